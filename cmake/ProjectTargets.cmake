@@ -1,0 +1,89 @@
+# Helpers that give every library, program and test of the project the same
+# include root, warnings and sanitizer flags.
+
+set(QELT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(QELT_WERROR)
+    list(APPEND QELT_WARNINGS -Werror)
+endif()
+
+if(QELT_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# qelt_library(NAME [SHARED|STATIC] SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
+# Includes are written from the repository root: "platform/cad/db/dbmain.h".
+function(qelt_library name)
+    cmake_parse_arguments(ARG "SHARED;STATIC;INTERFACE" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+    if(ARG_INTERFACE)
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
+        return()
+    endif()
+    set(kind SHARED)
+    if(ARG_STATIC)
+        set(kind STATIC)
+    endif()
+    add_library(${name} ${kind} ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${QELT_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+endfunction()
+
+# qelt_program(NAME SOURCES ... [DEPENDS ...])
+function(qelt_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${QELT_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+endfunction()
+
+# qelt_plugin(NAME OUTPUT file.arx SOURCES ... [DEPENDS ...])
+# A plug-in is a shared object named with the host's application extension.
+function(qelt_plugin name)
+    cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${QELT_WARNINGS} -fvisibility=hidden)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+    get_filename_component(base ${ARG_OUTPUT} NAME_WE)
+    get_filename_component(ext ${ARG_OUTPUT} EXT)
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${base} SUFFIX ${ext})
+endfunction()
+
+# qelt_test(NAME SOURCES ... [DEPENDS ...])
+# Each test case runs in a process of its own with a fresh CADHOST_HOME
+# (tests/support/TestMain.cpp), so no test sees another's settings or a
+# real user's home.
+function(qelt_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${QELT_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_support)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QELT_SOURCE_DIR=${PROJECT_SOURCE_DIR};QELT_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# qelt_bench(NAME SOURCES ... [DEPENDS ...])
+function(qelt_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${QELT_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
+    set_property(GLOBAL APPEND PROPERTY QELT_BENCHMARKS ${name})
+endfunction()
+
+# qelt_subdirectories(a b c ...): adds each listed folder that has a
+# CMakeLists.txt, so a library folder joins the build by existing.
+macro(qelt_subdirectories)
+    foreach(dir ${ARGN})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endmacro()
