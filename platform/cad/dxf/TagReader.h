@@ -1,0 +1,59 @@
+// Splits an ASCII DXF text into groups. A group is two lines: the group code
+// (an integer, blanks around it allowed) and its value. Lines end in LF or
+// CR LF. Values are views into the text, so reading allocates nothing; the
+// text must outlive every tag read from it.
+#pragma once
+
+#include "platform/cad/dxf/DxfError.h"
+#include "platform/cad/dxf/Tag.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace cad::dxf {
+
+class TagReader {
+public:
+    /// Reads `text`; a UTF-8 byte order mark at its start is skipped.
+    explicit TagReader(std::string_view text);
+
+    /// Reads the next group into `tag`. Returns false at the end of the text
+    /// and on malformed input; `failed()` tells which. A code line that is not
+    /// an integer, or a code line with no value line after it, is malformed.
+    /// After a failure every further call returns false.
+    bool next(Tag& tag);
+
+    /// Makes the next `next()` return the last tag read again (one group of
+    /// look-ahead, as section and object boundaries need). Only valid right
+    /// after a successful `next()`.
+    void pushBack();
+
+    bool failed() const { return m_failed; }
+    /// True once the whole text has been read without a failure.
+    bool atEnd() const { return !m_failed && !m_pushedBack && m_pos >= m_text.size(); }
+    /// Why reading stopped; meaningful when `failed()`.
+    const DxfError& error() const { return m_error; }
+
+    /// Records a failure found above the tag layer (a value of the wrong kind)
+    /// so that it stops reading like a malformed line does.
+    void fail(std::uint32_t line, std::string message);
+
+    /// The number of the line the next group code is expected on.
+    std::uint32_t line() const { return m_line; }
+    /// Bytes consumed so far.
+    std::size_t offset() const { return m_pos; }
+
+private:
+    /// The next line without its end; false at the end of the text.
+    bool nextLine(std::string_view& line);
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    std::uint32_t m_line = 1;
+    Tag m_last;
+    bool m_pushedBack = false;
+    bool m_failed = false;
+    DxfError m_error;
+};
+
+} // namespace cad::dxf

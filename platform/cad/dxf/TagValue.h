@@ -1,0 +1,29 @@
+// Reading the value text of a group as a number or handle. DXF writers pad
+// numbers with blanks, so surrounding blanks and tabs are ignored; anything
+// else around the number makes the value invalid.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cad::dxf {
+
+/// The value without leading and trailing blanks and tabs.
+std::string_view trimBlanks(std::string_view value);
+
+/// An integer in decimal ("  42", "-7", "+3"). False when the text is not one
+/// or does not fit. A real written where an integer belongs ("1.0") is refused.
+bool parseInteger(std::string_view value, std::int64_t& out);
+
+/// A real in decimal or exponent form ("1.5", "1e+20", "-.5", "7"). False when
+/// the text is not one; out-of-range magnitudes are refused, not clamped.
+bool parseReal(std::string_view value, double& out);
+
+/// A handle: 1 to 16 hexadecimal digits, either case. "0" is the null handle.
+bool parseHandle(std::string_view value, std::uint64_t& out);
+
+/// The value quoted for a message, cut to a readable length: "\"abc\"".
+std::string quoteForMessage(std::string_view value);
+
+} // namespace cad::dxf

@@ -1,0 +1,246 @@
+// The tag layer: splitting DXF text into groups with line numbers, refusing
+// malformed lines, parsing values, and writing groups as AutoCAD lays them out.
+#include "platform/cad/dxf/GroupCode.h"
+#include "platform/cad/dxf/TagReader.h"
+#include "platform/cad/dxf/TagValue.h"
+#include "platform/cad/dxf/TagWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace cad::dxf;
+
+namespace {
+
+std::vector<Tag> readAll(TagReader& reader) {
+    std::vector<Tag> tags;
+    Tag tag;
+    while (reader.next(tag)) {
+        tags.push_back(tag);
+    }
+    return tags;
+}
+
+} // namespace
+
+TEST(TagReader, SplitsGroupsWithLineNumbersAcrossLineEndsAndPadding) {
+    // CR LF and LF mixed, codes padded both sides, a text value with blanks
+    // of its own, a BOM, and no line end after the last value.
+    std::string text =
+        "\xEF\xBB\xBF  0\r\nSECTION\r\n  2\nHEADER\n 10 \n 1.5\n1\n  two words  \n\t0\nEOF";
+    TagReader reader(text);
+    std::vector<Tag> tags = readAll(reader);
+    ASSERT_FALSE(reader.failed()) << reader.error().text();
+    EXPECT_TRUE(reader.atEnd());
+    ASSERT_EQ(tags.size(), 5u);
+    EXPECT_EQ(tags[0].code, 0);
+    EXPECT_EQ(tags[0].value, "SECTION");
+    EXPECT_EQ(tags[0].line, 1u);
+    EXPECT_EQ(tags[1].value, "HEADER");
+    EXPECT_EQ(tags[1].line, 3u);
+    EXPECT_EQ(tags[2].code, 10);
+    EXPECT_EQ(tags[2].value, " 1.5");
+    EXPECT_EQ(tags[3].code, 1);
+    EXPECT_EQ(tags[3].value, "  two words  ");
+    EXPECT_EQ(tags[3].line, 7u);
+    EXPECT_EQ(tags[4].code, 0);
+    EXPECT_EQ(tags[4].value, "EOF");
+    EXPECT_EQ(tags[4].line, 9u);
+}
+
+TEST(TagReader, EmptyValuesAndPushBack) {
+    std::string text = "  1\n\n  0\nEOF\n";
+    TagReader reader(text);
+    Tag tag;
+    ASSERT_TRUE(reader.next(tag));
+    EXPECT_EQ(tag.value, "");
+    ASSERT_TRUE(reader.next(tag));
+    EXPECT_EQ(tag.value, "EOF");
+    reader.pushBack();
+    EXPECT_FALSE(reader.atEnd());
+    Tag again;
+    ASSERT_TRUE(reader.next(again));
+    EXPECT_EQ(again.value, "EOF");
+    EXPECT_EQ(again.line, 3u);
+    EXPECT_FALSE(reader.next(tag));
+    EXPECT_TRUE(reader.atEnd());
+}
+
+struct MalformedCase {
+    const char* name;
+    const char* text;
+    std::uint32_t line;
+    const char* expected;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TagReaderMalformed : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(TagReaderMalformed, NamesTheLineAndWhatWasExpected) {
+    const MalformedCase& c = GetParam();
+    TagReader reader(c.text);
+    readAll(reader);
+    ASSERT_TRUE(reader.failed());
+    EXPECT_EQ(reader.error().line, c.line);
+    EXPECT_NE(reader.error().text().find(c.expected), std::string::npos) << reader.error().text();
+    EXPECT_EQ(reader.error().text().rfind("line " + std::to_string(c.line) + ": ", 0), 0u);
+    Tag tag;
+    EXPECT_FALSE(reader.next(tag)) << "a failed reader stays failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TagReaderMalformed,
+    testing::Values(
+        MalformedCase{"WordForCode", "  0\nSECTION\nHEADER\n  9\n", 3,
+                      "expected a group code (an integer), found \"HEADER\""},
+        MalformedCase{"RealForCode", "  0\nA\n1.5\nB\n", 3, "expected a group code"},
+        MalformedCase{"EmptyCodeLine", "  0\nA\n\n  0\n", 3, "expected a group code"},
+        MalformedCase{"CodeOverflows", "  0\nA\n99999999999\nB\n", 3, "expected a group code"},
+        MalformedCase{"MissingValue", "  0\nSECTION\n  2", 3,
+                      "expected the value of group 2 on the next line, found the end of the file"},
+        MalformedCase{"CodeWithGarbage", "  0\nA\r\n 10x\r\n1\r\n", 3, "found \" 10x\""}),
+    [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+
+TEST(TagValue, ParsesNumbersAndHandlesAndRefusesTheRest) {
+    std::int64_t i = 0;
+    EXPECT_TRUE(parseInteger("  42 ", i));
+    EXPECT_EQ(i, 42);
+    EXPECT_TRUE(parseInteger("+3", i));
+    EXPECT_EQ(i, 3);
+    EXPECT_TRUE(parseInteger("-7", i));
+    EXPECT_EQ(i, -7);
+    for (const char* bad : {"", " ", "1.0", "12a", "0x10", "--1"}) {
+        EXPECT_FALSE(parseInteger(bad, i)) << bad;
+    }
+    double d = 0;
+    EXPECT_TRUE(parseReal(" 1e+20", d));
+    EXPECT_EQ(d, 1e20);
+    EXPECT_TRUE(parseReal("-.5", d));
+    EXPECT_EQ(d, -0.5);
+    EXPECT_TRUE(parseReal("7", d));
+    EXPECT_EQ(d, 7.0);
+    for (const char* bad : {"", "abc", "1,5", "nan", "inf", "1e999", "1.5.2"}) {
+        EXPECT_FALSE(parseReal(bad, d)) << bad;
+    }
+    std::uint64_t h = 0;
+    EXPECT_TRUE(parseHandle("1A2b", h));
+    EXPECT_EQ(h, 0x1A2Bu);
+    EXPECT_TRUE(parseHandle("0", h));
+    EXPECT_EQ(h, 0u);
+    for (const char* bad : {"", "G1", "12345678901234567", "-1"}) {
+        EXPECT_FALSE(parseHandle(bad, h)) << bad;
+    }
+}
+
+TEST(GroupCode, RangesGiveTheValueKinds) {
+    EXPECT_EQ(groupType(0), GroupType::kString);
+    EXPECT_EQ(groupType(5), GroupType::kHandle);
+    EXPECT_EQ(groupType(10), GroupType::kReal);
+    EXPECT_EQ(groupType(62), GroupType::kInt16);
+    EXPECT_EQ(groupType(90), GroupType::kInt32);
+    EXPECT_EQ(groupType(100), GroupType::kString);
+    EXPECT_EQ(groupType(160), GroupType::kInt64);
+    EXPECT_EQ(groupType(290), GroupType::kBool);
+    EXPECT_EQ(groupType(310), GroupType::kBinary);
+    EXPECT_EQ(groupType(330), GroupType::kHandle);
+    EXPECT_EQ(groupType(1000), GroupType::kString);
+    EXPECT_EQ(groupType(1005), GroupType::kHandle);
+    EXPECT_EQ(groupType(1040), GroupType::kReal);
+    EXPECT_EQ(groupType(1071), GroupType::kInt32);
+    EXPECT_EQ(groupType(85), GroupType::kUnknown);
+    EXPECT_EQ(groupType(-1), GroupType::kUnknown);
+}
+
+TEST(TagWriter, LaysOutCodesRightAlignedAndValuesInShortForm) {
+    TagWriter writer;
+    writer.writeString(0, "SECTION");
+    writer.writeInteger(70, -3);
+    writer.writeReal(40, 2.5);
+    writer.writeReal(41, 3.0);
+    writer.writeReal(10, 1e20);
+    writer.writeReal(20, 0.1);
+    writer.writeHandle(330, 0x1f);
+    writer.writeInteger(1071, 7);
+    writer.writeReal(50, 1.0 / 3.0, 4);
+    EXPECT_EQ(writer.buffer(), "  0\nSECTION\n 70\n-3\n 40\n2.5\n 41\n3.0\n 10\n1e+20\n"
+                               " 20\n0.1\n330\n1F\n1071\n7\n 50\n0.3333\n");
+}
+
+TEST(TagWriter, RealsReadBackWithin16DigitsAndNeverAsNan) {
+    // Shortest round trip where it fits in 16 digits; values that need 17 are
+    // cut to 16, which must stay within one part in 10^15.
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(-1e6, 1e6);
+    for (int i = 0; i < 2000; ++i) {
+        double v = spread(random) / ((i % 7) + 1);
+        std::string text;
+        formatReal(v, text);
+        double back = 0;
+        ASSERT_TRUE(parseReal(text, back)) << text;
+        int digits = 0;
+        for (char c : text.substr(0, text.find('e'))) {
+            digits += (c >= '0' && c <= '9');
+        }
+        EXPECT_LE(digits, 17) << text; // 16 significant plus a leading "0." zero
+        EXPECT_NEAR(back, v, std::abs(v) * 1e-15) << text;
+    }
+    for (double exact : {0.0, -0.0, 1.5, 123456.25, 0.1, 1e-7, 2.0 / 3.0 * 0 + 0.3}) {
+        std::string text;
+        formatReal(exact, text);
+        double back = 1;
+        ASSERT_TRUE(parseReal(text, back)) << text;
+        EXPECT_EQ(back, exact) << text;
+    }
+    std::string nan;
+    formatReal(std::numeric_limits<double>::quiet_NaN(), nan);
+    EXPECT_EQ(nan, "0.0");
+}
+
+TEST(TagWriter, SinkGetsEverythingInOrderAndFailureSticks) {
+    std::string received;
+    int calls = 0;
+    TagWriter writer(CodePage(), [&](std::string_view bytes) {
+        ++calls;
+        received.append(bytes);
+        return true;
+    });
+    for (int i = 0; i < 200000; ++i) {
+        writer.writeInteger(90, i);
+    }
+    EXPECT_TRUE(writer.finish());
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(received.size(), writer.bytesWritten());
+    TagReader reader(received);
+    Tag tag;
+    int expected = 0;
+    while (reader.next(tag)) {
+        std::int64_t v = -1;
+        ASSERT_TRUE(parseInteger(tag.value, v));
+        ASSERT_EQ(v, expected++);
+    }
+    EXPECT_EQ(expected, 200000);
+
+    TagWriter failing(CodePage(), [](std::string_view) { return false; });
+    failing.writeString(0, "EOF");
+    EXPECT_FALSE(failing.finish());
+    EXPECT_TRUE(failing.failed());
+}
+
+TEST(TagWriter, TextsThatWouldBreakTheirLineAreEscaped) {
+    TagWriter writer;
+    writer.writeString(1, "two\nlines\tand ^J and a^b");
+    EXPECT_EQ(writer.buffer(), "  1\ntwo^Jlines^Iand ^ J and a^b\n");
+    TagReader reader(writer.buffer());
+    Tag tag;
+    ASSERT_TRUE(reader.next(tag));
+    std::string back;
+    CodePage().decode(tag.value, back);
+    EXPECT_EQ(back, "two\nlines\tand ^J and a^b");
+}
