@@ -1,0 +1,4 @@
+// Storage of the process-wide geometry settings.
+#include "platform/cad/ge/AcGeContext.h"
+
+AcGeTol AcGeContext::gTol;
