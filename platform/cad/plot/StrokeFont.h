@@ -1,0 +1,80 @@
+// A stroke font: glyphs made of polylines, measured in units of the font's
+// cap height so that a text height (which in CAD is the height of the
+// capital letters) scales them directly.
+#pragma once
+
+#include "platform/cad/plot/Box2.h"
+#include "platform/cad/plot/Point2.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace cad::plot {
+
+/// One glyph in cap-height units: the pen starts at x 0 on the baseline
+/// (y 0), capitals reach y 1, and the next glyph starts at `advance`.
+struct Glyph {
+    double advance = 0.0;
+    /// The points of all strokes, one stroke after the other.
+    std::vector<Point2> points;
+    /// For each stroke, the index one past its last point in `points`.
+    std::vector<std::uint32_t> strokeEnds;
+    /// The box of `points`; empty for a glyph without strokes (a space).
+    Box2 ink;
+
+    /// Starts a new stroke at p.
+    void moveTo(Point2 p);
+    /// Continues the current stroke to p.
+    void lineTo(Point2 p);
+    /// Adds every stroke of another glyph.
+    void append(const Glyph& other);
+};
+
+/// The code points that CAD texts write with control codes ("%%d", "%%p",
+/// "%%c"); every font has glyphs for them, made from its metrics when its
+/// data has none.
+inline constexpr char32_t kDegreeSign = 0x00B0;
+inline constexpr char32_t kPlusMinusSign = 0x00B1;
+inline constexpr char32_t kDiameterSign = 0x2300;
+
+class StrokeFont {
+public:
+    /// A font with the given glyphs, keyed by code point. `descent` is the
+    /// depth of the descenders below the baseline, in cap-height units.
+    /// Adds the degree, plus/minus and diameter signs (and the slashed O,
+    /// when the font has an O) where the glyphs lack them.
+    StrokeFont(std::string name, std::unordered_map<char32_t, Glyph> glyphs, double descent);
+    // The ASCII index points into the glyph table, so a font stays where it
+    // was made; fonts are shared by pointer.
+    StrokeFont(const StrokeFont&) = delete;
+    StrokeFont& operator=(const StrokeFont&) = delete;
+
+    /// A font that draws every character as the replacement box; what texts
+    /// are drawn with when no font data can be read at all.
+    static std::shared_ptr<const StrokeFont> boxesOnly(std::string name);
+
+    const std::string& name() const { return m_name; }
+    double descent() const { return m_descent; }
+
+    bool hasGlyph(char32_t code) const;
+    /// The glyph of a code point, or the replacement glyph (an open box of
+    /// cap height) for a code point the font does not have.
+    const Glyph& glyph(char32_t code) const;
+    const Glyph& replacement() const { return m_replacement; }
+
+private:
+    void addMissingSigns();
+
+    std::string m_name;
+    double m_descent;
+    // Printable ASCII (32..126) is looked up by index, since it is nearly
+    // every character a drawing holds; the rest by hash.
+    std::vector<const Glyph*> m_ascii;
+    std::unordered_map<char32_t, Glyph> m_glyphs;
+    Glyph m_replacement;
+};
+
+} // namespace cad::plot

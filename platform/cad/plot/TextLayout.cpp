@@ -1,0 +1,84 @@
+// Single-line text layout: glyphs side by side at their advances, stretched
+// by the width factor and sheared by the oblique angle.
+#include "platform/cad/plot/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace cad::plot {
+
+namespace {
+
+constexpr double kMaxOblique = 85.0 * std::numbers::pi / 180.0;
+
+} // namespace
+
+TextLayout::TextLayout(const StrokeFont& font, std::string_view text, const TextShape& shape) {
+    std::vector<TextChar> chars = decodeText(text);
+    layout(font, chars, shape);
+}
+
+TextLayout::TextLayout(const StrokeFont& font, std::span<const TextChar> chars,
+                       const TextShape& shape) {
+    layout(font, chars, shape);
+}
+
+void TextLayout::addLine(Point2 a, Point2 b) {
+    m_points.push_back(a);
+    m_points.push_back(b);
+    m_strokeEnds.push_back(static_cast<std::uint32_t>(m_points.size()));
+    m_box.add(a);
+    m_box.add(b);
+}
+
+void TextLayout::layout(const StrokeFont& font, std::span<const TextChar> chars,
+                        const TextShape& shape) {
+    const double h = shape.height;
+    const double sx = h * shape.widthFactor;
+    const double shear = std::tan(std::clamp(shape.obliqueAngle, -kMaxOblique, kMaxOblique));
+    auto place = [&](double penX, Point2 p) {
+        double y = p.y * h;
+        return Point2{(penX + p.x) * sx + y * shear, y};
+    };
+
+    double pen = 0.0;
+    // Start of the decorated run that is still open, per decoration.
+    double underlineFrom = 0.0;
+    double overlineFrom = 0.0;
+    Decoration open = Decoration::None;
+    auto closeRuns = [&](Decoration now) {
+        if (has(open, Decoration::Underline) && !has(now, Decoration::Underline))
+            addLine(place(underlineFrom, {0, -kUnderlineDepth}), place(pen, {0, -kUnderlineDepth}));
+        if (has(open, Decoration::Overline) && !has(now, Decoration::Overline))
+            addLine(place(overlineFrom, {0, 1 + kOverlineRise}),
+                    place(pen, {0, 1 + kOverlineRise}));
+        if (!has(open, Decoration::Underline) && has(now, Decoration::Underline))
+            underlineFrom = pen;
+        if (!has(open, Decoration::Overline) && has(now, Decoration::Overline))
+            overlineFrom = pen;
+        open = now;
+    };
+
+    for (const TextChar& c : chars) {
+        closeRuns(c.decoration);
+        const Glyph& g = font.glyph(c.code);
+        std::uint32_t begin = 0;
+        for (std::uint32_t end : g.strokeEnds) {
+            for (std::uint32_t i = begin; i < end; ++i) {
+                Point2 p = place(pen, g.points[i]);
+                m_points.push_back(p);
+                m_box.add(p);
+            }
+            m_strokeEnds.push_back(static_cast<std::uint32_t>(m_points.size()));
+            begin = end;
+        }
+        pen += g.advance;
+    }
+    closeRuns(Decoration::None);
+    m_advance = pen * sx;
+    if (m_box.isEmpty())
+        m_box = Box2({0.0, 0.0}, {m_advance, 0.0});
+}
+
+} // namespace cad::plot

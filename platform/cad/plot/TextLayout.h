@@ -1,0 +1,63 @@
+// The strokes of one line of text in a stroke font, in the text's own
+// coordinates: the insertion point at the origin, the baseline along x.
+#pragma once
+
+#include "platform/cad/plot/Box2.h"
+#include "platform/cad/plot/StrokeFont.h"
+#include "platform/cad/plot/TextDecoder.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace cad::plot {
+
+/// How glyphs are sized and slanted.
+struct TextShape {
+    /// Height of the capitals, in drawing units.
+    double height = 1.0;
+    /// Horizontal stretch of every glyph (1 is the font's own width).
+    double widthFactor = 1.0;
+    /// Slant from the vertical in radians; positive leans to the right.
+    /// Held to +-85 degrees, the steepest a text can lean.
+    double obliqueAngle = 0.0;
+};
+
+/// Underline and overline sit this far below the baseline and above the cap
+/// line, in text heights.
+inline constexpr double kUnderlineDepth = 0.2;
+inline constexpr double kOverlineRise = 0.2;
+
+class TextLayout {
+public:
+    /// Lays out a text string (decoded with `decodeText`).
+    TextLayout(const StrokeFont& font, std::string_view text, const TextShape& shape);
+    /// Lays out characters that were decoded already.
+    TextLayout(const StrokeFont& font, std::span<const TextChar> chars, const TextShape& shape);
+
+    /// The box of every stroke drawn, underlines included. A text that draws
+    /// nothing has the box from the origin to its advance on the baseline, so
+    /// an empty string gives the empty box at the origin.
+    const Box2& box() const { return m_box; }
+    /// Where the pen stands after the last character.
+    double advance() const { return m_advance; }
+
+    std::size_t strokeCount() const { return m_strokeEnds.size(); }
+    /// The points of stroke i; each stroke has at least one point.
+    std::span<const Point2> stroke(std::size_t i) const {
+        std::uint32_t begin = i == 0 ? 0 : m_strokeEnds[i - 1];
+        return {m_points.data() + begin, m_strokeEnds[i] - begin};
+    }
+
+private:
+    void layout(const StrokeFont& font, std::span<const TextChar> chars, const TextShape& shape);
+    void addLine(Point2 a, Point2 b);
+
+    std::vector<Point2> m_points;
+    std::vector<std::uint32_t> m_strokeEnds;
+    Box2 m_box;
+    double m_advance = 0.0;
+};
+
+} // namespace cad::plot
