@@ -1,0 +1,48 @@
+// Extents of plotted strokes.
+#include "platform/cad/plot/ExtentsSink.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace cad::plot {
+
+void ExtentsSink::polyline(std::span<const Point2> points, Closure) {
+    for (Point2 p : points)
+        m_box.add(p);
+}
+
+void ExtentsSink::arc(const Affine2& m, double start, double end) {
+    auto at = [&](double t) { return m.apply({std::cos(t), std::sin(t)}); };
+    m_box.add(at(start));
+    m_box.add(at(end));
+    // x(t) = xx cos t + xy sin t + x0 is extreme where tan t = xy / xx, and
+    // half a turn further; likewise y.
+    constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    for (double base : {std::atan2(m.xy, m.xx), std::atan2(m.yy, m.yx)}) {
+        for (double t : {base, base + std::numbers::pi}) {
+            double k = std::ceil((start - t) / kTwoPi);
+            double within = t + k * kTwoPi;
+            if (within <= end)
+                m_box.add(at(within));
+        }
+    }
+}
+
+void ExtentsSink::bezier(std::span<const Point2> points) {
+    for (Point2 p : points)
+        m_box.add(p);
+}
+
+void ExtentsSink::fill(std::span<const Point2> polygon) {
+    for (Point2 p : polygon)
+        m_box.add(p);
+}
+
+void ExtentsSink::text(const TextLayout& layout, const Affine2& toPlan) {
+    for (std::size_t i = 0; i < layout.strokeCount(); ++i) {
+        for (Point2 p : layout.stroke(i))
+            m_box.add(toPlan.apply(p));
+    }
+}
+
+} // namespace cad::plot

@@ -1,0 +1,245 @@
+// Page set-up and the cairo surfaces.
+#include "platform/cad/plot/PlotWriter.h"
+
+#include "platform/cad/plot/CairoSink.h"
+#include "platform/cad/plot/ExtentsSink.h"
+#include "platform/cad/plot/OutputFile.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace cad::plot {
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+// Cairo's image surfaces hold at most this many pixels a side.
+constexpr double kMaxPixelsPerSide = 32767.0;
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
+
+cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
+    auto* file = static_cast<OutputFile*>(closure);
+    return file->write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+bool positiveFinite(double v) {
+    return std::isfinite(v) && v > 0.0;
+}
+
+PlotResult failure(PlotStatus status, std::string message) {
+    PlotResult result;
+    result.status = status;
+    result.message = std::move(message);
+    return result;
+}
+
+std::string quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+// Plan to paper (mm, y down): the area fills the space inside the margins at
+// the fit scale, or sits at the paper's centre at a fixed scale.
+Affine2 planToPaper(const Box2& area, const PlotSettings& settings, PaperDimensions paper) {
+    double availableWidth = paper.widthMm - 2 * settings.marginMm;
+    double availableHeight = paper.heightMm - 2 * settings.marginMm;
+    double s = settings.scale.mmPerUnit();
+    Point2 centre = area.isEmpty() ? Point2{} : area.center();
+    if (settings.scale.kind() == PlotScale::Kind::Fit) {
+        double w = area.width();
+        double h = area.height();
+        // A line along an axis (or a point) has no extent to fit across.
+        double sx = w > 0 ? availableWidth / w : INFINITY;
+        double sy = h > 0 ? availableHeight / h : INFINITY;
+        s = std::min(sx, sy);
+        if (!std::isfinite(s))
+            s = 1.0;
+    }
+    Affine2 m;
+    m.xx = s;
+    m.yy = -s;
+    m.x0 = paper.widthMm / 2 - s * centre.x;
+    m.y0 = paper.heightMm / 2 + s * centre.y;
+    return m;
+}
+
+std::string checkSettings(const PlotSettings& settings, PaperDimensions paper) {
+    if (!(settings.marginMm >= 0.0) ||
+        2 * settings.marginMm >= std::min(paper.widthMm, paper.heightMm))
+        return "the margins leave no room on the paper";
+    if (!positiveFinite(settings.lineWeightMm))
+        return "the line weight must be a positive number of millimetres";
+    if (!(settings.pngDotsPerInch >= 10.0 && settings.pngDotsPerInch <= 2400.0))
+        return "the PNG resolution must lie between 10 and 2400 dots per inch";
+    if (settings.scale.kind() == PlotScale::Kind::Fixed &&
+        !positiveFinite(settings.scale.mmPerUnit()))
+        return "the scale must be a positive number of millimetres per drawing unit";
+    if (settings.area == PlotArea::Window) {
+        Point2 a = settings.windowCorner1;
+        Point2 b = settings.windowCorner2;
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
+            !std::isfinite(b.y) || a.x == b.x || a.y == b.y)
+            return "the plot window needs two corners that span an area";
+    }
+    return {};
+}
+
+} // namespace
+
+OutputFormat resolveFormat(OutputFormat requested, const std::filesystem::path& path) {
+    if (requested != OutputFormat::FromExtension)
+        return requested;
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".pdf")
+        return OutputFormat::Pdf;
+    if (ext == ".svg")
+        return OutputFormat::Svg;
+    if (ext == ".png")
+        return OutputFormat::Png;
+    return OutputFormat::FromExtension;
+}
+
+PlotResult writePlot(const PlotWalk& walk, const PlotSettings& settings,
+                     const std::filesystem::path& path) {
+    const PaperDimensions paper = paperDimensions(settings.paper, settings.orientation);
+    if (std::string problem = checkSettings(settings, paper); !problem.empty())
+        return failure(PlotStatus::BadSettings, "Cannot plot to " + quoted(path) + ": " + problem);
+    const OutputFormat format = resolveFormat(settings.format, path);
+    if (format == OutputFormat::FromExtension)
+        return failure(PlotStatus::UnknownFormat,
+                       "Cannot plot to " + quoted(path) +
+                           ": the file name must end in .pdf, .svg or .png");
+
+    PlotResult result;
+    if (settings.area == PlotArea::Window) {
+        result.area.add(settings.windowCorner1);
+        result.area.add(settings.windowCorner2);
+    } else {
+        ExtentsSink extents;
+        walk(extents);
+        result.area = extents.box();
+    }
+    result.toPaperMm = planToPaper(result.area, settings, paper);
+
+    const double devicePerMm =
+        format == OutputFormat::Png ? settings.pngDotsPerInch / 25.4 : kPointsPerMm;
+    const double deviceWidth = paper.widthMm * devicePerMm;
+    const double deviceHeight = paper.heightMm * devicePerMm;
+    if (format == OutputFormat::Png &&
+        (deviceWidth > kMaxPixelsPerSide || deviceHeight > kMaxPixelsPerSide))
+        return failure(PlotStatus::BadSettings,
+                       "Cannot plot to " + quoted(path) +
+                           ": the page would be larger than 32767 pixels a side");
+
+    OutputFile file(path);
+    if (!file.ok())
+        return failure(PlotStatus::CannotWrite,
+                       "Cannot write " + quoted(path) + ": " + file.error());
+
+    SurfacePtr surface;
+    switch (format) {
+    case OutputFormat::Pdf:
+        surface.reset(
+            cairo_pdf_surface_create_for_stream(writeToFile, &file, deviceWidth, deviceHeight));
+        break;
+    case OutputFormat::Svg:
+        surface.reset(
+            cairo_svg_surface_create_for_stream(writeToFile, &file, deviceWidth, deviceHeight));
+        break;
+    default:
+        surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                                 static_cast<int>(std::lround(deviceWidth)),
+                                                 static_cast<int>(std::lround(deviceHeight))));
+        break;
+    }
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return failure(PlotStatus::RenderFailed,
+                       "Cannot plot to " + quoted(path) + ": " +
+                           cairo_status_to_string(cairo_surface_status(surface.get())));
+
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    {
+        ContextPtr cr(cairo_create(surface.get()));
+        cairo_set_source_rgb(cr.get(), 1, 1, 1);
+        cairo_paint(cr.get());
+
+        // Nothing is drawn on the margins; in window mode nothing outside the
+        // window either. A half line of slack keeps edge strokes whole.
+        const double slack = settings.lineWeightMm * devicePerMm / 2;
+        double left = settings.marginMm * devicePerMm - slack;
+        double top = settings.marginMm * devicePerMm - slack;
+        double right = deviceWidth - left;
+        double bottom = deviceHeight - top;
+        if (settings.area == PlotArea::Window) {
+            Point2 a = result.toPaperMm.apply(result.area.lowerLeft()) * devicePerMm;
+            Point2 b = result.toPaperMm.apply(result.area.upperRight()) * devicePerMm;
+            left = std::max(left, std::min(a.x, b.x) - slack);
+            right = std::min(right, std::max(a.x, b.x) + slack);
+            top = std::max(top, std::min(a.y, b.y) - slack);
+            bottom = std::min(bottom, std::max(a.y, b.y) + slack);
+        }
+        cairo_rectangle(cr.get(), left, top, std::max(0.0, right - left),
+                        std::max(0.0, bottom - top));
+        cairo_clip(cr.get());
+
+        Affine2 toDevice = result.toPaperMm;
+        toDevice.xx *= devicePerMm;
+        toDevice.xy *= devicePerMm;
+        toDevice.x0 *= devicePerMm;
+        toDevice.yx *= devicePerMm;
+        toDevice.yy *= devicePerMm;
+        toDevice.y0 *= devicePerMm;
+        double lineWidth = settings.lineWeightMm * devicePerMm;
+        if (format == OutputFormat::Png)
+            lineWidth = std::max(lineWidth, 1.0);
+        {
+            CairoSink sink(cr.get(), toDevice, lineWidth);
+            walk(sink);
+        }
+        if (format != OutputFormat::Png)
+            cairo_show_page(cr.get());
+        status = cairo_status(cr.get());
+    }
+    // A failed write shows in cairo as a bare stream error; the file knows
+    // the system's reason.
+    auto writeOrRenderFailure = [&](cairo_status_t cause) {
+        if (!file.ok())
+            return failure(PlotStatus::CannotWrite,
+                           "Cannot write " + quoted(path) + ": " + file.error());
+        return failure(PlotStatus::RenderFailed,
+                       "Cannot plot to " + quoted(path) + ": " + cairo_status_to_string(cause));
+    };
+    if (status != CAIRO_STATUS_SUCCESS)
+        return writeOrRenderFailure(status);
+
+    if (format == OutputFormat::Png) {
+        cairo_surface_flush(surface.get());
+        status = cairo_surface_write_to_png_stream(surface.get(), writeToFile, &file);
+    } else {
+        cairo_surface_finish(surface.get());
+        status = cairo_surface_status(surface.get());
+    }
+    if (status != CAIRO_STATUS_SUCCESS || !file.ok())
+        return writeOrRenderFailure(status);
+    surface.reset();
+    if (!file.commit())
+        return failure(PlotStatus::CannotWrite,
+                       "Cannot write " + quoted(path) + ": " + file.error());
+    return result;
+}
+
+} // namespace cad::plot

@@ -1,0 +1,285 @@
+// The page set-up and file writing of plots, driven by a hand-made walk so
+// that every stroke's place on the paper is known.
+#include "platform/cad/plot/FontRegistry.h"
+#include "platform/cad/plot/PlotWriter.h"
+#include "platform/cad/plot/TextBox.h"
+
+#include "tests/platform/cad/plot/PlotOutput.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <numbers>
+#include <sys/resource.h>
+
+using namespace cad::plot;
+using plot_test::PngImage;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kBlack{0, 0, 0};
+
+// A scene in a 100 x 100 window: a red line along y 10, a text "HELLO"
+// 10 high at (10, 20), a blue circle of radius 10 about (50, 60), a black
+// triangle, and a line along y 80 that runs far out of the window.
+void scene(PlotSink& sink) {
+    const StrokeFont& font = *FontRegistry::shared().defaultFont();
+    sink.setColor(kRed);
+    Point2 line[] = {{0, 10}, {100, 10}};
+    sink.polyline(line, Closure::Open);
+    sink.setColor(kBlack);
+    TextLayout text(font, "HELLO", TextShape{10.0, 1.0, 0.0});
+    Affine2 at;
+    at.x0 = 10;
+    at.y0 = 20;
+    sink.text(text, at);
+    sink.setColor(kBlue);
+    Affine2 circle;
+    circle.xx = circle.yy = 10;
+    circle.x0 = 50;
+    circle.y0 = 60;
+    sink.arc(circle, 0, 2 * std::numbers::pi);
+    sink.setColor(kBlack);
+    Point2 triangle[] = {{80, 30}, {95, 30}, {87.5, 45}};
+    sink.fill(triangle);
+    Point2 longLine[] = {{-300, 80}, {400, 80}};
+    sink.polyline(longLine, Closure::Open);
+}
+
+PlotSettings windowSettings() {
+    PlotSettings s;
+    s.area = PlotArea::Window;
+    s.windowCorner1 = {0, 0};
+    s.windowCorner2 = {100, 100};
+    s.pngDotsPerInch = 100;
+    return s;
+}
+
+struct Pixel {
+    double x, y;
+};
+
+Pixel pixelOf(const PlotResult& r, Point2 p, double dpi) {
+    Point2 mm = r.toPaperMm.apply(p);
+    return {mm.x * dpi / 25.4, mm.y * dpi / 25.4};
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+TEST(WritePlot, FitsTheWindowInsideTheMargins) {
+    testing_support::TempDir dir("plot-writer");
+    PlotResult r = writePlot(scene, windowSettings(), dir / "fit.png");
+    ASSERT_TRUE(r.ok()) << r.message;
+    // A4 landscape 297 x 210 less 10 mm margins: 277 x 190, so the 100 x 100
+    // window is 190 mm tall, centred on the paper.
+    Point2 ll = r.toPaperMm.apply({0, 0});
+    Point2 ur = r.toPaperMm.apply({100, 100});
+    EXPECT_NEAR(ll.x, 148.5 - 95, 1e-9);
+    EXPECT_NEAR(ll.y, 200, 1e-9);
+    EXPECT_NEAR(ur.x, 148.5 + 95, 1e-9);
+    EXPECT_NEAR(ur.y, 10, 1e-9);
+    PngImage png(dir / "fit.png");
+    ASSERT_TRUE(png.isValid());
+    EXPECT_EQ(png.width(), 1169); // 297 mm at 100 dpi
+    EXPECT_EQ(png.height(), 827);
+}
+
+TEST(WritePlot, PngShowsEachStrokeWhereItBelongs) {
+    testing_support::TempDir dir("plot-writer");
+    std::filesystem::path file = dir / "scene.png";
+    PlotResult r = writePlot(scene, windowSettings(), file);
+    ASSERT_TRUE(r.ok()) << r.message;
+    plot_test::keepForViewing(file);
+    PngImage png(file);
+    ASSERT_TRUE(png.isValid());
+    auto px = [&](double x, double y) { return pixelOf(r, {x, y}, 100); };
+
+    Pixel onLine = px(50, 10);
+    EXPECT_GT(png.colorAround(onLine.x, onLine.y, 1, kRed), 0) << "the red line";
+    Pixel besideLine = px(50, 13);
+    EXPECT_EQ(png.inkAround(besideLine.x, besideLine.y, 2), 0) << "nothing 3 units off the line";
+
+    // The H's left stem is 4/21 of the height right of the pen.
+    Pixel stem = px(10 + 10 * 4.0 / 21, 25);
+    EXPECT_GT(png.inkAround(stem.x, stem.y, 1), 0) << "the H of HELLO";
+    std::optional<TextBox> box = textBox("txt", "HELLO", 10, 1, 0);
+    ASSERT_TRUE(box);
+    Pixel textLl = px(10 + box->lowerLeft.x, 20 + box->lowerLeft.y);
+    Pixel textUr = px(10 + box->upperRight.x, 20 + box->upperRight.y);
+    int inside = png.inkIn(textLl.x, textLl.y, textUr.x, textUr.y);
+    int around = png.inkIn(textLl.x - 20, textLl.y + 20, textUr.x + 20, textUr.y - 20);
+    EXPECT_GT(inside, 200);
+    EXPECT_LE(around - inside, inside / 50) << "the text stays inside its measured box";
+
+    Pixel rim = px(60, 60);
+    EXPECT_GT(png.colorAround(rim.x, rim.y, 1, kBlue), 0) << "the circle's rim";
+    Pixel centre = px(50, 60);
+    EXPECT_EQ(png.inkAround(centre.x, centre.y, 5), 0) << "the circle is not filled";
+
+    Pixel solid = px(87.5, 35);
+    EXPECT_GT(png.colorAround(solid.x, solid.y, 3, kBlack), 40) << "the triangle is filled";
+
+    Pixel inWindow = px(90, 80);
+    EXPECT_GT(png.inkAround(inWindow.x, inWindow.y, 1), 0);
+    Pixel outsideWindow = px(-20, 80);
+    EXPECT_EQ(png.inkAround(outsideWindow.x, outsideWindow.y, 2), 0)
+        << "the window clips what lies beyond it";
+}
+
+TEST(WritePlot, ExtentsFitTheDrawingAndFixedScalesCentreIt) {
+    testing_support::TempDir dir("plot-writer");
+    auto walk = [](PlotSink& sink) {
+        Point2 diagonal[] = {{0, 0}, {200, 100}};
+        sink.polyline(diagonal, Closure::Open);
+    };
+    PlotSettings settings;
+    settings.pngDotsPerInch = 50;
+    PlotResult fit = writePlot(walk, settings, dir / "fit.png");
+    ASSERT_TRUE(fit.ok()) << fit.message;
+    EXPECT_DOUBLE_EQ(fit.area.width(), 200);
+    EXPECT_DOUBLE_EQ(fit.area.height(), 100);
+    EXPECT_NEAR(fit.toPaperMm.xx, 277.0 / 200, 1e-12) << "width limits: 277/200 < 190/100";
+    EXPECT_NEAR(fit.toPaperMm.apply({0, 0}).x, 10, 1e-9);
+
+    settings.scale = PlotScale::oneTo(2); // 1 mm for 2 units
+    settings.orientation = Orientation::Portrait;
+    PlotResult fixed = writePlot(walk, settings, dir / "fixed.png");
+    ASSERT_TRUE(fixed.ok()) << fixed.message;
+    EXPECT_DOUBLE_EQ(fixed.toPaperMm.xx, 0.5);
+    Point2 centre = fixed.toPaperMm.apply({100, 50});
+    EXPECT_NEAR(centre.x, 105, 1e-9);
+    EXPECT_NEAR(centre.y, 148.5, 1e-9);
+    PngImage png(dir / "fixed.png");
+    EXPECT_LT(png.width(), png.height()) << "portrait";
+}
+
+TEST(WritePlot, PdfAndSvgParseWithThePaperSize) {
+    testing_support::TempDir dir("plot-writer");
+    PlotSettings settings = windowSettings();
+    settings.paper = PaperSize::A3;
+    settings.orientation = Orientation::Portrait;
+    const double w = 297 * 72 / 25.4, h = 420 * 72 / 25.4;
+
+    PlotResult pdf = writePlot(scene, settings, dir / "scene.pdf");
+    ASSERT_TRUE(pdf.ok()) << pdf.message;
+    EXPECT_EQ(plot_test::pdfProblems(dir / "scene.pdf", w, h), "");
+
+    PlotResult svg = writePlot(scene, settings, dir / "scene.SVG");
+    ASSERT_TRUE(svg.ok()) << svg.message;
+    EXPECT_EQ(plot_test::svgProblems(dir / "scene.SVG", w, h), "");
+
+    settings.format = OutputFormat::Pdf;
+    PlotResult named = writePlot(scene, settings, dir / "scene.out");
+    ASSERT_TRUE(named.ok()) << named.message;
+    EXPECT_EQ(plot_test::pdfProblems(dir / "scene.out", w, h), "");
+}
+
+TEST(WritePlot, UnwritablePathsFailWithTheReasonAndLeaveNothing) {
+    testing_support::TempDir dir("plot-writer");
+    PlotResult missing = writePlot(scene, windowSettings(), dir / "no-such-folder" / "a.pdf");
+    EXPECT_EQ(missing.status, PlotStatus::CannotWrite);
+    EXPECT_THAT(missing.message, HasSubstr("No such file or directory"));
+    EXPECT_THAT(missing.message, HasSubstr("no-such-folder/a.pdf"));
+
+    std::filesystem::create_directory(dir / "taken.png");
+    testing_support::writeFile(dir / "taken.png" / "inside", "x");
+    PlotResult folder = writePlot(scene, windowSettings(), dir / "taken.png");
+    EXPECT_EQ(folder.status, PlotStatus::CannotWrite);
+    EXPECT_THAT(folder.message, HasSubstr("Is a directory"));
+    EXPECT_THAT(filesIn(dir.path()), testing::UnorderedElementsAre("taken.png"))
+        << "no temporary file is left beside the path";
+}
+
+TEST(WritePlot, AFailedWriteKeepsTheOldFileAndLeavesNoPartialOne) {
+    testing_support::TempDir dir("plot-writer");
+    std::filesystem::path file = dir / "old.pdf";
+    testing_support::writeFile(file, "the previous plot");
+    // Let writes beyond 256 bytes fail the way a full disk fails them.
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    rlimit small = oldLimit;
+    small.rlim_cur = 256;
+    setrlimit(RLIMIT_FSIZE, &small);
+    PlotResult r = writePlot(scene, windowSettings(), file);
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(r.status, PlotStatus::CannotWrite);
+    EXPECT_THAT(r.message, HasSubstr("File too large"));
+    EXPECT_EQ(testing_support::readFile(file), "the previous plot");
+    EXPECT_THAT(filesIn(dir.path()), testing::UnorderedElementsAre("old.pdf"));
+}
+
+TEST(WritePlot, RefusesBadSettingsAndUnknownFormats) {
+    testing_support::TempDir dir("plot-writer");
+    struct Case {
+        const char* what;
+        PlotSettings settings;
+        const char* file;
+        PlotStatus status;
+        const char* message;
+    };
+    PlotSettings margins;
+    margins.marginMm = 110;
+    PlotSettings weight;
+    weight.lineWeightMm = 0;
+    PlotSettings scale;
+    scale.scale = PlotScale::fixed(-1);
+    PlotSettings window = windowSettings();
+    window.windowCorner2 = {0, 50};
+    PlotSettings dpi;
+    dpi.pngDotsPerInch = 5;
+    PlotSettings huge;
+    huge.paper = PaperSize::A0;
+    huge.pngDotsPerInch = 2400;
+    const Case cases[] = {
+        {"margins", margins, "a.pdf", PlotStatus::BadSettings, "margins"},
+        {"weight", weight, "a.pdf", PlotStatus::BadSettings, "line weight"},
+        {"scale", scale, "a.pdf", PlotStatus::BadSettings, "scale"},
+        {"window", window, "a.pdf", PlotStatus::BadSettings, "window"},
+        {"dpi", dpi, "a.png", PlotStatus::BadSettings, "resolution"},
+        {"huge", huge, "a.png", PlotStatus::BadSettings, "32767 pixels"},
+        {"format", PlotSettings{}, "a.dxf", PlotStatus::UnknownFormat, ".pdf, .svg or .png"},
+    };
+    for (const Case& c : cases) {
+        PlotResult r = writePlot(scene, c.settings, dir / c.file);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_THAT(r.message, HasSubstr(c.message)) << c.what;
+    }
+    EXPECT_TRUE(filesIn(dir.path()).empty());
+}
+
+TEST(WritePlot, AnEmptyDrawingGivesABlankPage) {
+    testing_support::TempDir dir("plot-writer");
+    PlotSettings settings;
+    settings.pngDotsPerInch = 30;
+    PlotResult r = writePlot([](PlotSink&) {}, settings, dir / "blank.png");
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_TRUE(r.area.isEmpty());
+    PngImage png(dir / "blank.png");
+    EXPECT_EQ(png.inkIn(0, 0, png.width(), png.height()), 0);
+}
+
+TEST(PaperSizes, LieAsTheOrientationSays) {
+    EXPECT_EQ(paperDimensions(PaperSize::A4, Orientation::Portrait).widthMm, 210);
+    EXPECT_EQ(paperDimensions(PaperSize::A4, Orientation::Landscape).widthMm, 297);
+    EXPECT_EQ(paperDimensions(PaperSize::A0, Orientation::Portrait).heightMm, 1189);
+    EXPECT_DOUBLE_EQ(paperDimensions(PaperSize::Letter, Orientation::Landscape).heightMm, 215.9);
+    EXPECT_EQ(paperSizeFromName("a2"), PaperSize::A2);
+    EXPECT_EQ(paperSizeFromName("LETTER"), PaperSize::Letter);
+    EXPECT_EQ(paperSizeFromName("A5"), std::nullopt);
+    EXPECT_EQ(paperSizeName(PaperSize::A1), "A1");
+}
