@@ -1,0 +1,201 @@
+// Enumerations of the database interface: open modes, filer types, clone
+// contexts, duplicate-record handling and DXF group codes.
+#pragma once
+
+namespace AcDb {
+
+enum OpenMode {
+    kNotOpen = -1,
+    kForRead = 0,
+    kForWrite = 1,
+    kForNotify = 2,
+};
+
+/// What a DWG-style filer is doing; objects may file differently per kind
+/// (only kFileFiler writes for a file, the copy kinds stay in the process).
+enum FilerType {
+    kFileFiler = 0,
+    kCopyFiler = 1,
+    kUndoFiler = 2,
+    kBagFiler = 3,
+    kIdXlateFiler = 4,
+    kPageFiler = 5,
+    kDeepCloneFiler = 6,
+    kIdFiler = 7,
+    kPurgeFiler = 8,
+    kWblockCloneFiler = 9,
+};
+
+/// The clone context of a deep or wblock clone (AcDbIdMapping::deepCloneContext).
+enum DeepCloneType {
+    kDcCopy = 0,
+    kDcExplode = 1,
+    kDcSaveAs = 2,
+    kDcXrefBind = 3,
+    kDcSymTableMerge = 4,
+    kDcInsertCopy = 5,
+    kDcInsert = 6,
+    kDcWblock = 7,
+    kDcObjects = 8,
+};
+
+/// What a clone does with a symbol-table record whose name already exists
+/// in the destination.
+enum DuplicateRecordCloning {
+    kDrcNotApplicable = 0,
+    kDrcIgnore = 1,
+    kDrcReplace = 2,
+    kDrcXrefMangleName = 3,
+    kDrcMangleName = 4,
+    kDrcUnmangleName = 5,
+};
+
+enum SaveType { kR13_dwg = 0, kR2000_dxf = 1, kNative = 2 };
+
+/// The colour indices with a meaning of their own.
+constexpr int kColorByBlock = 0;
+constexpr int kColorByLayer = 256;
+
+/// Precision argument of the DXF filers' writers: use the filer's precision.
+constexpr int kDfltPrec = -1;
+constexpr int kMaxPrec = 16;
+
+/// DXF group codes by meaning. The value kind of a code follows the DXF
+/// ranges (see acutResbufKind in adsdef.h).
+enum DxfCode {
+    kDxfInvalid = -9999,
+    kDxfXDictionary = -6,
+    kDxfPReactors = -5,
+    kDxfOperator = -4,
+    kDxfXDataStart = -3,
+    kDxfHeaderId = -2,
+    kDxfFirstEntId = -2,
+    kDxfEnd = -1,
+    kDxfStart = 0,
+    kDxfText = 1,
+    kDxfXRefPath = 1,
+    kDxfShapeName = 2,
+    kDxfBlockName = 2,
+    kDxfAttributeTag = 2,
+    kDxfSymbolTableName = 2,
+    kDxfMstyleName = 2,
+    kDxfSymTableRecName = 2,
+    kDxfAttributePrompt = 3,
+    kDxfDimStyleName = 3,
+    kDxfLinetypeProse = 3,
+    kDxfTextFontFile = 3,
+    kDxfDescription = 3,
+    kDxfDimPostStr = 3,
+    kDxfTextBigFontFile = 4,
+    kDxfDimAPostStr = 4,
+    kDxfCLShapeName = 4,
+    kDxfSymTableRecComments = 4,
+    kDxfHandle = 5,
+    kDxfDimBlk = 5,
+    kDxfDimBlk1 = 6,
+    kDxfLinetypeName = 6,
+    kDxfDimBlk2 = 7,
+    kDxfTextStyleName = 7,
+    kDxfLayerName = 8,
+    kDxfCLShapeText = 9,
+    kDxfXCoord = 10,
+    kDxfYCoord = 20,
+    kDxfZCoord = 30,
+    kDxfElevation = 38,
+    kDxfThickness = 39,
+    kDxfReal = 40,
+    kDxfTxtSize = 40,
+    kDxfTxtStyleXScale = 41,
+    kDxfViewWidth = 41,
+    kDxfViewLensLength = 42,
+    kDxfViewFrontClip = 43,
+    kDxfViewBackClip = 44,
+    kDxfShapeXOffset = 44,
+    kDxfShapeYOffset = 45,
+    kDxfViewHeight = 45,
+    kDxfShapeScale = 46,
+    kDxfPixelScale = 47,
+    kDxfLinetypeScale = 48,
+    kDxfDashLength = 49,
+    kDxfMlineOffset = 49,
+    kDxfLinetypeElement = 49,
+    kDxfAngle = 50,
+    kDxfViewportSnapAngle = 50,
+    kDxfViewportTwist = 51,
+    kDxfVisibility = 60,
+    kDxfLayerLinetype = 61,
+    kDxfColor = 62,
+    kDxfHasSubentities = 66,
+    kDxfViewportVisibility = 67,
+    kDxfViewportActive = 68,
+    kDxfViewportNumber = 69,
+    kDxfInt16 = 70,
+    kDxfViewMode = 71,
+    kDxfCircleSides = 72,
+    kDxfViewportZoom = 73,
+    kDxfViewportIcon = 74,
+    kDxfViewportSnap = 75,
+    kDxfViewportGrid = 76,
+    kDxfViewportSnapStyle = 77,
+    kDxfViewportSnapPair = 78,
+    kDxfRegAppFlags = 71,
+    kDxfTxtStyleFlags = 71,
+    kDxfLinetypeAlign = 72,
+    kDxfLinetypePDC = 73,
+    kDxfInt32 = 90,
+    kDxfSubclass = 100,
+    kDxfEmbeddedObjectStart = 101,
+    kDxfControlString = 102,
+    kDxfDimVarHandle = 105,
+    kDxfUCSOrg = 110,
+    kDxfUCSOriX = 111,
+    kDxfUCSOriY = 112,
+    kDxfXReal = 140,
+    kDxfXInt16 = 170,
+    kDxfNormalX = 210,
+    kDxfNormalY = 220,
+    kDxfNormalZ = 230,
+    kDxfXXInt16 = 270,
+    kDxfInt8 = 280,
+    kDxfRenderMode = 281,
+    kDxfBool = 290,
+    kDxfXTextString = 300,
+    kDxfBinaryChunk = 310,
+    kDxfArbHandle = 320,
+    kDxfSoftPointerId = 330,
+    kDxfHardPointerId = 340,
+    kDxfSoftOwnershipId = 350,
+    kDxfHardOwnershipId = 360,
+    kDxfLineWeight = 370,
+    kDxfPlotStyleNameType = 380,
+    kDxfPlotStyleNameId = 390,
+    kDxfXXXInt16 = 400,
+    kDxfLayoutName = 410,
+    kDxfComment = 999,
+    kDxfXdAsciiString = 1000,
+    kDxfRegAppName = 1001,
+    kDxfXdControlString = 1002,
+    kDxfXdLayerName = 1003,
+    kDxfXdBinaryChunk = 1004,
+    kDxfXdHandle = 1005,
+    kDxfXdXCoord = 1010,
+    kDxfXdYCoord = 1020,
+    kDxfXdZCoord = 1030,
+    kDxfXdWorldXCoord = 1011,
+    kDxfXdWorldYCoord = 1021,
+    kDxfXdWorldZCoord = 1031,
+    kDxfXdWorldXDisp = 1012,
+    kDxfXdWorldYDisp = 1022,
+    kDxfXdWorldZDisp = 1032,
+    kDxfXdWorldXDir = 1013,
+    kDxfXdWorldYDir = 1023,
+    kDxfXdWorldZDir = 1033,
+    kDxfXdReal = 1040,
+    kDxfXdDist = 1041,
+    kDxfXdScale = 1042,
+    kDxfXdInteger16 = 1070,
+    kDxfXdInteger32 = 1071,
+    kDxfXdMax = 1071,
+};
+
+} // namespace AcDb

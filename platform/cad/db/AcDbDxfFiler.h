@@ -1,0 +1,109 @@
+// The DXF filer interface objects file themselves through (dxfInFields /
+// dxfOutFields): group-coded values, one at a time, with subclass markers.
+// Ids travel as entity names in result buffers and are written as handles.
+#pragma once
+
+#include "platform/cad/db/AcDbConstants.h"
+#include "platform/cad/db/AcDbHandle.h"
+#include "platform/cad/db/AcDbObjectId.h"
+#include "platform/cad/db/ErrorStatus.h"
+#include "platform/cad/rx/AcRxObject.h"
+#include "platform/cad/rx/AdeskTypes.h"
+#include "platform/cad/rx/adsdef.h"
+
+class AcDbDatabase;
+class AcGePoint2d;
+class AcGePoint3d;
+class AcGeVector3d;
+
+class AcDbDxfFiler : public AcRxObject {
+    ACRX_DECLARE_MEMBERS(AcDbDxfFiler);
+
+public:
+    ~AcDbDxfFiler() override;
+
+    /// eOk until something fails; the first failure sticks until
+    /// resetFilerStatus. Reaching the end of an object is not a failure.
+    virtual Acad::ErrorStatus filerStatus() const;
+    virtual void resetFilerStatus();
+    virtual void setFilerStatus(Acad::ErrorStatus status);
+    virtual AcDb::FilerType filerType() const = 0;
+    virtual AcDbDatabase* database() const = 0;
+
+    // --- reading ----------------------------------------------------------
+    /// Reads the next group into item (restype = group code; rbnext set to
+    /// null). Strings and binary data in item belong to the filer and stay
+    /// valid until the next read: do not release them. Ids (codes 320-369,
+    /// 390-399) come as entity names (resval.rlname; acdbGetObjectId gives
+    /// the id). Answers eEndOfObject, without reading and without changing
+    /// filerStatus(), when the object's data is used up (the next group is a
+    /// 0 or the data ended); eEndOfFile past the end.
+    virtual Acad::ErrorStatus readItem(resbuf* item) = 0;
+    Acad::ErrorStatus readResBuf(resbuf* item) { return readItem(item); }
+    /// Makes the group just read the next one to read again (one level).
+    virtual void pushBackItem() = 0;
+    virtual Adesk::Boolean atEOF() = 0;
+    /// The next group starts a new object (a 0 group) or the data ended.
+    virtual Adesk::Boolean atEndOfObject() = 0;
+    /// True, consuming the marker, when the next group is 100 with exactly
+    /// this name; otherwise false and nothing is consumed.
+    virtual Adesk::Boolean atSubclassData(const char* subClassName);
+    /// The next group is xdata (1001 and up); nothing is consumed.
+    virtual Adesk::Boolean atExtendedData();
+    /// The next group is 101 (an embedded object); nothing is consumed.
+    virtual Adesk::Boolean atEmbeddedObjectStart();
+
+    // --- writing ----------------------------------------------------------
+    /// Writes one group; the value member follows from the code's kind.
+    /// Entity names (330-369) are written as the handles of their ids.
+    Acad::ErrorStatus writeItem(const resbuf& item) { return writeGroup(item, precision()); }
+    Acad::ErrorStatus writeResBuf(const resbuf& item) { return writeItem(item); }
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const char* value);
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcDbObjectId& id);
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcDbHandle& handle);
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::Int8 value);
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::Int16 value);
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::Int32 value);
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::UInt16 value);
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::UInt32 value);
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, bool value);
+    /// precision: significant digits for text output; kDfltPrec uses the
+    /// filer's precision().
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, double value, int precision = AcDb::kDfltPrec);
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcGePoint2d& value,
+                                int precision = AcDb::kDfltPrec);
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcGePoint3d& value,
+                                int precision = AcDb::kDfltPrec);
+    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcGeVector3d& value,
+                                int precision = AcDb::kDfltPrec);
+    Acad::ErrorStatus writeBytes(AcDb::DxfCode code, const void* data, Adesk::UInt32 length);
+    Acad::ErrorStatus writeString(AcDb::DxfCode code, const char* value) {
+        return writeItem(code, value);
+    }
+    Acad::ErrorStatus writeObjectId(AcDb::DxfCode code, const AcDbObjectId& id) {
+        return writeItem(code, id);
+    }
+    Acad::ErrorStatus writeInt32(AcDb::DxfCode code, Adesk::Int32 value) {
+        return writeItem(code, value);
+    }
+    Acad::ErrorStatus writeInt16(AcDb::DxfCode code, Adesk::Int16 value) {
+        return writeItem(code, value);
+    }
+    Acad::ErrorStatus writeDouble(AcDb::DxfCode code, double value,
+                                  int precision = AcDb::kDfltPrec) {
+        return writeItem(code, value, precision);
+    }
+
+    /// Significant digits of reals written as text (1..16, default 16).
+    virtual int precision() const { return m_precision; }
+    virtual void setPrecision(int decimalDigits);
+
+protected:
+    AcDbDxfFiler() = default;
+    /// Writes one group with the given precision (already resolved, 1..16).
+    virtual Acad::ErrorStatus writeGroup(const resbuf& item, int precision) = 0;
+
+private:
+    Acad::ErrorStatus m_status = Acad::eOk;
+    int m_precision = AcDb::kMaxPrec;
+};

@@ -1,0 +1,72 @@
+// Internal access to the database core for the engines built beside it
+// (file formats, undo, clone, transactions, DXF). Not for plug-ins: these
+// calls bypass the open protocol and the notifications on purpose.
+#pragma once
+
+#include "platform/cad/db/AcDbHandle.h"
+#include "platform/cad/db/AcDbObjectId.h"
+#include "platform/cad/db/ErrorStatus.h"
+
+#include <functional>
+
+class AcDbDatabase;
+class AcDbObject;
+
+namespace cad {
+
+struct DbInternals {
+    /// The object behind an id without opening it; null for a null id or
+    /// an id without an object. For reading names and ids while filing;
+    /// never change the object through it.
+    static AcDbObject* peek(AcDbObjectId id);
+
+    /// Adds a new object under a given handle (file and DXF readers): binds
+    /// it to the id getAcDbObjectId(create) made for that handle, or a new
+    /// one. The handle seed moves past it. The object stays open for write;
+    /// end that with closeQuietly (no objectAppended, nothing recorded for
+    /// undo). eHandleInUse when another object has the handle, eNullHandle.
+    static Acad::ErrorStatus addObjectWithHandle(AcDbDatabase& db, AcDbObject* obj,
+                                                 AcDbHandle handle, AcDbObjectId& id);
+    /// Ends a write open (or a new object's initial open) without
+    /// notifications.
+    static void closeQuietly(AcDbObject& obj);
+    /// Sets the erased state directly: no open, notification or undo.
+    static void setErasedQuietly(AcDbObject& obj, bool erased);
+
+    /// Undo of an append: the object (not open) is taken out: it counts as
+    /// erased from then on and is flagged unappended. Sends, with the object
+    /// open for notify: unappended to its reactors (transient, then
+    /// persistent), then objectUnAppended to the database reactors.
+    /// eInvalidOpenState when the object is open.
+    static Acad::ErrorStatus unappend(AcDbObject& obj);
+    /// Redo of an append: reverses unappend; sends reappended, then
+    /// objectReAppended.
+    static Acad::ErrorStatus reappend(AcDbObject& obj);
+    static bool isUnappended(const AcDbObject& obj);
+
+    /// Sends copied(source, clone) to the source's reactors (clone engine).
+    static void notifyCopied(const AcDbObject& source, const AcDbObject& clone);
+    /// Sends modifyUndone to the object's reactors (undo engine, after it
+    /// restored the object and before closing it).
+    static void notifyModifyUndone(const AcDbObject& obj);
+
+    /// The root objects of a database; a reader that built a database from
+    /// a file sets them.
+    struct RootIds {
+        AcDbObjectId blockTable;
+        AcDbObjectId layerTable;
+        AcDbObjectId textStyleTable;
+        AcDbObjectId regAppTable;
+        AcDbObjectId namedObjects;
+    };
+    static RootIds rootIds(const AcDbDatabase& db);
+    static void setRootIds(AcDbDatabase& db, const RootIds& roots);
+
+    /// Calls fn for every id of the database that has an object (erased ones
+    /// included), in the order the ids were made.
+    static void forEachObject(const AcDbDatabase& db, const std::function<void(AcDbObjectId)>& fn);
+    /// The highest handle in use (0 when none).
+    static AcDbHandle maxHandle(const AcDbDatabase& db);
+};
+
+} // namespace cad

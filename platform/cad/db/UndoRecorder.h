@@ -1,0 +1,38 @@
+// The hook through which the undo engine (platform/cad/db/persist/) records
+// what happens to a database's objects, and how an engine gets installed.
+// The core calls the recorder; the recorder decides what it keeps (one
+// filing of an object per undo group, through its dwgOutFields).
+#pragma once
+
+#include <memory>
+
+class AcDbDatabase;
+class AcDbObject;
+
+namespace cad {
+
+class UndoRecorder {
+public:
+    virtual ~UndoRecorder() = default;
+
+    /// The first assertWriteEnabled(autoUndo) of a write open, before the
+    /// change and before openedForModify is sent: obj is open for write and
+    /// still holds its old state. Called once per write open; the recorder
+    /// skips objects it already filed in the current group.
+    virtual void objectWillBeModified(AcDbObject& obj) = 0;
+    /// obj was just added to the database (open for write, new state).
+    virtual void objectAppended(AcDbObject& obj) = 0;
+    /// obj's erase state is about to change to erasing (open for write).
+    virtual void objectWillBeErased(AcDbObject& obj, bool erasing) = 0;
+    /// True while the engine itself is restoring objects; the core then
+    /// records nothing and AcDbObject::isUndoing() is true.
+    virtual bool isUndoing() const = 0;
+};
+
+/// Makes the recorder of a new database; installed once by the undo engine
+/// when its library is loaded. Databases made before keep none.
+using UndoRecorderFactory = std::unique_ptr<UndoRecorder> (*)(AcDbDatabase& db);
+void setUndoRecorderFactory(UndoRecorderFactory factory);
+UndoRecorderFactory undoRecorderFactory();
+
+} // namespace cad
