@@ -41,7 +41,8 @@ std::optional<win::IniFile> load(const std::filesystem::path& path, std::error_c
 
 DWORD copyText(std::string_view text, LPSTR buffer, DWORD size) {
     std::size_t count = std::min<std::size_t>(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), count);
+    if (count > 0)
+        std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
     return static_cast<DWORD>(count);
 }

@@ -138,14 +138,24 @@ public:
         std::map<std::string, RegistryValue, CaselessLess> values;
     };
 
-    /// Adds the key and its parents; true when the key itself was new.
+    /// Adds the key and its parents; true when the key itself was new. A key
+    /// that exists keeps its spelling, and a new key below it is spelled
+    /// with it ("SOFTWARE\\QELT, Inc." stays so when "software\\qelt,
+    /// inc.\\Vistag" is created).
     bool addKey(const std::string& path) {
         bool added = false;
+        std::string spelled;
         std::size_t cut = 0;
         do {
+            std::size_t begin = cut;
             cut = path.find('\\', cut);
             std::string prefix = path.substr(0, cut);
-            added = m_keys.try_emplace(prefix, Key{prefix, {}}).second;
+            std::string component =
+                path.substr(begin, cut == std::string::npos ? cut : cut - begin);
+            std::string candidate = spelled.empty() ? component : spelled + '\\' + component;
+            auto [it, inserted] = m_keys.try_emplace(prefix, Key{candidate, {}});
+            added = inserted;
+            spelled = it->second.path;
             if (cut != std::string::npos)
                 ++cut;
         } while (cut != std::string::npos);
