@@ -40,6 +40,15 @@ AcRxClass* registerClass(const char* name, const char* parentName, int proxyFlag
 AcRxClass* findClass(const char* name);
 /// False for a descriptor that deleteAcRxClass removed.
 bool isRegistered(const AcRxClass* pClass);
+/// The registered class with that DXF name (exact, case-sensitive), or null.
+AcRxClass* findClassByDxfName(const char* dxfName);
+
+/// Registers a class when its library is loaded, for the host's own
+/// classes: `static const cad::rx::LoadRegistration kReg(&AcDbText::rxInit);`
+/// in the class's .cpp. Parents may register later; they are resolved by name.
+struct LoadRegistration {
+    explicit LoadRegistration(void (*rxInit)()) { rxInit(); }
+};
 } // namespace cad::rx
 
 /// Inside a class derived from AcRxObject: declares desc(), cast(), isA()
