@@ -61,8 +61,8 @@ public:
 
     /// Shows a message box and returns the chosen button's id.
     virtual int messageBox(Window* owner, const MessageBoxRequest& request) = 0;
-    /// Asks for a file. Must-exist is enforced by the backend (it keeps
-    /// asking); the path may be relative: openFileDialog completes it.
+    /// Asks for a file; every name chosen goes through resolveFileChoice,
+    /// and a refused one is reported and asked for again.
     virtual FileDialogResult openFile(Window* owner, const FileDialogRequest& request) = 0;
     /// Shows an existing help file.
     virtual HelpResult showHelp(Window* owner, const std::filesystem::path& file,

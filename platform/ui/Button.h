@@ -15,7 +15,7 @@ public:
     /// is usable, else does nothing.
     void click();
 
-    KeyResult onKey(const KeyEvent& key) override; ///< Space and Enter click
+    KeyResult onKey(const KeyEvent& key) override;  ///< Space and Enter click
     void onMouse(const MouseEvent& mouse) override; ///< left release clicks
 };
 

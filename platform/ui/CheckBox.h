@@ -18,14 +18,16 @@ public:
     bool isChecked() const { return m_state == CheckState::Checked; }
     /// Sets the state as the program does; nothing is reported.
     void setCheck(CheckState state);
-    void setChecked(bool checked) { setCheck(checked ? CheckState::Checked : CheckState::Unchecked); }
+    void setChecked(bool checked) {
+        setCheck(checked ? CheckState::Checked : CheckState::Unchecked);
+    }
 
     /// Clicks as a user would, when usable: a check box toggles (an
     /// indeterminate one becomes checked), a radio becomes checked and the
     /// other radios of its group unchecked. Then reports Clicked.
     void click();
 
-    KeyResult onKey(const KeyEvent& key) override; ///< Space clicks
+    KeyResult onKey(const KeyEvent& key) override;  ///< Space clicks
     void onMouse(const MouseEvent& mouse) override; ///< left release clicks
 
 private:

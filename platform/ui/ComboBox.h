@@ -56,10 +56,10 @@ public:
     /// Opens or closes the list, reporting DropDown or CloseUp.
     void showDropDown(bool open);
 
-    /// Chooses an entry as the user does from the open list: selects it and
-    /// reports SelectionChanged, SelectionEndOk, then CloseUp if the list
-    /// was open. Does nothing when the combo is not usable or the index out
-    /// of range.
+    /// Chooses an entry as the user does from the list: selects it and
+    /// reports SelectionEndOk, CloseUp (if the list was open), then
+    /// SelectionChanged. Does nothing when the combo is not usable or the
+    /// index out of range.
     void choose(int index);
     /// Types text into a typeable combo (replacing it; TextChanged). The
     /// selection becomes -1 unless the text equals an entry exactly.

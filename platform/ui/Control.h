@@ -41,10 +41,11 @@ public:
     virtual bool accepts(ControlKind kind) const;
 
     const std::string& text() const { return m_text; }
-    /// Sets the text as the program does. An edit or a typeable combo then
-    /// reports TextChanged, as those controls report every change of their
-    /// text; other controls report nothing. Length limits apply only to
-    /// what the user types.
+    /// Sets the text as the program does. An edit then reports TextChanged
+    /// (an edit reports every change of its text, whoever made it); other
+    /// controls report nothing. Length limits apply only to what the user
+    /// types. A drop-down list selects the entry equal to the text without
+    /// regard to case, and keeps its text when there is none.
     void setText(std::string_view text);
 
     bool isEnabled() const { return m_enabled; }

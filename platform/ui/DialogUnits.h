@@ -29,15 +29,19 @@ public:
     /// converted separately (as are top and bottom), so adjacent places stay
     /// adjacent in pixels.
     Rect toPixels(const DialogRect& r) const {
-        return {toPixelsX(r.x), toPixelsY(r.y), toPixelsX(r.x + r.width), toPixelsY(r.y + r.height)};
+        return {toPixelsX(r.x), toPixelsY(r.y), toPixelsX(r.x + r.width),
+                toPixelsY(r.y + r.height)};
     }
-    Size toPixels(int widthDu, int heightDu) const { return {toPixelsX(widthDu), toPixelsY(heightDu)}; }
+    Size toPixels(int widthDu, int heightDu) const {
+        return {toPixelsX(widthDu), toPixelsY(heightDu)};
+    }
 
 private:
     static int scale(int value, int base, int divisor) {
         long long product = static_cast<long long>(value) * base;
         long long half = divisor / 2;
-        return static_cast<int>(product >= 0 ? (product + half) / divisor : -((-product + half) / divisor));
+        return static_cast<int>(product >= 0 ? (product + half) / divisor
+                                             : -((-product + half) / divisor));
     }
 
     int m_baseX;

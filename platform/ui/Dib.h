@@ -15,7 +15,7 @@ struct DibView {
     /// Positive: rows are stored bottom-up, as in a .BMP file; negative:
     /// top-down. The picture is |height| rows high.
     int height = 0;
-    int bitsPerPixel = 8; ///< 1, 4 or 8 (palette indexes) or 24 (blue, green, red)
+    int bitsPerPixel = 8;                 ///< 1, 4 or 8 (palette indexes) or 24 (blue, green, red)
     std::span<const std::uint8_t> pixels; ///< rows padded to 4 bytes
     std::span<const Color> palette;       ///< used for 1, 4 and 8 bits per pixel
 

@@ -37,7 +37,7 @@ enum class FileDialogOutcome { Ok, Cancel, Failed };
 
 struct FileDialogResult {
     FileDialogOutcome outcome = FileDialogOutcome::Cancel;
-    std::string path; ///< with Ok: the chosen file, absolute
+    std::string path; ///< with Ok: the chosen file, absolute (resolveFileChoice)
 };
 
 /// Parses a filter string of name and pattern pairs separated by '|', with
@@ -45,10 +45,16 @@ struct FileDialogResult {
 /// Returns false (and no filters) when a name has no pattern.
 bool parseFilterPairs(std::string_view pairs, std::vector<FileFilter>& filters);
 
-/// Shows the dialog owned by `owner`. The backend's answer is completed
-/// here: a relative path is made absolute, the default extension added,
-/// and with FileMustExist a missing file is refused by the backend (it asks
-/// again). Failed: no backend, or a backend that cannot show the dialog.
+/// What a backend does with the name the user typed or picked: makes a
+/// relative name absolute (against the current folder), adds the default
+/// extension to a name that has none, and with FileMustExist refuses a file
+/// that does not exist. Returns the path, or "" with the reason in `refusal`
+/// ("file not found: ..."), after which the backend asks again.
+std::string resolveFileChoice(const FileDialogRequest& request, std::string_view chosen,
+                              std::string& refusal);
+
+/// Shows the dialog owned by `owner`. Failed: no backend, or a backend that
+/// cannot show the dialog.
 FileDialogResult openFileDialog(Window* owner, const FileDialogRequest& request);
 
 } // namespace ui

@@ -21,7 +21,9 @@ public:
             m_bits |= static_cast<Bits>(e);
     }
 
-    constexpr bool has(E e) const { return (m_bits & static_cast<Bits>(e)) == static_cast<Bits>(e); }
+    constexpr bool has(E e) const {
+        return (m_bits & static_cast<Bits>(e)) == static_cast<Bits>(e);
+    }
     constexpr bool any() const { return m_bits != 0; }
     constexpr Flags& set(E e) {
         m_bits |= static_cast<Bits>(e);

@@ -27,7 +27,7 @@ public:
     void clear() { m_items.clear(); }
     /// The text of an entry; "" out of range.
     std::string text(int index) const;
-    const std::vector<std::string> texts() const;
+    std::vector<std::string> texts() const;
     bool setData(int index, std::intptr_t data);
     std::intptr_t data(int index) const; ///< 0 out of range
     /// The first entry after `after` (-1: from the start) whose text equals

@@ -75,7 +75,9 @@ public:
     bool setFocusedRow(int row);
 
     // Geometry, in the client area.
-    int rowHeight() const { return m_rowHeight; }
+    /// Fixed height of every row; the dialog sets it from its font (line
+    /// height + 3).
+    int rowHeight() const;
     void setRowHeight(int pixels);
     /// Height of the column headings; 0 with NoHeader.
     int headerHeight() const;

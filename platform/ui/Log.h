@@ -20,7 +20,8 @@ void logError(std::string_view message);
 /// What a lookup of a control id that a dialog does not have does.
 enum class LookupFailure {
     Assert, ///< fails an assertion: the default in debug builds
-    Log,    ///< logs an error and lets a stand-in control absorb the calls: the default in release builds
+    Log,    ///< logs an error and lets a stand-in control absorb the calls: the default in release
+            ///< builds
 };
 LookupFailure lookupFailurePolicy();
 /// Returns the previous policy.

@@ -20,7 +20,8 @@ enum class EdgeStyle { Sunken, Raised, Etched, Bump };
 
 enum class EdgeSide : std::uint8_t { Left = 1, Top = 2, Right = 4, Bottom = 8 };
 using EdgeSides = Flags<EdgeSide>;
-inline constexpr EdgeSides kAllEdges{EdgeSide::Left, EdgeSide::Top, EdgeSide::Right, EdgeSide::Bottom};
+inline constexpr EdgeSides kAllEdges{EdgeSide::Left, EdgeSide::Top, EdgeSide::Right,
+                                     EdgeSide::Bottom};
 
 /// Frames of standard controls that owner-drawn controls imitate.
 enum class FrameControl { PushButton, CheckBox, RadioButton, ComboArrow };

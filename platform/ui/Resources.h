@@ -37,7 +37,7 @@ public:
     std::vector<std::filesystem::path> folders() const;
 
     struct DialogLookup {
-        const DialogTemplate* dialog = nullptr; ///< valid while this Resources lives
+        const DialogTemplate* dialog = nullptr; ///< valid until the next addFolder
         std::string error; ///< why there is none: not found, or the template's mistakes
     };
     /// The template `id` of `module`, from the first folder that defines it.

@@ -17,9 +17,9 @@ namespace ui {
 class Painter;
 
 enum class WindowStyle : std::uint32_t {
-    Popup = 1u << 0,       ///< no parent frame of its own; placed over its owner
+    Popup = 1u << 0, ///< no parent frame of its own; placed over its owner
     Caption = 1u << 1,
-    SysMenu = 1u << 2,     ///< has a close box
+    SysMenu = 1u << 2, ///< has a close box
     ModalFrame = 1u << 3,
     DialogFrame = 1u << 4, ///< thin fixed frame without caption
     ToolWindow = 1u << 5,  ///< not shown in the task bar
@@ -95,6 +95,8 @@ public:
 
 protected:
     void windowChanged(WindowChange change);
+    /// For classes that learn their styles after construction (dialogs).
+    void setStyles(WindowStyles styles) { m_styles = styles; }
 
 private:
     std::string m_caption;

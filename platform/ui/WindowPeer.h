@@ -24,7 +24,7 @@ enum class Change {
     DropDown,      ///< combo list opened or closed
     Font,
     Style,
-    Repaint,       ///< owner-drawn content must be painted again
+    Repaint, ///< owner-drawn content must be painted again
 };
 
 enum class WindowChange {
