@@ -1,0 +1,196 @@
+// The editor: the current drawing, the command loop, the command line's
+// output, the input sources, the system variables, and the notifications
+// that the editor reactors and loaded applications receive. One editor is
+// active per process (the one the ads_... functions work on).
+#pragma once
+
+#include "platform/cad/ed/CommandStack.h"
+#include "platform/cad/ed/InputReader.h"
+#include "platform/cad/ed/SysVars.h"
+
+#include <cstdarg>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class AcDbDatabase;
+class AcEditor;
+
+namespace cad::lisp {
+class Interpreter;
+}
+
+namespace cad::ed {
+
+class DynamicLinker;
+class FileSearch;
+class LispBridge;
+class Prompts;
+class Selection;
+class Ucs;
+
+/// The bits of CMDACTIVE.
+enum class Activity : int {
+    Command = 1,
+    Transparent = 2,
+    Script = 4,
+    Dialog = 8,
+    Lisp = 32,
+};
+
+/// How a command ended, as the editor reactors hear it.
+enum class CommandOutcome {
+    Ended,
+    /// A prompt was cancelled (or the command said so): commandCancelled.
+    Cancelled,
+    /// The command failed (an error escaped it, or it said so):
+    /// commandFailed.
+    Failed,
+};
+
+/// Whether the command loop ended at the end of the input or by QUIT.
+enum class RunOutcome { EndOfInput, Quit };
+
+class Editor {
+public:
+    /// Builds the editor with an unnamed new drawing current, registers
+    /// "AcEditor" and the command stack in the system registry and makes
+    /// this editor the active one. Output goes to standard output until
+    /// setOutput says otherwise.
+    Editor();
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    /// The active editor; asserts that there is one.
+    static Editor& current();
+    /// The active editor, or null.
+    static Editor* active();
+
+    // --- Output -------------------------------------------------------------
+
+    /// Where the command line's text goes.
+    void setOutput(std::function<void(std::string_view)> sink);
+    /// Writes to the command line (messages begin with "\n").
+    void write(std::string_view text);
+    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void vprintf(const char* format, std::va_list args);
+    /// Ends the last line of output with a line break if it has none.
+    void finishLine();
+
+    // --- Input --------------------------------------------------------------
+
+    InputReader& input() { return m_input; }
+    /// The prompts and input functions (ads_get..., entity selection).
+    Prompts& prompts() { return *m_prompts; }
+    Selection& selection() { return *m_selection; }
+    Ucs& ucs() { return *m_ucs; }
+    FileSearch& fileSearch() { return *m_fileSearch; }
+    DynamicLinker& linker() { return *m_linker; }
+    lisp::Interpreter& lisp();
+    SysVars& sysvars() { return m_sysvars; }
+    CommandStack& commands() { return CommandStack::instance(); }
+    /// The editor reactor registry ("AcEditor").
+    AcEditor& reactors();
+
+    // --- The drawing --------------------------------------------------------
+
+    /// The current drawing; never null once the editor is built.
+    AcDbDatabase* database() const { return m_database.get(); }
+    /// The drawing's file ("" while unnamed).
+    const std::filesystem::path& drawingPath() const { return m_drawingPath; }
+    /// Makes db the current drawing (the editor owns it from then on), named
+    /// by path ("" for an unnamed drawing). In this order: kUnloadDwgMsg to
+    /// every loaded application, beginClose to the editor reactors, the old
+    /// drawing is destroyed, the new one becomes the working database,
+    /// kLoadDwgMsg to every application. The caller (OPEN, NEW) sends
+    /// beginDwgOpen/endDwgOpen around it.
+    void replaceDrawing(std::unique_ptr<AcDbDatabase> db, std::filesystem::path path);
+    /// Renames the current drawing (SAVEAS); DWGNAME and DWGPREFIX follow.
+    void setDrawingPath(std::filesystem::path path);
+    /// Whether the drawing changed since it was opened or saved (DBMOD);
+    /// the editor counts the changes its database reactor hears.
+    bool isModified() const { return m_modifications != 0; }
+    /// After a save or an open.
+    void clearModified() { m_modifications = 0; }
+
+    // --- The command loop ---------------------------------------------------
+
+    /// Reads and runs commands until the input ends or QUIT; AutoLISP typed
+    /// at the "Command: " prompt is evaluated there. Queued AutoLISP
+    /// expressions run whenever the loop is idle (before each prompt).
+    RunOutcome run();
+    /// Runs one command by name, as if typed at the prompt: a registered
+    /// command, a "C:" function, or a system variable's name. Unknown names
+    /// print "Unknown command" and return false.
+    bool runCommand(std::string_view name);
+    /// Makes the loop end after the current command (QUIT).
+    void requestQuit() { m_quit = true; }
+    bool quitRequested() const { return m_quit; }
+
+    /// CMDNAMES: the active commands' global names joined by "'" (a
+    /// transparent command after the one it interrupts), "" when idle.
+    std::string commandNames() const;
+    /// CMDACTIVE.
+    int commandActive() const;
+    bool isCommandActive() const { return !m_commandStack.empty(); }
+    /// A command marks how it ends; the strongest mark wins (Failed over
+    /// Cancelled over Ended). A prompt that returns RTCAN marks Cancelled.
+    void markCommand(CommandOutcome outcome);
+    /// For a dialog backend: CMDACTIVE bit 8 while a dialog is up.
+    void setDialogActive(bool active) { m_dialogDepth += active ? 1 : -1; }
+    bool isDialogActive() const { return m_dialogDepth > 0; }
+
+    /// Evaluates AutoLISP as typed at the command line (lispWillStart and
+    /// lispEnded go out); the value is echoed unless quiet.
+    void evaluateLisp(std::string_view expression);
+
+    /// The number of commands run since the editor started.
+    std::size_t commandCount() const { return m_commandCount; }
+
+private:
+    struct ActiveCommand {
+        std::string name;
+        bool transparent = false;
+        CommandOutcome outcome = CommandOutcome::Ended;
+    };
+    friend class Prompts;
+    friend class LispBridge;
+    class DatabaseWatcher;
+    class CloneForwarder;
+
+    void defineSysVars();
+    void runRegistered(const Command& command, std::string_view typedName);
+    void runLispCommand(std::string_view name);
+    void runSysVarCommand(const std::string& name);
+    void attachDatabase();
+    void detachDatabase();
+    void idle();
+    bool runTransparent(std::string_view text);
+
+    std::function<void(std::string_view)> m_output;
+    bool m_atLineStart = true;
+    InputReader m_input;
+    SysVars m_sysvars;
+    std::unique_ptr<AcDbDatabase> m_database;
+    std::filesystem::path m_drawingPath;
+    long m_modifications = 0;
+    std::vector<ActiveCommand> m_commandStack;
+    int m_dialogDepth = 0;
+    bool m_quit = false;
+    std::size_t m_commandCount = 0;
+    std::unique_ptr<DatabaseWatcher> m_watcher;
+    std::unique_ptr<CloneForwarder> m_cloneForwarder;
+    std::unique_ptr<Ucs> m_ucs;
+    std::unique_ptr<FileSearch> m_fileSearch;
+    std::unique_ptr<Selection> m_selection;
+    std::unique_ptr<Prompts> m_prompts;
+    std::unique_ptr<LispBridge> m_lispBridge;
+    std::unique_ptr<DynamicLinker> m_linker;
+    Editor* m_previousActive = nullptr;
+};
+
+} // namespace cad::ed
