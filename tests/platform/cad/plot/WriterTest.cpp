@@ -175,6 +175,7 @@ TEST(WritePlot, PdfAndSvgParseWithThePaperSize) {
     PlotResult pdf = writePlot(scene, settings, dir / "scene.pdf");
     ASSERT_TRUE(pdf.ok()) << pdf.message;
     EXPECT_EQ(plot_test::pdfProblems(dir / "scene.pdf", w, h), "");
+    plot_test::keepForViewing(dir / "scene.pdf");
 
     PlotResult svg = writePlot(scene, settings, dir / "scene.SVG");
     ASSERT_TRUE(svg.ok()) << svg.message;
