@@ -1,0 +1,252 @@
+// Group-to-result-buffer conversion for reading DXF files.
+#include "platform/cad/dxf/DxfInputFiler.h"
+
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/dxf/GroupCode.h"
+#include "platform/cad/dxf/TagReader.h"
+#include "platform/cad/dxf/TagValue.h"
+
+#include <limits>
+
+namespace cad::dxf {
+
+namespace {
+
+bool isPointCode(int code) {
+    return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || code == 210 ||
+           (code >= 1010 && code <= 1013);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
+DxfInputFiler::DxfInputFiler(TagReader& reader, AcDbDatabase& db) : m_reader(reader), m_db(&db) {}
+
+DxfInputFiler::~DxfInputFiler() = default;
+
+Acad::ErrorStatus DxfInputFiler::fail(const Tag& tag, const char* expected) {
+    m_reader.fail(tag.line, std::string("expected ") + expected + " for group " +
+                                std::to_string(tag.code) + ", found " + quoteForMessage(tag.value));
+    setFilerStatus(Acad::eBadDxfSequence);
+    return Acad::eBadDxfSequence;
+}
+
+bool DxfInputFiler::nextTag(Tag& tag) {
+    return m_reader.next(tag);
+}
+
+void DxfInputFiler::pushBackTag() {
+    m_reader.pushBack();
+}
+
+std::string_view DxfInputFiler::text(std::string_view raw) {
+    if (CodePage::isPlain(raw)) {
+        return raw;
+    }
+    m_scratch.clear();
+    m_codePage.decode(raw, m_scratch);
+    return m_scratch;
+}
+
+bool DxfInputFiler::idForHandle(std::string_view raw, std::uint32_t line, AcDbObjectId& id) {
+    std::uint64_t value = 0;
+    if (!parseHandle(raw, value)) {
+        m_reader.fail(line, "expected a handle (hexadecimal), found " + quoteForMessage(raw));
+        setFilerStatus(Acad::eBadDxfSequence);
+        return false;
+    }
+    if (value == 0) {
+        id = AcDbObjectId::kNull;
+        return true;
+    }
+    noteHandle(value);
+    return m_db->getAcDbObjectId(id, true, AcDbHandle(value)) == Acad::eOk;
+}
+
+Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
+    if (m_pushedBack) {
+        m_pushedBack = false;
+        *item = m_last;
+        item->rbnext = nullptr;
+        return Acad::eOk;
+    }
+    if (filerStatus() != Acad::eOk) {
+        return filerStatus();
+    }
+    Tag tag;
+    if (!m_reader.next(tag)) {
+        if (m_reader.failed()) {
+            setFilerStatus(Acad::eBadDxfSequence);
+            return Acad::eBadDxfSequence;
+        }
+        return Acad::eEndOfObject;
+    }
+    if (isEndOfData(tag)) {
+        m_reader.pushBack();
+        return Acad::eEndOfObject;
+    }
+    resbuf rb{};
+    rb.restype = static_cast<short>(tag.code);
+    const int code = tag.code;
+    if (isPointCode(code)) {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        if (!parseReal(tag.value, xyz[0])) {
+            return fail(tag, "a real number");
+        }
+        for (int axis = 1; axis <= 2; ++axis) {
+            Tag next;
+            if (!m_reader.next(next)) {
+                if (m_reader.failed()) {
+                    setFilerStatus(Acad::eBadDxfSequence);
+                    return Acad::eBadDxfSequence;
+                }
+                break;
+            }
+            if (next.code != code + 10 * axis) {
+                m_reader.pushBack();
+                break;
+            }
+            if (!parseReal(next.value, xyz[axis])) {
+                return fail(next, "a real number");
+            }
+        }
+        rb.resval.rpoint[0] = xyz[0];
+        rb.resval.rpoint[1] = xyz[1];
+        rb.resval.rpoint[2] = xyz[2];
+    } else {
+        switch (groupType(code)) {
+        case GroupType::kReal:
+            if (!parseReal(tag.value, rb.resval.rreal)) {
+                return fail(tag, "a real number");
+            }
+            break;
+        case GroupType::kInt16:
+        case GroupType::kBool: {
+            std::int64_t v = 0;
+            // Flags are unsigned 16-bit words in some writers' files.
+            if (!parseInteger(tag.value, v) || v < std::numeric_limits<std::int16_t>::min() ||
+                v > std::numeric_limits<std::uint16_t>::max()) {
+                return fail(tag, "a 16-bit integer");
+            }
+            rb.resval.rint = static_cast<short>(v);
+            break;
+        }
+        case GroupType::kInt32: {
+            std::int64_t v = 0;
+            if (!parseInteger(tag.value, v) || v < std::numeric_limits<std::int32_t>::min() ||
+                v > std::numeric_limits<std::uint32_t>::max()) {
+                return fail(tag, "a 32-bit integer");
+            }
+            rb.resval.rlong = static_cast<std::int32_t>(v);
+            break;
+        }
+        case GroupType::kHandle:
+            if (code == 5 || code == 105 || code == 1005) {
+                // Own handles and xdata handles travel as text.
+                std::uint64_t value = 0;
+                if (!parseHandle(tag.value, value)) {
+                    return fail(tag, "a handle (hexadecimal)");
+                }
+                if (code != 1005) {
+                    noteHandle(value);
+                }
+                m_text.assign(trimBlanks(tag.value));
+                rb.resval.rstring = m_text.data();
+            } else {
+                AcDbObjectId id;
+                if (!idForHandle(tag.value, tag.line, id)) {
+                    return Acad::eBadDxfSequence;
+                }
+                ads_name name = {0, 0};
+                if (!id.isNull()) {
+                    acdbGetAdsName(name, id);
+                }
+                rb.resval.rlname[0] = name[0];
+                rb.resval.rlname[1] = name[1];
+            }
+            break;
+        case GroupType::kBinary: {
+            std::string_view hex = trimBlanks(tag.value);
+            if (hex.size() % 2 != 0 || hex.size() / 2 > 32767) {
+                return fail(tag, "binary data (pairs of hexadecimal digits)");
+            }
+            m_bytes.resize(hex.size() / 2);
+            for (std::size_t i = 0; i < m_bytes.size(); ++i) {
+                int hi = hexDigit(hex[2 * i]);
+                int lo = hexDigit(hex[2 * i + 1]);
+                if (hi < 0 || lo < 0) {
+                    return fail(tag, "binary data (pairs of hexadecimal digits)");
+                }
+                m_bytes[i] = static_cast<char>(hi * 16 + lo);
+            }
+            rb.resval.rbinary.clen = static_cast<short>(m_bytes.size());
+            rb.resval.rbinary.buf = m_bytes.data();
+            break;
+        }
+        case GroupType::kString:
+        case GroupType::kInt64:
+        case GroupType::kUnknown:
+            m_text.clear();
+            if (CodePage::isPlain(tag.value)) {
+                m_text.assign(tag.value);
+            } else {
+                m_codePage.decode(tag.value, m_text);
+            }
+            rb.resval.rstring = m_text.data();
+            break;
+        }
+    }
+    m_last = rb;
+    m_haveLast = true;
+    *item = rb;
+    return Acad::eOk;
+}
+
+void DxfInputFiler::pushBackItem() {
+    if (m_haveLast) {
+        m_pushedBack = true;
+    }
+}
+
+Adesk::Boolean DxfInputFiler::atEOF() {
+    if (m_pushedBack) {
+        return false;
+    }
+    Tag tag;
+    if (!m_reader.next(tag)) {
+        return true;
+    }
+    m_reader.pushBack();
+    return tag.code == 0 && trimBlanks(tag.value) == "EOF";
+}
+
+Adesk::Boolean DxfInputFiler::atEndOfObject() {
+    if (m_pushedBack) {
+        return false;
+    }
+    Tag tag;
+    if (!m_reader.next(tag)) {
+        return true;
+    }
+    m_reader.pushBack();
+    return isEndOfData(tag);
+}
+
+Acad::ErrorStatus DxfInputFiler::writeGroup(const resbuf&, int) {
+    return Acad::eNotApplicable;
+}
+
+} // namespace cad::dxf

@@ -1,0 +1,91 @@
+// The DXF filer objects read themselves from while a DXF file is loaded: it
+// hands the groups of one object to its dxfInFields as result buffers, turns
+// handles into ids of the database being filled (forward references included),
+// and texts from the file's code page into UTF-8.
+#pragma once
+
+#include "platform/cad/db/AcDbDxfFiler.h"
+#include "platform/cad/dxf/CodePage.h"
+#include "platform/cad/dxf/Tag.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cad::dxf {
+
+class TagReader;
+
+class DxfInputFiler : public AcDbDxfFiler {
+public:
+    /// Reads from `reader` into `db`; both must outlive the filer.
+    DxfInputFiler(TagReader& reader, AcDbDatabase& db);
+    ~DxfInputFiler() override;
+
+    void setCodePage(CodePage codePage) { m_codePage = codePage; }
+    const CodePage& codePage() const { return m_codePage; }
+
+    /// When set, a 1001 group ends the object's data like a 0 group does, so
+    /// that a class reading "until the end of its data" leaves the extended
+    /// data to the frame that reads it after the fields.
+    void setStopAtExtendedData(bool stop) { m_stopAtXData = stop; }
+
+    AcDb::FilerType filerType() const override { return AcDb::kFileFiler; }
+    AcDbDatabase* database() const override { return m_db; }
+
+    /// One group. Points (10-18, 110-112, 210, 1010-1013) take their 20s and
+    /// 30s along (a missing 30 gives z = 0). Codes of no known kind come as
+    /// strings, so a class can skip them. A value that does not parse as its
+    /// kind stops the reader with the line and what was expected there and
+    /// answers eBadDxfSequence (also as the filer status).
+    Acad::ErrorStatus readItem(resbuf* item) override;
+    void pushBackItem() override;
+    Adesk::Boolean atEOF() override;
+    Adesk::Boolean atEndOfObject() override;
+
+    /// The next group without its conversion, for the reader's framing (0,
+    /// section names, CLASSES, header variables). False at the end or on an
+    /// error.
+    bool nextTag(Tag& tag);
+    void pushBackTag();
+    /// The UTF-8 form of a text value; valid until the next call.
+    std::string_view text(std::string_view raw);
+    /// The id for a handle text, made as a forward reference when no object
+    /// has it yet; the null id for "0". False (and the reader stopped with a
+    /// message naming `line`) when the text is not a handle.
+    bool idForHandle(std::string_view raw, std::uint32_t line, AcDbObjectId& id);
+    /// The largest handle any group referred to or any object carried, so
+    /// the reader can keep the handle seed above it.
+    std::uint64_t largestHandleSeen() const { return m_largestHandle; }
+    void noteHandle(std::uint64_t handle) {
+        if (handle > m_largestHandle) {
+            m_largestHandle = handle;
+        }
+    }
+
+    TagReader& reader() { return m_reader; }
+
+protected:
+    /// A reading filer does not write: eNotApplicable.
+    Acad::ErrorStatus writeGroup(const resbuf& item, int precision) override;
+
+private:
+    Acad::ErrorStatus fail(const Tag& tag, const char* expected);
+    bool isEndOfData(const Tag& tag) const {
+        return tag.code == 0 || (m_stopAtXData && tag.code == 1001);
+    }
+
+    TagReader& m_reader;
+    AcDbDatabase* m_db;
+    CodePage m_codePage;
+    bool m_stopAtXData = true;
+    std::string m_text;    ///< the string of the last item
+    std::string m_bytes;   ///< the binary data of the last item
+    std::string m_scratch; ///< for text()
+    resbuf m_last{};
+    bool m_haveLast = false;
+    bool m_pushedBack = false;
+    std::uint64_t m_largestHandle = 0;
+};
+
+} // namespace cad::dxf

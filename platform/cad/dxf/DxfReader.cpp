@@ -1,0 +1,976 @@
+// Reading a DXF file into an empty database.
+//
+// Sections are read in the order they come; HEADER values are applied at the
+// end, when the records they name (CLAYER, TEXTSTYLE) exist. Every object is
+// added under the handle the file gives it, and every handle a group refers
+// to becomes an id at once (a forward reference until its object comes), so
+// references resolve whatever the order of the file. Containers learn their
+// members at the end: the records of each table, the entities of each block.
+//
+// What is kept: the LAYER, STYLE, APPID and BLOCK_RECORD tables, the blocks,
+// the entities and the objects. Entities and objects of classes not
+// registered here become proxies holding their groups. The records of the
+// other tables (VPORT, LTYPE, VIEW, UCS, DIMSTYLE) are not modelled by the
+// database; the writer makes the standard ones again, and every other
+// record is reported as not kept.
+#include "platform/cad/dxf/Dxf.h"
+
+#include "platform/cad/db/AcDbBlockTable.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbDictionary.h"
+#include "platform/cad/db/AcDbEntity.h"
+#include "platform/cad/db/AcDbLayerTable.h"
+#include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/AcDbProxyObject.h"
+#include "platform/cad/db/AcDbRegAppTable.h"
+#include "platform/cad/db/AcDbTextStyleTable.h"
+#include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/HeaderVariables.h"
+#include "platform/cad/db/MemoryDwgFiler.h"
+#include "platform/cad/dxf/DxfInputFiler.h"
+#include "platform/cad/dxf/MappedFile.h"
+#include "platform/cad/dxf/TagReader.h"
+#include "platform/cad/dxf/TagValue.h"
+#include "platform/cad/rx/AcRxClass.h"
+
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+namespace cad::dxf {
+
+namespace {
+
+/// A class of the CLASSES section.
+struct FileClass {
+    std::string className;
+    std::string appName;
+    int proxyFlags = 0;
+    bool isEntity = false;
+};
+
+/// A header variable as the file gave it, applied after everything is read.
+struct HeaderValue {
+    const cad::HeaderVariableInfo* info = nullptr;
+    std::uint32_t line = 0;
+    double xyz[3] = {0.0, 0.0, 0.0};
+    std::int64_t integer = 0;
+    std::string text;
+};
+
+enum class Place { kTable, kBlock, kEntities, kObjects };
+
+class Reader {
+public:
+    Reader(std::string_view text, AcDbDatabase& db) : m_db(db), m_tags(text), m_filer(m_tags, db) {}
+
+    DxfReport run();
+
+private:
+    bool fail(std::uint32_t line, std::string message) {
+        m_tags.fail(line, std::move(message));
+        return false;
+    }
+    bool failFound(const Tag& tag, const std::string& expected) {
+        return fail(tag.line, "expected " + expected + ", found " + std::to_string(tag.code) + " " +
+                                  quoteForMessage(tag.value));
+    }
+    /// The next tag, or false with "found the end of the file" when there is
+    /// none (and the reader did not fail already).
+    bool next(Tag& tag, const char* expected) {
+        if (m_tags.next(tag)) {
+            return true;
+        }
+        if (!m_tags.failed()) {
+            fail(m_tags.line(),
+                 std::string("expected ") + expected + ", found the end of the file");
+        }
+        return false;
+    }
+    bool isZero(const Tag& tag, std::string_view value) const {
+        return tag.code == 0 && trimBlanks(tag.value) == value;
+    }
+    /// Skips groups up to the next 0 group (left unread).
+    bool skipToZero();
+
+    bool header();
+    bool classes();
+    bool tables();
+    bool table(const Tag& start);
+    bool blocks();
+    bool entitiesSection();
+    bool objectsSection();
+    bool skipSection();
+
+    /// Reads one object whose 0 group (its DXF name) was just read; `id`
+    /// receives its id (null when it was not kept).
+    bool readObject(const Tag& start, Place place, AcDbObjectId& id);
+    AcDbObject* createFor(std::string_view dxfName, Place place, bool& isProxy);
+    bool readXData(AcDbObject& obj, AcDbObjectId id);
+    bool attach(AcDbObjectId containerId, const std::vector<AcDbObjectId>& members,
+                const char* what);
+    void applyHeader();
+    void warn(std::string text) { m_report.warnings.push_back(std::move(text)); }
+
+    AcDbDatabase& m_db;
+    TagReader m_tags;
+    DxfInputFiler m_filer;
+    DxfReport m_report;
+
+    std::map<std::string, FileClass> m_classes; ///< by DXF name
+    std::vector<HeaderValue> m_header;
+    std::uint64_t m_fileSeed = 0;
+    DbInternals::RootIds m_roots;
+    std::vector<std::pair<AcDbObjectId, std::vector<AcDbObjectId>>> m_tableRecords;
+    std::unordered_map<const void*, std::vector<AcDbObjectId>> m_blockEntities; ///< by record stub
+    std::vector<AcDbObjectId> m_blockOrder;
+    std::map<std::string, std::size_t> m_notKept;    ///< table records not kept, by table
+    std::map<std::string, std::size_t> m_proxyKinds; ///< proxies by DXF name
+    /// Objects that came without a handle: added when every handle of the
+    /// file is known, so they cannot take one that a later object carries.
+    std::vector<std::pair<AcDbObject*, AcDbObjectId>> m_handleless;
+};
+
+bool Reader::skipToZero() {
+    Tag tag;
+    while (m_tags.next(tag)) {
+        if (tag.code == 0) {
+            m_tags.pushBack();
+            return true;
+        }
+    }
+    return !m_tags.failed();
+}
+
+bool Reader::skipSection() {
+    Tag tag;
+    while (next(tag, "0 ENDSEC")) {
+        if (isZero(tag, "ENDSEC")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Reader::header() {
+    Tag tag;
+    if (!next(tag, "a header variable (9) or 0 ENDSEC")) {
+        return false;
+    }
+    while (true) {
+        if (isZero(tag, "ENDSEC")) {
+            return true;
+        }
+        if (tag.code != 9) {
+            return failFound(tag, "a header variable (9) or 0 ENDSEC");
+        }
+        std::string name(trimBlanks(tag.value));
+        HeaderValue value;
+        value.line = tag.line;
+        value.info = cad::findHeaderVariable(name.c_str());
+        bool isCodePage = name == "$DWGCODEPAGE";
+        bool isVersion = name == "$ACADVER";
+        bool isSeed = name == "$HANDSEED";
+        bool first = true;
+        while (true) {
+            if (!next(tag, "a header value or 0 ENDSEC")) {
+                return false;
+            }
+            if (tag.code == 9 || tag.code == 0) {
+                break;
+            }
+            if (isSeed && tag.code == 5) {
+                if (!parseHandle(tag.value, m_fileSeed)) {
+                    // A seed that does not read is as bad as a low one: the
+                    // seed is raised above the largest handle at the end.
+                    warn("line " + std::to_string(tag.line) + ": $HANDSEED " +
+                         quoteForMessage(tag.value) + " is not a handle; ignored");
+                    m_fileSeed = 0;
+                }
+                continue;
+            }
+            if (isCodePage && first) {
+                CodePage page;
+                if (CodePage::fromName(trimBlanks(tag.value), page)) {
+                    if (!m_filer.codePage().isUtf8()) {
+                        m_filer.setCodePage(page);
+                    }
+                } else {
+                    warn("the code page " + std::string(trimBlanks(tag.value)) +
+                         " is not supported; texts were read as ANSI_1252");
+                }
+            }
+            if (isVersion && first) {
+                // From AutoCAD 2007 (AC1021) on, DXF texts are UTF-8 whatever
+                // $DWGCODEPAGE says.
+                if (trimBlanks(tag.value) >= std::string_view("AC1021")) {
+                    m_filer.setCodePage(CodePage::utf8());
+                }
+            }
+            first = false;
+            if (!value.info) {
+                continue;
+            }
+            const int base = value.info->groupCode;
+            const int type = value.info->resultType;
+            if (type == RTPOINT || type == RT3DPOINT) {
+                int axis = tag.code == base        ? 0
+                           : tag.code == base + 10 ? 1
+                           : tag.code == base + 20 ? 2
+                                                   : -1;
+                if (axis < 0) {
+                    continue;
+                }
+                if (!parseReal(tag.value, value.xyz[axis])) {
+                    return failFound(tag, "a real number for " + name);
+                }
+            } else if (type == RTREAL) {
+                if (!parseReal(tag.value, value.xyz[0])) {
+                    return failFound(tag, "a real number for " + name);
+                }
+            } else if (type == RTSHORT || type == RTLONG) {
+                if (!parseInteger(tag.value, value.integer)) {
+                    return failFound(tag, "an integer for " + name);
+                }
+            } else {
+                value.text = std::string(m_filer.text(tag.value));
+            }
+        }
+        if (value.info && !isSeed) {
+            m_header.push_back(std::move(value));
+        }
+    }
+}
+
+bool Reader::classes() {
+    Tag tag;
+    if (!next(tag, "0 CLASS or 0 ENDSEC")) {
+        return false;
+    }
+    while (!isZero(tag, "ENDSEC")) {
+        if (!isZero(tag, "CLASS")) {
+            return failFound(tag, "0 CLASS or 0 ENDSEC");
+        }
+        std::string dxfName;
+        FileClass cls;
+        while (next(tag, "the groups of a CLASS")) {
+            if (tag.code == 0) {
+                break;
+            }
+            std::int64_t v = 0;
+            switch (tag.code) {
+            case 1:
+                dxfName = std::string(trimBlanks(tag.value));
+                break;
+            case 2:
+                cls.className = std::string(trimBlanks(tag.value));
+                break;
+            case 3:
+                cls.appName = std::string(m_filer.text(tag.value));
+                break;
+            case 90:
+                if (!parseInteger(tag.value, v)) {
+                    return failFound(tag, "the proxy flags (an integer)");
+                }
+                cls.proxyFlags = static_cast<int>(v);
+                break;
+            case 281:
+                if (!parseInteger(tag.value, v)) {
+                    return failFound(tag, "0 or 1");
+                }
+                cls.isEntity = v != 0;
+                break;
+            default:
+                break;
+            }
+        }
+        if (m_tags.failed()) {
+            return false;
+        }
+        if (!dxfName.empty()) {
+            m_classes[dxfName] = std::move(cls);
+        }
+    }
+    return true;
+}
+
+AcDbObject* Reader::createFor(std::string_view dxfName, Place place, bool& isProxy) {
+    isProxy = false;
+    std::string name(dxfName);
+    const AcRxClass* cls = nullptr;
+    auto known = m_classes.find(name);
+    if (known != m_classes.end()) {
+        cls = cad::rx::findClass(known->second.className.c_str());
+    }
+    if (!cls) {
+        cls = cad::rx::findClassByDxfName(name.c_str());
+    }
+    if (cls && cls->isDerivedFrom(AcDbObject::desc()) &&
+        !cls->isDerivedFrom(AcDbProxyObject::desc()) &&
+        !cls->isDerivedFrom(AcDbProxyEntity::desc())) {
+        // An entity where only objects belong (or the reverse) is not
+        // created as what it claims: it is kept as a proxy of its place.
+        bool entityClass = cls->isDerivedFrom(AcDbEntity::desc());
+        bool entityPlace = place == Place::kBlock || place == Place::kEntities;
+        if (entityClass == entityPlace || place == Place::kTable) {
+            if (AcRxObject* made = cls->create()) {
+                if (auto* obj = AcDbObject::cast(made)) {
+                    return obj;
+                }
+                delete made;
+            }
+        }
+    }
+    isProxy = true;
+    cad::ProxyData* data = nullptr;
+    AcDbObject* proxy = nullptr;
+    if (place == Place::kBlock || place == Place::kEntities) {
+        auto* p = new AcDbProxyEntity();
+        data = &p->proxyData();
+        proxy = p;
+    } else {
+        auto* p = new AcDbProxyObject();
+        data = &p->proxyData();
+        proxy = p;
+    }
+    data->dxfName = name;
+    if (known != m_classes.end()) {
+        data->className = known->second.className;
+        data->appName = known->second.appName;
+        data->proxyFlags = known->second.proxyFlags;
+    } else {
+        data->className = name;
+    }
+    return proxy;
+}
+
+bool Reader::readXData(AcDbObject& obj, AcDbObjectId id) {
+    // Whatever the class left of its own data is skipped up to the xdata.
+    Tag tag;
+    while (m_tags.next(tag)) {
+        if (tag.code == 0 || tag.code == 1001) {
+            m_tags.pushBack();
+            break;
+        }
+    }
+    if (m_tags.failed()) {
+        return false;
+    }
+    if (!m_tags.next(tag)) {
+        return true;
+    }
+    m_tags.pushBack();
+    if (tag.code != 1001) {
+        return true;
+    }
+    m_filer.setStopAtExtendedData(false);
+    resbuf* head = nullptr;
+    resbuf** tail = &head;
+    bool ok = true;
+    resbuf item{};
+    while (m_filer.readItem(&item) == Acad::eOk) {
+        if (item.restype < 1000 || item.restype > 1071) {
+            continue; // stray groups after the xdata began
+        }
+        resbuf* rb = acutNewRb(item.restype);
+        rb->resval = item.resval;
+        switch (acutResbufKind(item.restype)) {
+        case ResbufKind::kString:
+            rb->resval.rstring = acutNewString(item.resval.rstring);
+            break;
+        case ResbufKind::kBinary:
+            rb->resval.rbinary.buf =
+                new char[item.resval.rbinary.clen > 0 ? item.resval.rbinary.clen : 1];
+            std::memcpy(rb->resval.rbinary.buf, item.resval.rbinary.buf,
+                        static_cast<std::size_t>(
+                            item.resval.rbinary.clen > 0 ? item.resval.rbinary.clen : 0));
+            break;
+        default:
+            break;
+        }
+        *tail = rb;
+        tail = &rb->rbnext;
+    }
+    m_filer.setStopAtExtendedData(true);
+    if (m_filer.filerStatus() != Acad::eOk) {
+        ok = false;
+    } else if (head) {
+        Acad::ErrorStatus es = obj.setXData(head);
+        if (es != Acad::eOk) {
+            warn("the extended data of the object with handle " + id.handle().text() +
+                 " was not kept (status " + std::to_string(es) + ")");
+        }
+    }
+    acutRelRb(head);
+    return ok;
+}
+
+bool Reader::readObject(const Tag& start, Place place, AcDbObjectId& id) {
+    id = AcDbObjectId::kNull;
+    std::string type(trimBlanks(start.value));
+    bool isProxy = false;
+    AcDbObject* obj = createFor(type, place, isProxy);
+    Tag tag;
+    std::uint64_t handle = 0;
+    if (m_tags.next(tag)) {
+        m_tags.pushBack();
+        if (tag.code == 5 || tag.code == 105) {
+            if (!parseHandle(tag.value, handle)) {
+                delete obj;
+                return failFound(tag, "the handle of the " + type + " (hexadecimal)");
+            }
+        }
+    }
+    if (m_tags.failed()) {
+        delete obj;
+        return false;
+    }
+    if (handle != 0) {
+        Acad::ErrorStatus es = DbInternals::addObjectWithHandle(m_db, obj, AcDbHandle(handle), id);
+        if (es != Acad::eOk) {
+            delete obj;
+            return fail(tag.line, "expected a handle of its own for the " + type + ", found " +
+                                      AcDbHandle(handle).text() +
+                                      (es == Acad::eHandleInUse ? ", which another object has"
+                                                                : ", which cannot be used"));
+        }
+        m_filer.noteHandle(handle);
+    }
+    m_filer.resetFilerStatus();
+    Acad::ErrorStatus es = obj->dxfInFields(&m_filer);
+    if (es != Acad::eOk || m_tags.failed()) {
+        if (!m_tags.failed()) {
+            fail(start.line, "expected the data of a " + type + " (its class answered status " +
+                                 std::to_string(es) + ")");
+        }
+        if (id.isNull()) {
+            delete obj;
+        } else {
+            DbInternals::closeQuietly(*obj);
+        }
+        return false;
+    }
+    bool ok = readXData(*obj, id);
+    if (id.isNull()) {
+        // Added once every handle of the file is known.
+        m_handleless.emplace_back(obj, obj->ownerId());
+    } else {
+        DbInternals::closeQuietly(*obj);
+    }
+    if (isProxy) {
+        ++m_report.proxies;
+        ++m_proxyKinds[type];
+    }
+    ++m_report.objects;
+    return ok;
+}
+
+bool Reader::attach(AcDbObjectId containerId, const std::vector<AcDbObjectId>& members,
+                    const char* what) {
+    if (members.empty()) {
+        return true;
+    }
+    // Containers file their members as the last values of their DWG data
+    // (an Int32 count, then the ids as hard owners). The container is
+    // filed out through a copy filer, its empty member list replaced by
+    // the members, and filed back in: the container's own code sets them.
+    AcDbObject* container = nullptr;
+    if (acdbOpenAcDbObject(container, containerId, AcDb::kForWrite) != Acad::eOk) {
+        return fail(0, std::string("cannot open the ") + what + " to add its members");
+    }
+    cad::MemoryDwgFiler out(&m_db, AcDb::kCopyFiler);
+    container->dwgOutFields(&out);
+    std::vector<std::uint8_t> bytes = out.buffer();
+    const std::uint8_t emptyCount[5] = {static_cast<std::uint8_t>(cad::DwgItemType::kInt32), 0, 0,
+                                        0, 0};
+    bool shaped =
+        bytes.size() >= 5 && std::memcmp(bytes.data() + bytes.size() - 5, emptyCount, 5) == 0;
+    if (!shaped) {
+        container->close();
+        return fail(0, std::string("internal error: the ") + what +
+                           " does not end its data with its member list");
+    }
+    bytes.resize(bytes.size() - 5);
+    cad::MemoryDwgFiler in(&m_db, AcDb::kCopyFiler);
+    in.setBuffer(std::move(bytes));
+    in.rewind();
+    // The prefix is read back as it was written; the members are appended
+    // through the filer's own writers so the layout stays the filer's.
+    cad::MemoryDwgFiler tail(&m_db, AcDb::kCopyFiler);
+    tail.writeInt32(static_cast<Adesk::Int32>(members.size()));
+    for (AcDbObjectId member : members) {
+        tail.writeHardOwnershipId(member);
+    }
+    std::vector<std::uint8_t> whole = in.buffer();
+    whole.insert(whole.end(), tail.buffer().begin(), tail.buffer().end());
+    in.setBuffer(std::move(whole));
+    Acad::ErrorStatus es = container->dwgInFields(&in);
+    container->close();
+    if (es != Acad::eOk) {
+        return fail(0, std::string("internal error: the ") + what + " did not take its members");
+    }
+    return true;
+}
+
+bool Reader::tables() {
+    Tag tag;
+    while (next(tag, "0 TABLE or 0 ENDSEC")) {
+        if (isZero(tag, "ENDSEC")) {
+            return true;
+        }
+        if (!isZero(tag, "TABLE")) {
+            return failFound(tag, "0 TABLE or 0 ENDSEC");
+        }
+        if (!table(tag)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool Reader::table(const Tag& start) {
+    Tag tag;
+    if (!next(tag, "the table name (2)")) {
+        return false;
+    }
+    if (tag.code != 2) {
+        return failFound(tag, "the table name (2)");
+    }
+    std::string name(trimBlanks(tag.value));
+    AcDbObject* tableObj = nullptr;
+    AcDbObjectId* root = nullptr;
+    if (name == "LAYER") {
+        tableObj = new AcDbLayerTable();
+        root = &m_roots.layerTable;
+    } else if (name == "STYLE") {
+        tableObj = new AcDbTextStyleTable();
+        root = &m_roots.textStyleTable;
+    } else if (name == "APPID") {
+        tableObj = new AcDbRegAppTable();
+        root = &m_roots.regAppTable;
+    } else if (name == "BLOCK_RECORD") {
+        tableObj = new AcDbBlockTable();
+        root = &m_roots.blockTable;
+    }
+    if (!tableObj) {
+        // A table the database does not model: its records are skipped.
+        static const char* const kStandard[] = {"*ACTIVE", "BYBLOCK", "BYLAYER", "CONTINUOUS",
+                                                "STANDARD"};
+        std::string recordName;
+        bool inRecord = false;
+        auto countRecord = [&] {
+            if (!inRecord) {
+                return;
+            }
+            std::string upper = recordName;
+            for (char& c : upper) {
+                c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            }
+            bool standard = false;
+            for (const char* s : kStandard) {
+                standard = standard || upper == s;
+            }
+            if (!standard) {
+                ++m_notKept[name];
+            }
+        };
+        while (next(tag, "0 ENDTAB")) {
+            if (isZero(tag, "ENDTAB")) {
+                countRecord();
+                return true;
+            }
+            if (tag.code == 0) {
+                countRecord();
+                inRecord = true;
+                recordName.clear();
+            } else if (tag.code == 2 && inRecord) {
+                recordName = std::string(trimBlanks(tag.value));
+            } else if (isZero(tag, "ENDSEC")) {
+                break;
+            }
+        }
+        return false;
+    }
+    if (!root->isNull()) {
+        delete tableObj;
+        return fail(start.line, "expected one " + name + " table, found a second one");
+    }
+    // The table object itself: handle, owner, its own groups.
+    std::uint64_t handle = 0;
+    if (m_tags.next(tag)) {
+        m_tags.pushBack();
+        if (tag.code == 5 && !parseHandle(tag.value, handle)) {
+            delete tableObj;
+            return failFound(tag, "the handle of the " + name + " table");
+        }
+    }
+    AcDbObjectId tableId;
+    Acad::ErrorStatus es =
+        handle ? DbInternals::addObjectWithHandle(m_db, tableObj, AcDbHandle(handle), tableId)
+               : m_db.addAcDbObject(tableId, tableObj);
+    if (es != Acad::eOk) {
+        delete tableObj;
+        return fail(start.line, "expected a handle of its own for the " + name + " table");
+    }
+    m_filer.noteHandle(handle);
+    m_filer.resetFilerStatus();
+    es = tableObj->dxfInFields(&m_filer);
+    bool ok = es == Acad::eOk && !m_tags.failed() && readXData(*tableObj, tableId);
+    DbInternals::closeQuietly(*tableObj);
+    if (!ok) {
+        return m_tags.failed() ? false
+                               : fail(start.line, "expected the data of the " + name + " table");
+    }
+    *root = tableId;
+    std::vector<AcDbObjectId> records;
+    while (next(tag, "a table record or 0 ENDTAB")) {
+        if (isZero(tag, "ENDTAB")) {
+            m_tableRecords.emplace_back(tableId, std::move(records));
+            if (name == "BLOCK_RECORD") {
+                m_blockOrder = m_tableRecords.back().second;
+            }
+            return true;
+        }
+        if (tag.code != 0) {
+            return failFound(tag, "a table record or 0 ENDTAB");
+        }
+        AcDbObjectId id;
+        if (!readObject(tag, Place::kTable, id)) {
+            return false;
+        }
+        if (!id.isNull()) {
+            records.push_back(id);
+        }
+    }
+    return false;
+}
+
+bool Reader::blocks() {
+    Tag tag;
+    while (next(tag, "0 BLOCK or 0 ENDSEC")) {
+        if (isZero(tag, "ENDSEC")) {
+            return true;
+        }
+        if (!isZero(tag, "BLOCK")) {
+            return failFound(tag, "0 BLOCK or 0 ENDSEC");
+        }
+        const std::uint32_t blockLine = tag.line;
+        AcDbObjectId recordId;
+        std::string name;
+        double origin[3] = {0.0, 0.0, 0.0};
+        while (next(tag, "the groups of a BLOCK")) {
+            if (tag.code == 0) {
+                m_tags.pushBack();
+                break;
+            }
+            switch (tag.code) {
+            case 5: {
+                std::uint64_t h = 0;
+                if (!parseHandle(tag.value, h)) {
+                    return failFound(tag, "the handle of the BLOCK");
+                }
+                m_filer.noteHandle(h);
+                break;
+            }
+            case 330:
+                if (!m_filer.idForHandle(tag.value, tag.line, recordId)) {
+                    return false;
+                }
+                break;
+            case 2:
+                name = std::string(m_filer.text(tag.value));
+                break;
+            case 10:
+            case 20:
+            case 30:
+                if (!parseReal(tag.value, origin[tag.code / 10 - 1])) {
+                    return failFound(tag, "a real number");
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (m_tags.failed()) {
+            return false;
+        }
+        const auto* record = AcDbBlockTableRecord::cast(DbInternals::peek(recordId));
+        if (!record && !name.empty()) {
+            // Files without owner handles name the block only.
+            if (const auto* table = AcDbBlockTable::cast(DbInternals::peek(m_roots.blockTable))) {
+                for (AcDbObjectId rec : table->recordIds()) {
+                    const auto* r = AcDbBlockTableRecord::cast(DbInternals::peek(rec));
+                    if (r && r->nameRef() == name) {
+                        recordId = rec;
+                        record = r;
+                    }
+                }
+            }
+        }
+        if (!record) {
+            return fail(blockLine, "expected the BLOCK " + quoteForMessage(name) +
+                                       " to belong to a BLOCK_RECORD, found none");
+        }
+        AcDbBlockTableRecord* writable = nullptr;
+        if (acdbOpenObject(writable, recordId, AcDb::kForWrite) == Acad::eOk) {
+            writable->setOrigin(AcGePoint3d(origin[0], origin[1], origin[2]));
+            DbInternals::closeQuietly(*writable);
+        }
+        std::vector<AcDbObjectId>& members = m_blockEntities[recordId.stub()];
+        while (next(tag, "an entity or 0 ENDBLK")) {
+            if (isZero(tag, "ENDBLK")) {
+                break;
+            }
+            if (tag.code != 0) {
+                return failFound(tag, "an entity or 0 ENDBLK");
+            }
+            AcDbObjectId id;
+            if (!readObject(tag, Place::kBlock, id)) {
+                return false;
+            }
+            if (!id.isNull()) {
+                members.push_back(id);
+            }
+        }
+        if (m_tags.failed() || !skipToZero()) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool Reader::entitiesSection() {
+    Tag tag;
+    while (next(tag, "an entity or 0 ENDSEC")) {
+        if (isZero(tag, "ENDSEC")) {
+            return true;
+        }
+        if (tag.code != 0) {
+            return failFound(tag, "an entity or 0 ENDSEC");
+        }
+        AcDbObjectId id;
+        if (!readObject(tag, Place::kEntities, id)) {
+            return false;
+        }
+        if (id.isNull()) {
+            continue;
+        }
+        const AcDbObject* obj = DbInternals::peek(id);
+        AcDbObjectId owner = obj ? obj->ownerId() : AcDbObjectId::kNull;
+        if (!AcDbBlockTableRecord::cast(DbInternals::peek(owner))) {
+            const auto* ent = AcDbEntity::cast(obj);
+            (void)ent;
+            owner = m_db.modelSpaceId();
+        }
+        m_blockEntities[owner.stub()].push_back(id);
+    }
+    return false;
+}
+
+bool Reader::objectsSection() {
+    Tag tag;
+    while (next(tag, "an object or 0 ENDSEC")) {
+        if (isZero(tag, "ENDSEC")) {
+            return true;
+        }
+        if (tag.code != 0) {
+            return failFound(tag, "an object or 0 ENDSEC");
+        }
+        AcDbObjectId id;
+        if (!readObject(tag, Place::kObjects, id)) {
+            return false;
+        }
+        // The first dictionary of the section is the root of the drawing.
+        if (m_roots.namedObjects.isNull() && !id.isNull() &&
+            AcDbDictionary::cast(DbInternals::peek(id))) {
+            m_roots.namedObjects = id;
+        }
+    }
+    return false;
+}
+
+void Reader::applyHeader() {
+    for (const HeaderValue& value : m_header) {
+        resbuf rb{};
+        rb.restype = value.info->resultType;
+        switch (value.info->resultType) {
+        case RTREAL:
+            rb.resval.rreal = value.xyz[0];
+            break;
+        case RTPOINT:
+        case RT3DPOINT:
+            rb.resval.rpoint[0] = value.xyz[0];
+            rb.resval.rpoint[1] = value.xyz[1];
+            rb.resval.rpoint[2] = value.xyz[2];
+            break;
+        case RTSHORT:
+            rb.resval.rint = static_cast<short>(value.integer);
+            break;
+        case RTLONG:
+            rb.resval.rlong = static_cast<std::int32_t>(value.integer);
+            break;
+        default:
+            rb.resval.rstring = const_cast<char*>(value.text.c_str());
+            break;
+        }
+        if (!value.info->writable && std::strcmp(value.info->name, "DWGCODEPAGE") != 0) {
+            continue;
+        }
+        Acad::ErrorStatus es = cad::setHeaderVariable(m_db, value.info->name, rb);
+        if (es != Acad::eOk) {
+            warn("line " + std::to_string(value.line) + ": $" + value.info->name +
+                 " was not taken (status " + std::to_string(es) + ")");
+        }
+    }
+}
+
+DxfReport Reader::run() {
+    std::string_view head = m_tags.offset() == 0 ? std::string_view() : std::string_view();
+    (void)head;
+    bool ok = true;
+    Tag tag;
+    bool sawEof = false;
+    while (ok && m_tags.next(tag)) {
+        if (tag.code == 999) {
+            continue;
+        }
+        if (isZero(tag, "EOF")) {
+            sawEof = true;
+            break;
+        }
+        if (!isZero(tag, "SECTION")) {
+            ok = failFound(tag, "0 SECTION or 0 EOF");
+            break;
+        }
+        if (!next(tag, "the section name (2)")) {
+            ok = false;
+            break;
+        }
+        if (tag.code != 2) {
+            ok = failFound(tag, "the section name (2)");
+            break;
+        }
+        std::string_view section = trimBlanks(tag.value);
+        if (section == "HEADER") {
+            ok = header();
+        } else if (section == "CLASSES") {
+            ok = classes();
+        } else if (section == "TABLES") {
+            ok = tables();
+            if (ok) {
+                // Entities look their layers up by name while they are read.
+                DbInternals::setRootIds(m_db, m_roots);
+            }
+        } else if (section == "BLOCKS") {
+            ok = blocks();
+        } else if (section == "ENTITIES") {
+            ok = entitiesSection();
+        } else if (section == "OBJECTS") {
+            ok = objectsSection();
+        } else {
+            warn("the section " + std::string(section) + " was skipped");
+            ok = skipSection();
+        }
+    }
+    if (ok && !m_tags.failed() && !sawEof) {
+        fail(m_tags.line(), "expected 0 EOF, found the end of the file");
+    }
+    if (m_tags.failed()) {
+        m_report.message = m_tags.error().text();
+        return m_report;
+    }
+    if (m_roots.blockTable.isNull() || m_db.modelSpaceId().isNull()) {
+        m_report.message = "expected a BLOCK_RECORD table with *MODEL_SPACE, found none";
+        return m_report;
+    }
+    for (const auto& [tableId, records] : m_tableRecords) {
+        if (!attach(tableId, records, "table")) {
+            m_report.message = m_tags.error().text();
+            return m_report;
+        }
+    }
+    for (AcDbObjectId rec : m_blockOrder) {
+        auto found = m_blockEntities.find(rec.stub());
+        if (found != m_blockEntities.end() && !attach(rec, found->second, "block")) {
+            m_report.message = m_tags.error().text();
+            return m_report;
+        }
+    }
+    for (auto& [obj, owner] : m_handleless) {
+        AcDbObjectId id;
+        if (m_db.addAcDbObject(id, obj) == Acad::eOk) {
+            DbInternals::closeQuietly(*obj);
+        } else {
+            delete obj;
+        }
+        obj = nullptr;
+    }
+    DbInternals::setRootIds(m_db, m_roots);
+    applyHeader();
+    // A seed at or below a handle in use would make the next new object
+    // collide with an existing one. Files from other writers get this wrong
+    // (a stale $HANDSEED after hand editing, or none at all), so the seed is
+    // raised above the largest handle the file used or referred to.
+    std::uint64_t largest =
+        std::max(m_filer.largestHandleSeen(), DbInternals::maxHandle(m_db).value());
+    std::uint64_t seed = std::max(m_fileSeed, largest + 1);
+    if (seed > m_db.handseed().value()) {
+        m_db.setHandseed(AcDbHandle(seed));
+    }
+    for (const auto& [table, count] : m_notKept) {
+        m_report.skipped += count;
+        warn(std::to_string(count) + " record" + (count == 1 ? "" : "s") + " of the " + table +
+             " table were not kept");
+    }
+    for (const auto& [type, count] : m_proxyKinds) {
+        warn(std::to_string(count) + " " + (count == 1 ? "object" : "objects") + " of class " +
+             type + " could not be understood and were kept as proxies");
+    }
+    m_report.ok = true;
+    return m_report;
+}
+
+} // namespace
+
+DxfReport readDxfText(std::string_view text, AcDbDatabase& db) {
+    DxfReport report;
+    if (text.substr(0, 18) == "AutoCAD Binary DXF") {
+        report.message = "binary DXF files cannot be read; save the drawing as ASCII DXF";
+        return report;
+    }
+    if (text.size() >= 6 && text.substr(0, 4) == "AC10" && text[4] >= '0' && text[4] <= '9') {
+        report.message = "this is an AutoCAD DWG file, not DXF; save it as DXF to open it here";
+        return report;
+    }
+    bool undo = db.undoRecording();
+    db.disableUndoRecording(true);
+    report = Reader(text, db).run();
+    db.disableUndoRecording(!undo);
+    return report;
+}
+
+DxfReport readDxf(const std::filesystem::path& path, AcDbDatabase& db) {
+    MappedFile file;
+    std::string error;
+    if (!file.open(path, error)) {
+        DxfReport report;
+        report.message = error;
+        return report;
+    }
+    DxfReport report = readDxfText(file.bytes(), db);
+    if (!report.ok) {
+        report.message = "\"" + path.filename().string() + "\" " + report.message;
+    }
+    return report;
+}
+
+std::unique_ptr<AcDbDatabase> loadDxf(const std::filesystem::path& path, DxfReport& report) {
+    auto db = std::make_unique<AcDbDatabase>(false);
+    report = readDxf(path, *db);
+    if (!report.ok) {
+        db.reset();
+    }
+    return db;
+}
+
+} // namespace cad::dxf

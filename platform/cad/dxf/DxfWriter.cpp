@@ -1,0 +1,624 @@
+// Writing a database as an R2000 DXF file.
+//
+// File layout written (every section in this order):
+//   HEADER    $ACADVER AC1015, $DWGCODEPAGE, the database's header variables,
+//             $HANDSEED last (above every handle of the file, the handles made
+//             here for the framing included)
+//   CLASSES   one CLASS per registered class of a plug-in (application name
+//             not "ObjectDBX Classes") and per class kept only as proxies:
+//             1 DXF name, 2 class name, 3 application, 90 proxy flags,
+//             280 was-a-proxy, 281 is-an-entity
+//   TABLES    VPORT, LTYPE, LAYER, STYLE, VIEW, UCS, APPID, DIMSTYLE,
+//             BLOCK_RECORD. The database models LAYER, STYLE, APPID and
+//             BLOCK_RECORD; the others are written with the standard entries
+//             other readers require (*ACTIVE; ByBlock, ByLayer, Continuous;
+//             STANDARD) under handles made for this file.
+//   BLOCKS    per block record BLOCK ... ENDBLK (handles made for this file),
+//             with the entities of the blocks that are not layouts
+//   ENTITIES  model space, then paper space entities (67 1)
+//   OBJECTS   the named-objects dictionary first, then every other object in
+//             the order the database made them
+// Entities owned by an entity (attributes of a block reference) follow their
+// owner and are closed by a SEQEND.
+#include "platform/cad/dxf/Dxf.h"
+
+#include "platform/cad/db/AcDbBlockTable.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbEntity.h"
+#include "platform/cad/db/AcDbLayerTable.h"
+#include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/AcDbProxyObject.h"
+#include "platform/cad/db/AcDbRegAppTable.h"
+#include "platform/cad/db/AcDbTextStyleTable.h"
+#include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/HeaderVariables.h"
+#include "platform/cad/dxf/DxfOutputFiler.h"
+#include "platform/cad/dxf/MappedFile.h"
+#include "platform/cad/dxf/TagWriter.h"
+#include "platform/cad/rx/AcRxClass.h"
+#include "platform/cad/rx/AcRxDictionary.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace cad::dxf {
+
+namespace {
+
+constexpr const char* kBuiltInApp = "ObjectDBX Classes";
+
+/// Closes an object opened for read when the scope ends.
+struct ReadGuard {
+    AcDbObject* obj = nullptr;
+    ~ReadGuard() {
+        if (obj) {
+            obj->close();
+        }
+    }
+};
+
+const char* dxfNameOf(const AcDbObject& obj) {
+    if (const auto* proxy = AcDbProxyObject::cast(&obj)) {
+        return proxy->originalDxfName();
+    }
+    if (const auto* proxy = AcDbProxyEntity::cast(&obj)) {
+        return proxy->originalDxfName();
+    }
+    const char* name = obj.isA()->dxfName();
+    return name ? name : "";
+}
+
+const cad::ProxyData* proxyDataOf(const AcDbObject& obj) {
+    if (const auto* proxy = AcDbProxyObject::cast(&obj)) {
+        return &proxy->proxyData();
+    }
+    if (const auto* proxy = AcDbProxyEntity::cast(&obj)) {
+        return &proxy->proxyData();
+    }
+    return nullptr;
+}
+
+class Writer {
+public:
+    Writer(const AcDbDatabase& db, TagWriter& out) : m_db(db), m_out(out), m_filer(out, db) {}
+
+    DxfReport run();
+
+private:
+    void plan();
+    void header();
+    void classes();
+    void tables();
+    void blocks();
+    void entities();
+    void objects();
+
+    void beginSection(const char* name) {
+        m_out.writeString(0, "SECTION");
+        m_out.writeString(2, name);
+    }
+    void endSection() { m_out.writeString(0, "ENDSEC"); }
+    std::uint64_t newHandle() { return m_nextHandle++; }
+
+    /// One object: 0 with its DXF name, then its own filing. False (and
+    /// the report says why) when it cannot be opened or filed.
+    bool writeObject(AcDbObjectId id);
+    /// An entity and the entities it owns, closed by a SEQEND.
+    bool writeEntity(AcDbObjectId id, bool paperSpace);
+    void writeTableHead(const char* name, std::uint64_t handle, std::size_t count,
+                        const char* subclass = nullptr);
+    void writeStandardTable(const char* name);
+    bool writeDbTable(const char* name, AcDbObjectId tableId);
+    void fail(std::string message) {
+        if (m_report.message.empty()) {
+            m_report.message = std::move(message);
+        }
+        m_failed = true;
+    }
+
+    const AcDbDatabase& m_db;
+    TagWriter& m_out;
+    DxfOutputFiler m_filer;
+    DxfReport m_report;
+    bool m_failed = false;
+
+    DbInternals::RootIds m_roots;
+    std::uint64_t m_nextHandle = 0;
+    std::uint64_t m_finalSeed = 0;
+    std::vector<AcDbObjectId> m_blockRecords;
+    std::unordered_map<const void*, std::vector<AcDbObjectId>> m_children; ///< by owner stub
+    std::unordered_set<const void*> m_skip; ///< tables, records, entities: written in their places
+    std::vector<AcDbObjectId> m_objects;    ///< the OBJECTS section, in order
+    /// Proxy classes to list in CLASSES: DXF name -> data.
+    std::map<std::string, const cad::ProxyData*> m_proxyClasses;
+    std::set<std::string> m_proxyEntityClasses;
+};
+
+void Writer::plan() {
+    m_roots = DbInternals::rootIds(m_db);
+    std::uint64_t seed = m_db.handseed().value();
+    std::uint64_t maxUsed = DbInternals::maxHandle(m_db).value();
+    m_nextHandle = seed > maxUsed ? seed : maxUsed + 1;
+
+    for (AcDbObjectId table :
+         {m_roots.blockTable, m_roots.layerTable, m_roots.textStyleTable, m_roots.regAppTable}) {
+        if (table.isNull()) {
+            continue;
+        }
+        m_skip.insert(table.stub());
+        if (const auto* t = AcDbSymbolTable::cast(DbInternals::peek(table))) {
+            for (AcDbObjectId rec : t->recordIds()) {
+                m_skip.insert(rec.stub());
+            }
+        }
+    }
+    if (const auto* bt = AcDbBlockTable::cast(DbInternals::peek(m_roots.blockTable))) {
+        for (AcDbObjectId rec : bt->recordIds()) {
+            if (rec.isErased()) {
+                continue;
+            }
+            m_blockRecords.push_back(rec);
+            if (const auto* btr = AcDbBlockTableRecord::cast(DbInternals::peek(rec))) {
+                for (AcDbObjectId ent : btr->entityIds()) {
+                    m_skip.insert(ent.stub());
+                }
+            }
+        }
+    }
+    // Entities owned by other entities, and the objects section.
+    DbInternals::forEachObject(m_db, [&](AcDbObjectId id) {
+        const AcDbObject* obj = DbInternals::peek(id);
+        if (!obj || obj->isErased() || DbInternals::isUnappended(*obj)) {
+            return;
+        }
+        if (const cad::ProxyData* data = proxyDataOf(*obj)) {
+            m_proxyClasses.emplace(data->dxfName, data);
+            if (AcDbProxyEntity::cast(obj)) {
+                m_proxyEntityClasses.insert(data->dxfName);
+            }
+        }
+        if (m_skip.count(id.stub())) {
+            return;
+        }
+        if (AcDbEntity::cast(obj)) {
+            const AcDbObject* owner = DbInternals::peek(obj->ownerId());
+            if (owner && AcDbEntity::cast(owner)) {
+                m_children[obj->ownerId().stub()].push_back(id);
+            } else {
+                ++m_report.skipped;
+                m_report.warnings.push_back("an entity (handle " + id.handle().text() +
+                                            ") without a block was not written");
+            }
+            return;
+        }
+        if (id == m_roots.namedObjects) {
+            m_objects.insert(m_objects.begin(), id);
+        } else {
+            m_objects.push_back(id);
+        }
+    });
+    // Handles made for the framing: 2 per block (BLOCK, ENDBLK), 1 per
+    // SEQEND, and the standard tables with their entries. They are handed
+    // out from the seed up, so the header can name the final seed now.
+    std::size_t framing = 2 * m_blockRecords.size() + m_children.size() + 12;
+    m_finalSeed = m_nextHandle + framing;
+}
+
+void Writer::header() {
+    beginSection("HEADER");
+    m_out.writeString(9, "$ACADVER");
+    m_out.writeString(1, "AC1015");
+    m_out.writeString(9, "$ACADMAINTVER");
+    m_out.writeInteger(70, 6);
+    m_out.writeString(9, "$DWGCODEPAGE");
+    m_out.writeString(3, m_out.codePage().name());
+    for (const cad::HeaderVariableInfo& info : cad::headerVariables()) {
+        if (!std::strcmp(info.name, "HANDSEED") || !std::strcmp(info.name, "DWGCODEPAGE") ||
+            !std::strcmp(info.name, "ACADVER") || !std::strcmp(info.name, "ACADMAINTVER")) {
+            continue;
+        }
+        resbuf* rb = cad::getHeaderVariable(m_db, info.name);
+        if (!rb) {
+            continue;
+        }
+        m_out.writeString(9, std::string("$") + info.name);
+        switch (rb->restype) {
+        case RTREAL:
+            m_out.writeReal(info.groupCode, rb->resval.rreal);
+            break;
+        case RTSHORT:
+            m_out.writeInteger(info.groupCode, rb->resval.rint);
+            break;
+        case RTLONG:
+            m_out.writeInteger(info.groupCode, rb->resval.rlong);
+            break;
+        case RTSTR:
+            m_out.writeString(info.groupCode, rb->resval.rstring ? rb->resval.rstring : "");
+            break;
+        case RTPOINT:
+            m_out.writePoint2d(info.groupCode, rb->resval.rpoint[0], rb->resval.rpoint[1]);
+            break;
+        case RT3DPOINT:
+            m_out.writePoint(info.groupCode, rb->resval.rpoint[0], rb->resval.rpoint[1],
+                             rb->resval.rpoint[2]);
+            break;
+        default:
+            m_out.writeString(info.groupCode, "");
+            break;
+        }
+        acutRelRb(rb);
+    }
+    m_out.writeString(9, "$HANDSEED");
+    m_out.writeHandle(5, m_finalSeed);
+    endSection();
+}
+
+void Writer::classes() {
+    beginSection("CLASSES");
+    std::set<std::string> written;
+    auto writeClass = [&](const char* dxfName, const char* className, const char* app,
+                          int proxyFlags, bool wasProxy, bool isEntity) {
+        if (!written.insert(dxfName).second) {
+            return;
+        }
+        m_out.writeString(0, "CLASS");
+        m_out.writeString(1, dxfName);
+        m_out.writeString(2, className);
+        m_out.writeString(3, app);
+        m_out.writeInteger(90, proxyFlags);
+        m_out.writeInteger(280, wasProxy ? 1 : 0);
+        m_out.writeInteger(281, isEntity ? 1 : 0);
+    };
+    std::unique_ptr<AcRxDictionaryIterator> it(acrxClassDictionary->newIterator());
+    for (; !it->done(); it->next()) {
+        const AcRxClass* cls = AcRxClass::cast(it->object());
+        if (!cls || !cls->isRegistered() || !cls->dxfName() || !*cls->dxfName() ||
+            !cls->appName() || !*cls->appName() || !std::strcmp(cls->appName(), kBuiltInApp)) {
+            continue;
+        }
+        if (!cls->isDerivedFrom(AcDbObject::desc())) {
+            continue;
+        }
+        writeClass(cls->dxfName(), cls->name(), cls->appName(), cls->proxyFlags(), false,
+                   cls->isDerivedFrom(AcDbEntity::desc()));
+    }
+    for (const auto& [dxfName, data] : m_proxyClasses) {
+        // A class kept only as proxies is listed as it came, so that its own
+        // application recognises its objects again.
+        writeClass(dxfName.c_str(), data->className.c_str(), data->appName.c_str(),
+                   data->proxyFlags, true, m_proxyEntityClasses.count(dxfName) != 0);
+    }
+    endSection();
+}
+
+void Writer::writeTableHead(const char* name, std::uint64_t handle, std::size_t count,
+                            const char* subclass) {
+    m_out.writeString(0, "TABLE");
+    m_out.writeString(2, name);
+    m_out.writeHandle(5, handle);
+    m_out.writeHandle(330, 0);
+    m_out.writeString(100, "AcDbSymbolTable");
+    m_out.writeInteger(70, static_cast<std::int64_t>(count));
+    if (subclass) {
+        m_out.writeString(100, subclass);
+        m_out.writeInteger(71, static_cast<std::int64_t>(count));
+    }
+}
+
+/// The tables the database does not model, with the entries every drawing
+/// has; other readers (and AutoCAD) refuse or repair a file without them.
+void Writer::writeStandardTable(const char* name) {
+    const std::uint64_t table = newHandle();
+    auto recordHead = [&](const char* type, const char* subclass, const char* recordName,
+                          int handleCode) {
+        m_out.writeString(0, type);
+        m_out.writeHandle(handleCode, newHandle());
+        m_out.writeHandle(330, table);
+        m_out.writeString(100, "AcDbSymbolTableRecord");
+        m_out.writeString(100, subclass);
+        m_out.writeString(2, recordName);
+        m_out.writeInteger(70, 0);
+    };
+    if (!std::strcmp(name, "VPORT")) {
+        writeTableHead(name, table, 1);
+        recordHead("VPORT", "AcDbViewportTableRecord", "*ACTIVE", 5);
+        m_out.writePoint2d(10, 0.0, 0.0);
+        m_out.writePoint2d(11, 1.0, 1.0);
+        AcGePoint3d lo = m_db.extmin();
+        AcGePoint3d hi = m_db.extmax();
+        bool haveExtents = lo.x <= hi.x && lo.y <= hi.y;
+        double cx = haveExtents ? (lo.x + hi.x) / 2 : 0.0;
+        double cy = haveExtents ? (lo.y + hi.y) / 2 : 0.0;
+        double height = haveExtents ? std::max(hi.y - lo.y, (hi.x - lo.x) / 1.5) : 1.0;
+        m_out.writePoint2d(12, cx, cy);
+        m_out.writePoint2d(13, 0.0, 0.0);
+        m_out.writePoint2d(14, 0.5, 0.5);
+        m_out.writePoint2d(15, 0.5, 0.5);
+        m_out.writePoint(16, 0.0, 0.0, 1.0);
+        m_out.writePoint(17, 0.0, 0.0, 0.0);
+        m_out.writeReal(40, height > 0 ? height * 1.1 : 1.0);
+        m_out.writeReal(41, 1.5);
+        m_out.writeReal(42, 50.0);
+        m_out.writeReal(43, 0.0);
+        m_out.writeReal(44, 0.0);
+        m_out.writeReal(50, 0.0);
+        m_out.writeReal(51, 0.0);
+        m_out.writeInteger(71, 0);
+        m_out.writeInteger(72, 100);
+        m_out.writeInteger(73, 1);
+        m_out.writeInteger(74, 3);
+        m_out.writeInteger(75, 0);
+        m_out.writeInteger(76, 0);
+        m_out.writeInteger(77, 0);
+        m_out.writeInteger(78, 0);
+    } else if (!std::strcmp(name, "LTYPE")) {
+        writeTableHead(name, table, 3);
+        for (const char* lt : {"ByBlock", "ByLayer", "Continuous"}) {
+            recordHead("LTYPE", "AcDbLinetypeTableRecord", lt, 5);
+            m_out.writeString(3, std::strcmp(lt, "Continuous") ? "" : "Solid line");
+            m_out.writeInteger(72, 65);
+            m_out.writeInteger(73, 0);
+            m_out.writeReal(40, 0.0);
+        }
+    } else if (!std::strcmp(name, "DIMSTYLE")) {
+        writeTableHead(name, table, 1, "AcDbDimStyleTable");
+        recordHead("DIMSTYLE", "AcDbDimStyleTableRecord", "STANDARD", 105);
+    } else {
+        writeTableHead(name, table, 0);
+    }
+    m_out.writeString(0, "ENDTAB");
+}
+
+bool Writer::writeDbTable(const char* name, AcDbObjectId tableId) {
+    if (tableId.isNull()) {
+        writeStandardTable(name);
+        return true;
+    }
+    const auto* table = AcDbSymbolTable::cast(DbInternals::peek(tableId));
+    if (!table) {
+        fail(std::string("the ") + name + " table is not a symbol table");
+        return false;
+    }
+    std::vector<AcDbObjectId> records;
+    for (AcDbObjectId rec : table->recordIds()) {
+        if (!rec.isErased()) {
+            records.push_back(rec);
+        }
+    }
+    m_out.writeString(0, "TABLE");
+    m_out.writeString(2, name);
+    {
+        ReadGuard guard;
+        Acad::ErrorStatus es = acdbOpenAcDbObject(guard.obj, tableId, AcDb::kForRead);
+        if (es != Acad::eOk) {
+            fail(std::string("cannot open the ") + name + " table (" + std::to_string(es) + ")");
+            return false;
+        }
+        es = guard.obj->dxfOut(&m_filer);
+        if (es != Acad::eOk) {
+            fail(std::string("the ") + name + " table could not be written (" + std::to_string(es) +
+                 ")");
+            return false;
+        }
+    }
+    for (AcDbObjectId rec : records) {
+        if (!writeObject(rec)) {
+            return false;
+        }
+    }
+    m_out.writeString(0, "ENDTAB");
+    return true;
+}
+
+void Writer::tables() {
+    beginSection("TABLES");
+    writeStandardTable("VPORT");
+    writeStandardTable("LTYPE");
+    writeDbTable("LAYER", m_roots.layerTable);
+    writeDbTable("STYLE", m_roots.textStyleTable);
+    writeStandardTable("VIEW");
+    writeStandardTable("UCS");
+    writeDbTable("APPID", m_roots.regAppTable);
+    writeStandardTable("DIMSTYLE");
+    writeDbTable("BLOCK_RECORD", m_roots.blockTable);
+    endSection();
+}
+
+bool Writer::writeObject(AcDbObjectId id) {
+    ReadGuard guard;
+    Acad::ErrorStatus es = acdbOpenAcDbObject(guard.obj, id, AcDb::kForRead);
+    if (es != Acad::eOk) {
+        fail("cannot open the object with handle " + id.handle().text() + " (" +
+             std::to_string(es) + ")");
+        return false;
+    }
+    const char* dxfName = dxfNameOf(*guard.obj);
+    if (!*dxfName) {
+        ++m_report.skipped;
+        m_report.warnings.push_back(std::string("an object of class ") + guard.obj->isA()->name() +
+                                    " has no DXF name and was not written");
+        return true;
+    }
+    m_out.writeString(0, dxfName);
+    es = guard.obj->dxfOut(&m_filer);
+    if (es != Acad::eOk) {
+        fail(std::string("the ") + dxfName + " with handle " + id.handle().text() +
+             " could not be written (" + std::to_string(es) + ")");
+        return false;
+    }
+    if (proxyDataOf(*guard.obj)) {
+        ++m_report.proxies;
+    }
+    ++m_report.objects;
+    return !m_out.failed();
+}
+
+bool Writer::writeEntity(AcDbObjectId id, bool paperSpace) {
+    if (!writeObject(id)) {
+        return false;
+    }
+    auto found = m_children.find(id.stub());
+    if (found == m_children.end()) {
+        return true;
+    }
+    for (AcDbObjectId child : found->second) {
+        if (!writeEntity(child, paperSpace)) {
+            return false;
+        }
+    }
+    const auto* owner = AcDbEntity::cast(DbInternals::peek(id));
+    m_out.writeString(0, "SEQEND");
+    m_out.writeHandle(5, newHandle());
+    m_out.writeHandle(330, id.handle().value());
+    m_out.writeString(100, "AcDbEntity");
+    if (paperSpace) {
+        m_out.writeInteger(67, 1);
+    }
+    char* layer = owner ? owner->layer() : nullptr;
+    m_out.writeString(8, layer ? layer : "0");
+    if (layer) {
+        acutDelString(layer);
+    }
+    return true;
+}
+
+void Writer::blocks() {
+    beginSection("BLOCKS");
+    for (AcDbObjectId recId : m_blockRecords) {
+        const auto* btr = AcDbBlockTableRecord::cast(DbInternals::peek(recId));
+        if (!btr) {
+            continue;
+        }
+        const bool paper = recId == m_db.paperSpaceId();
+        const bool layout = recId == m_db.modelSpaceId() || paper;
+        const std::string& name = btr->nameRef();
+        m_out.writeString(0, "BLOCK");
+        m_out.writeHandle(5, newHandle());
+        m_out.writeHandle(330, recId.handle().value());
+        m_out.writeString(100, "AcDbEntity");
+        if (paper) {
+            m_out.writeInteger(67, 1);
+        }
+        m_out.writeString(8, "0");
+        m_out.writeString(100, "AcDbBlockBegin");
+        m_out.writeString(2, name);
+        int flags = (!name.empty() && name[0] == '*' && !layout ? 1 : 0) |
+                    (!layout && btr->hasAttributeDefinitions() ? 2 : 0);
+        m_out.writeInteger(70, flags);
+        AcGePoint3d origin = btr->origin();
+        m_out.writePoint(10, origin.x, origin.y, origin.z);
+        m_out.writeString(3, name);
+        m_out.writeString(1, "");
+        if (!layout) {
+            for (AcDbObjectId ent : btr->entityIds()) {
+                if (!ent.isErased() && !writeEntity(ent, false)) {
+                    return;
+                }
+            }
+        }
+        m_out.writeString(0, "ENDBLK");
+        m_out.writeHandle(5, newHandle());
+        m_out.writeHandle(330, recId.handle().value());
+        m_out.writeString(100, "AcDbEntity");
+        if (paper) {
+            m_out.writeInteger(67, 1);
+        }
+        m_out.writeString(8, "0");
+        m_out.writeString(100, "AcDbBlockEnd");
+    }
+    endSection();
+}
+
+void Writer::entities() {
+    beginSection("ENTITIES");
+    for (AcDbObjectId space : {m_db.modelSpaceId(), m_db.paperSpaceId()}) {
+        const auto* btr = AcDbBlockTableRecord::cast(DbInternals::peek(space));
+        if (!btr) {
+            continue;
+        }
+        for (AcDbObjectId ent : btr->entityIds()) {
+            if (!ent.isErased() && !writeEntity(ent, space == m_db.paperSpaceId())) {
+                return;
+            }
+        }
+    }
+    endSection();
+}
+
+void Writer::objects() {
+    beginSection("OBJECTS");
+    for (AcDbObjectId id : m_objects) {
+        if (!writeObject(id)) {
+            return;
+        }
+    }
+    endSection();
+}
+
+DxfReport Writer::run() {
+    CodePage codePage;
+    const char* name = m_db.dwgcodepage();
+    if (name && *name && !CodePage::fromName(name, codePage)) {
+        m_report.warnings.push_back(std::string("the code page ") + name +
+                                    " is not supported; texts were written as ANSI_1252");
+    }
+    m_out.setCodePage(codePage);
+    plan();
+    header();
+    classes();
+    tables();
+    if (!m_failed) {
+        blocks();
+    }
+    if (!m_failed) {
+        entities();
+    }
+    if (!m_failed) {
+        objects();
+    }
+    if (!m_failed) {
+        m_out.writeString(0, "EOF");
+    }
+    if (!m_failed && m_nextHandle > m_finalSeed) {
+        fail("internal error: more handles were made for the framing than planned");
+    }
+    m_report.ok = !m_failed;
+    return m_report;
+}
+
+} // namespace
+
+DxfReport writeDxfText(const AcDbDatabase& db, std::string& out) {
+    TagWriter writer;
+    DxfReport report = Writer(db, writer).run();
+    out = writer.buffer();
+    return report;
+}
+
+DxfReport writeDxf(const AcDbDatabase& db, const std::filesystem::path& path) {
+    AtomicFileWriter file;
+    DxfReport report;
+    std::string error;
+    if (!file.open(path, error)) {
+        report.message = error;
+        return report;
+    }
+    TagWriter writer(CodePage(), [&](std::string_view bytes) { return file.write(bytes); });
+    report = Writer(db, writer).run();
+    if (!report.ok) {
+        return report;
+    }
+    // commit() reports a write the disk refused as well as its own failure.
+    bool flushed = writer.finish();
+    bool committed = file.commit(error);
+    if (!flushed || !committed) {
+        report.ok = false;
+        report.message = error.empty() ? "cannot write \"" + path.string() + "\"" : error;
+    }
+    return report;
+}
+
+} // namespace cad::dxf
