@@ -1,0 +1,33 @@
+// Helpers of the DXF tests: a sample drawing using every kind of object the
+// database has, a comparison of two drawings object by object, and running
+// Debian's ezdxf on a file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class AcDbDatabase;
+
+namespace dxf_test {
+
+/// Fills a default database with: a registered application "QELT_PRG", a
+/// layer "Ø-Layer" (colour 3), a text style, the dictionary "QELT_TEST_DICT"
+/// in the named-objects dictionary holding TestNote objects (one with "Ø°±"
+/// and a character outside ANSI_1252, one under an anonymous key), extended
+/// data, an extension dictionary with a child TestNote, a persistent reactor
+/// and a group.
+void buildSampleDrawing(AcDbDatabase& db);
+
+/// Compares two drawings by handle: the same objects of the same classes,
+/// owners, reactors, extension dictionaries, xdata, dictionary entries,
+/// table records and TestNote fields. Empty when equal, else what differs.
+std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& actual);
+
+/// Runs Debian's python (/usr/bin/python3) on a script with arguments and
+/// returns what it printed; `status` gets the exit status (-1 when it could
+/// not run).
+std::string runPython(const std::string& script, const std::string& args, int& status);
+/// True when /usr/bin/python3 imports ezdxf.
+bool haveEzdxf();
+
+} // namespace dxf_test

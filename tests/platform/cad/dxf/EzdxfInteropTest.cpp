@@ -1,0 +1,187 @@
+// Interoperability with a DXF implementation nobody here wrote: Debian's
+// ezdxf must load what we write without audit errors and see what we wrote;
+// we must load what it writes (entities we do not model included) and write
+// it back so that it loads cleanly again.
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/dxf/Dxf.h"
+#include "tests/platform/cad/dxf/DxfTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace cad::dxf;
+using testing_support::TempDir;
+
+namespace {
+
+#define REQUIRE_EZDXF()                                                                            \
+    if (!dxf_test::haveEzdxf())                                                                    \
+    GTEST_SKIP() << "/usr/bin/python3 has no ezdxf (Debian package python3-ezdxf)"
+
+/// Loads a file, audits it and prints one fact per line, sorted, so tests
+/// compare plain text.
+const char* const kDescribe = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+out = []
+out.append("version %s" % doc.dxfversion)
+out.append("encoding %s" % doc.encoding)
+out.append("audit errors %d" % len(auditor.errors))
+for e in auditor.errors:
+    out.append("audit error %s" % e.message)
+out.append("layers " + "|".join(sorted(l.dxf.name for l in doc.layers)))
+out.append("appids " + "|".join(sorted(a.dxf.name for a in doc.appids)))
+out.append("styles " + "|".join(sorted(s.dxf.name for s in doc.styles)))
+out.append("root " + "|".join(sorted(doc.rootdict.keys())))
+if "QELT_TEST_DICT" in doc.rootdict:
+    d = doc.rootdict["QELT_TEST_DICT"]
+    out.append("test dict %d entries" % len(d))
+    note = d["Note1"]
+    out.append("note1 %s" % note.dxftype())
+    if note.has_xdata("QELT_PRG"):
+        out.append("note1 xdata " + "|".join("%d=%s" % (t.code, t.value) for t in note.get_xdata("QELT_PRG")))
+    out.append("note1 xdict %s" % note.has_extension_dict)
+    out.append("note1 reactors %d" % len(note.get_reactors()))
+groups = doc.rootdict.get("ACAD_GROUP")
+if groups is not None:
+    out.append("groups " + "|".join(sorted(groups.keys())))
+msp = doc.modelspace()
+counts = {}
+for e in msp:
+    counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
+out.append("modelspace " + " ".join("%s:%d" % kv for kv in sorted(counts.items())))
+for e in msp.query("TEXT"):
+    out.append("text %s" % e.dxf.text)
+for e in msp.query("INSERT"):
+    out.append("insert %s " % e.dxf.name + "|".join("%s=%s" % (a.dxf.tag, a.dxf.text) for a in e.attribs))
+for e in msp.query("LINE"):
+    if e.has_xdata("QELT_PRG"):
+        out.append("line xdata " + "|".join("%d=%s" % (t.code, t.value) for t in e.get_xdata("QELT_PRG")))
+for b in doc.blocks:
+    if not b.name.startswith("*"):
+        out.append("block %s %d" % (b.name, len(b)))
+print("\n".join(out))
+)PY";
+
+/// Writes an R2000 drawing with entities we model and entities we do not.
+const char* const kMake = R"PY(
+import sys, ezdxf
+doc = ezdxf.new("R2000")
+doc.appids.new("QELT_PRG")
+doc.layers.add("Ø°±", color=2)
+msp = doc.modelspace()
+line = msp.add_line((0, 0), (10, 5), dxfattribs={"layer": "Ø°±"})
+line.set_xdata("QELT_PRG", [(1000, "hole Ø8"), (1040, 8.5), (1070, 3)])
+msp.add_circle((5, 5), 2.5)
+msp.add_text("Ø 12 ° ± 0.1 中", dxfattribs={"height": 2.5})
+msp.add_lwpolyline([(0, 0), (1, 0), (1, 1)])
+msp.add_mtext("multi\\Pline")
+hatch = msp.add_hatch(color=3)
+hatch.paths.add_polyline_path([(0, 0), (1, 0), (1, 1)], is_closed=True)
+msp.add_ellipse((0, 0), major_axis=(2, 0), ratio=0.5)
+blk = doc.blocks.new("TAG")
+blk.add_line((0, 0), (1, 0))
+blk.add_attdef("PART", (0, 0), dxfattribs={"height": 1.0})
+ref = msp.add_blockref("TAG", (3, 3))
+ref.add_attrib("PART", "P-100 Ø", (3, 3))
+xrec_dict = doc.rootdict.add_new_dict("QELT_DATA")
+xrec = xrec_dict.add_xrecord("REC")
+xrec.reset([(1, "kept"), (40, 1.25)])
+doc.groups.new("QELT_G1").extend([line])
+doc.saveas(sys.argv[1])
+)PY";
+
+std::string describe(const std::filesystem::path& file) {
+    int status = -1;
+    std::string out = dxf_test::runPython(kDescribe, file.string(), status);
+    EXPECT_EQ(status, 0) << out;
+    return out;
+}
+
+bool has(const std::string& text, const std::string& line) {
+    return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
+}
+
+std::string lineStarting(const std::string& text, const std::string& prefix) {
+    std::size_t at = ("\n" + text).find("\n" + prefix);
+    if (at == std::string::npos) {
+        return "";
+    }
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+} // namespace
+
+TEST(DxfEzdxf, LoadsWhatWeWriteWithoutAuditErrorsAndSeesItAll) {
+    REQUIRE_EZDXF();
+    AcDbDatabase db;
+    dxf_test::buildSampleDrawing(db);
+    TempDir dir;
+    ASSERT_TRUE(writeDxf(db, dir / "ours.dxf").ok);
+    std::string facts = describe(dir / "ours.dxf");
+    EXPECT_TRUE(has(facts, "version AC1015")) << facts;
+    EXPECT_TRUE(has(facts, "encoding cp1252")) << facts;
+    EXPECT_TRUE(has(facts, "audit errors 0")) << facts;
+    EXPECT_TRUE(has(facts, "layers 0|Ø-Layer")) << facts;
+    EXPECT_NE(lineStarting(facts, "appids ").find("QELT_PRG"), std::string::npos) << facts;
+    EXPECT_NE(lineStarting(facts, "styles ").find("NOTES"), std::string::npos) << facts;
+    EXPECT_NE(lineStarting(facts, "root ").find("QELT_TEST_DICT"), std::string::npos) << facts;
+    EXPECT_TRUE(has(facts, "test dict 3 entries")) << facts;
+    EXPECT_TRUE(has(facts, "note1 TESTNOTE")) << facts;
+    EXPECT_TRUE(has(facts, "note1 xdata 1000=Ø first|1002={|1070=7|1040=2.5|1071=70000|1002=}"))
+        << facts;
+    EXPECT_TRUE(has(facts, "note1 xdict True")) << facts;
+    EXPECT_TRUE(has(facts, "note1 reactors 1")) << facts;
+    EXPECT_TRUE(has(facts, "groups QELT_NOTES")) << facts;
+}
+
+TEST(DxfEzdxf, WeLoadWhatEzdxfWritesAndWriteItBackCleanly) {
+    REQUIRE_EZDXF();
+    TempDir dir;
+    int status = -1;
+    std::string made = dxf_test::runPython(kMake, (dir / "theirs.dxf").string(), status);
+    ASSERT_EQ(status, 0) << made;
+    std::string before = describe(dir / "theirs.dxf");
+    ASSERT_TRUE(has(before, "audit errors 0")) << before;
+
+    AcDbDatabase db(false);
+    DxfReport read = readDxf(dir / "theirs.dxf", db);
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_GT(read.objects, 20u);
+    EXPECT_GT(read.proxies, 0u) << "HATCH and ELLIPSE at least are not modelled";
+    bool named = false;
+    for (const std::string& w : read.warnings) {
+        named = named || w.find("HATCH") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << "the report names what could not be understood";
+
+    ASSERT_TRUE(writeDxf(db, dir / "back.dxf").ok);
+    std::string after = describe(dir / "back.dxf");
+    EXPECT_TRUE(has(after, "audit errors 0")) << after;
+    for (const char* prefix : {"layers ", "appids ", "modelspace ", "text ", "insert ",
+                               "line xdata ", "block TAG", "groups "}) {
+        EXPECT_EQ(lineStarting(after, prefix), lineStarting(before, prefix)) << prefix;
+        EXPECT_NE(lineStarting(before, prefix), "") << prefix;
+    }
+    EXPECT_NE(lineStarting(after, "root ").find("QELT_DATA"), std::string::npos) << after;
+    EXPECT_TRUE(has(after, "text Ø 12 ° ± 0.1 中")) << after;
+}
+
+TEST(DxfEzdxf, OurDrawingSurvivesARoundTripThroughEzdxf) {
+    REQUIRE_EZDXF();
+    AcDbDatabase original;
+    dxf_test::buildSampleDrawing(original);
+    TempDir dir;
+    ASSERT_TRUE(writeDxf(original, dir / "ours.dxf").ok);
+    int status = -1;
+    std::string out = dxf_test::runPython(
+        "import sys, ezdxf\ndoc = ezdxf.readfile(sys.argv[1])\ndoc.saveas(sys.argv[2])\n",
+        (dir / "ours.dxf").string() + " " + (dir / "via.dxf").string(), status);
+    ASSERT_EQ(status, 0) << out;
+    AcDbDatabase back(false);
+    DxfReport read = readDxf(dir / "via.dxf", back);
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_EQ(read.proxies, 0u);
+    EXPECT_EQ(dxf_test::compareDrawings(original, back), "");
+}
