@@ -26,7 +26,6 @@
 #include "platform/cad/db/AcDbTextStyleTable.h"
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/HeaderVariables.h"
-#include "platform/cad/db/MemoryDwgFiler.h"
 #include "platform/cad/dxf/DxfInputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
 #include "platform/cad/dxf/TagReader.h"
@@ -99,6 +98,9 @@ private:
     bool table(const Tag& start);
     bool blocks();
     bool entitiesSection();
+    /// One entity whose 0 group was just read, of the block `block` (null:
+    /// of the ENTITIES section, its space from its owner).
+    bool readEntity(const Tag& start, AcDbObjectId block);
     bool objectsSection();
     bool skipSection();
 
@@ -467,49 +469,20 @@ bool Reader::readObject(const Tag& start, Place place, AcDbObjectId& id) {
 
 bool Reader::attach(AcDbObjectId containerId, const std::vector<AcDbObjectId>& members,
                     const char* what) {
-    if (members.empty()) {
+    AcDbObject* container = DbInternals::peek(containerId);
+    if (auto* table = AcDbSymbolTable::cast(container)) {
+        for (AcDbObjectId member : members) {
+            DbInternals::appendRecord(*table, member);
+        }
         return true;
     }
-    // Containers file their members as the last values of their DWG data
-    // (an Int32 count, then the ids as hard owners). The container is
-    // filed out through a copy filer, its empty member list replaced by
-    // the members, and filed back in: the container's own code sets them.
-    AcDbObject* container = nullptr;
-    if (acdbOpenAcDbObject(container, containerId, AcDb::kForWrite) != Acad::eOk) {
-        return fail(0, std::string("cannot open the ") + what + " to add its members");
+    if (auto* block = AcDbBlockTableRecord::cast(container)) {
+        for (AcDbObjectId member : members) {
+            DbInternals::appendEntity(*block, member);
+        }
+        return true;
     }
-    cad::MemoryDwgFiler out(&m_db, AcDb::kCopyFiler);
-    container->dwgOutFields(&out);
-    std::vector<std::uint8_t> bytes = out.buffer();
-    const std::uint8_t emptyCount[5] = {static_cast<std::uint8_t>(cad::DwgItemType::kInt32), 0, 0,
-                                        0, 0};
-    bool shaped =
-        bytes.size() >= 5 && std::memcmp(bytes.data() + bytes.size() - 5, emptyCount, 5) == 0;
-    if (!shaped) {
-        container->close();
-        return fail(0, std::string("internal error: the ") + what +
-                           " does not end its data with its member list");
-    }
-    bytes.resize(bytes.size() - 5);
-    cad::MemoryDwgFiler in(&m_db, AcDb::kCopyFiler);
-    in.setBuffer(std::move(bytes));
-    in.rewind();
-    // The prefix is read back as it was written; the members are appended
-    // through the filer's own writers so the layout stays the filer's.
-    cad::MemoryDwgFiler tail(&m_db, AcDb::kCopyFiler);
-    tail.writeInt32(static_cast<Adesk::Int32>(members.size()));
-    for (AcDbObjectId member : members) {
-        tail.writeHardOwnershipId(member);
-    }
-    std::vector<std::uint8_t> whole = in.buffer();
-    whole.insert(whole.end(), tail.buffer().begin(), tail.buffer().end());
-    in.setBuffer(std::move(whole));
-    Acad::ErrorStatus es = container->dwgInFields(&in);
-    container->close();
-    if (es != Acad::eOk) {
-        return fail(0, std::string("internal error: the ") + what + " did not take its members");
-    }
-    return true;
+    return fail(0, std::string("internal error: the ") + what + " is not a container");
 }
 
 bool Reader::tables() {
@@ -716,7 +689,6 @@ bool Reader::blocks() {
             writable->setOrigin(AcGePoint3d(origin[0], origin[1], origin[2]));
             DbInternals::closeQuietly(*writable);
         }
-        std::vector<AcDbObjectId>& members = m_blockEntities[recordId.stub()];
         while (next(tag, "an entity or 0 ENDBLK")) {
             if (isZero(tag, "ENDBLK")) {
                 break;
@@ -724,12 +696,8 @@ bool Reader::blocks() {
             if (tag.code != 0) {
                 return failFound(tag, "an entity or 0 ENDBLK");
             }
-            AcDbObjectId id;
-            if (!readObject(tag, Place::kBlock, id)) {
+            if (!readEntity(tag, recordId)) {
                 return false;
-            }
-            if (!id.isNull()) {
-                members.push_back(id);
             }
         }
         if (m_tags.failed() || !skipToZero()) {
@@ -748,23 +716,49 @@ bool Reader::entitiesSection() {
         if (tag.code != 0) {
             return failFound(tag, "an entity or 0 ENDSEC");
         }
-        AcDbObjectId id;
-        if (!readObject(tag, Place::kEntities, id)) {
+        if (!readEntity(tag, AcDbObjectId::kNull)) {
             return false;
         }
-        if (id.isNull()) {
-            continue;
-        }
-        const AcDbObject* obj = DbInternals::peek(id);
-        AcDbObjectId owner = obj ? obj->ownerId() : AcDbObjectId::kNull;
-        if (!AcDbBlockTableRecord::cast(DbInternals::peek(owner))) {
-            const auto* ent = AcDbEntity::cast(obj);
-            (void)ent;
-            owner = m_db.modelSpaceId();
-        }
-        m_blockEntities[owner.stub()].push_back(id);
     }
     return false;
+}
+
+bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
+    // SEQEND only closes the entities an entity owns (attributes, vertices);
+    // the writer makes it again.
+    if (isZero(start, "SEQEND")) {
+        Tag tag;
+        if (m_tags.next(tag)) {
+            std::uint64_t h = 0;
+            if (tag.code == 5 && parseHandle(tag.value, h)) {
+                m_filer.noteHandle(h);
+            }
+            m_tags.pushBack();
+        }
+        return skipToZero();
+    }
+    AcDbObjectId id;
+    if (!readObject(start, block.isNull() ? Place::kEntities : Place::kBlock, id)) {
+        return false;
+    }
+    if (id.isNull()) {
+        return true;
+    }
+    const AcDbObject* obj = DbInternals::peek(id);
+    AcDbObjectId owner = obj ? obj->ownerId() : AcDbObjectId::kNull;
+    const AcDbObject* ownerObj = DbInternals::peek(owner);
+    if (ownerObj && AcDbEntity::cast(ownerObj)) {
+        return true; // owned by the entity before it (an attribute, a vertex)
+    }
+    if (!block.isNull()) {
+        owner = block;
+    } else if (!AcDbBlockTableRecord::cast(ownerObj)) {
+        // Files without owner handles: 67 tells the space, which the
+        // entity's own filing has read.
+        owner = m_db.modelSpaceId();
+    }
+    m_blockEntities[owner.stub()].push_back(id);
+    return true;
 }
 
 bool Reader::objectsSection() {
