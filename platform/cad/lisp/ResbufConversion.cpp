@@ -168,18 +168,6 @@ bool addValue(ChainBuilder& chain, const Value& value) {
     return !chain.failed();
 }
 
-/// What a group code's value is; the codes below 0 that lists use are
-/// entity names (-1, -2) and the filter operators (-4, strings).
-ResbufKind groupKind(int code) {
-    if (code == -1 || code == -2)
-        return ResbufKind::kEntityName;
-    if (code == -4)
-        return ResbufKind::kString;
-    if (code < 0)
-        return ResbufKind::kNone;
-    return acutResbufKind(code);
-}
-
 bool isGroupCode(int type) {
     return type > -5 && type < RTNONE;
 }
@@ -198,7 +186,7 @@ NamePair nameOf(const resbuf& rb) {
 
 std::optional<Value> groupValue(const resbuf& rb) {
     Value code = Value::integer(rb.restype);
-    switch (groupKind(rb.restype)) {
+    switch (acutResbufKind(rb.restype)) {
     case ResbufKind::kString:
         if (!rb.resval.rstring)
             return std::nullopt;
@@ -270,7 +258,7 @@ bool addGroup(ChainBuilder& chain, const Value& item) {
     if (code < std::numeric_limits<short>::min() || code > std::numeric_limits<short>::max() ||
         !isGroupCode(code))
         return false;
-    switch (groupKind(code)) {
+    switch (acutResbufKind(code)) {
     case ResbufKind::kString:
         return v.kind() == Kind::String && chain.addString(code, v.string());
     case ResbufKind::kReal: {
