@@ -71,8 +71,12 @@ FontMetrics Backend::fontMetrics(const Font& font) {
     return fixedFontMetrics(font);
 }
 
-int Backend::textWidth(const Font& font, std::string_view text) {
+int fixedTextWidth(const Font& font, std::string_view text) {
     return utf8::characterCount(text) * fixedFontMetrics(font).averageCharWidth;
+}
+
+int Backend::textWidth(const Font& font, std::string_view text) {
+    return fixedTextWidth(font, text);
 }
 
 int Backend::systemMetric(SystemMetric metric) {
@@ -98,8 +102,7 @@ FontMetrics fontMetrics(const Font& font) {
 }
 
 int textWidth(const Font& font, std::string_view text) {
-    return slot() ? slot()->textWidth(font, text)
-                  : utf8::characterCount(text) * fixedFontMetrics(font).averageCharWidth;
+    return slot() ? slot()->textWidth(font, text) : fixedTextWidth(font, text);
 }
 
 int systemMetric(SystemMetric metric) {

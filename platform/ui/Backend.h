@@ -100,5 +100,7 @@ Color systemColor(SystemColor color);
 /// ascent 4/5 of the height. 8 points give 13 and 6 pixels, so a dialog
 /// unit of an 8-point dialog is 1.5 by 1.625 pixels.
 FontMetrics fixedFontMetrics(const Font& font);
+/// Width of one line in the fixed model: characters times the average width.
+int fixedTextWidth(const Font& font, std::string_view text);
 
 } // namespace ui

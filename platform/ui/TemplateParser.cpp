@@ -541,7 +541,8 @@ ParsedTemplates parseTemplates(std::string_view source, std::string_view fileNam
     Parser parser(fileName, module);
     int number = 0;
     std::size_t start = 0;
-    while (start <= source.size()) {
+    // A final line break ends the last line; it does not start another.
+    while (start < source.size()) {
         std::size_t nl = source.find('\n', start);
         std::string_view text = source.substr(
             start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
