@@ -19,7 +19,12 @@ namespace jet::detail {
 namespace {
 
 std::string inQuotes(std::string_view name) {
-    return "'" + std::string(name) + "'";
+    std::string text;
+    text.reserve(name.size() + 2);
+    text += '\'';
+    text += name;
+    text += '\'';
+    return text;
 }
 
 std::string systemReason(int error) {
@@ -208,7 +213,7 @@ std::shared_ptr<Connection> Connection::open(const std::string& path, OpenMode m
     connection->configure();
 
     // The header check passed, but only reading the schema proves the file.
-    Statement probe = connection->prepare("SELECT count(*) FROM sqlite_schema");
+    CachedStatement probe = connection->prepare("SELECT count(*) FROM sqlite_schema");
     rc = sqlite3_step(probe.get());
     if (rc != SQLITE_ROW)
         connection->raise(rc);
@@ -299,7 +304,7 @@ Connection::Connection(sqlite3* db, std::string path, Access access, const Datab
     : m_db(db), m_path(std::move(path)), m_access(access), m_options(options) {}
 
 Connection::~Connection() {
-    m_schemaVersion.reset();
+    m_cache.clear();
     // close_v2 also rolls back a transaction a caller left open.
     sqlite3_close_v2(m_db);
 }
@@ -337,16 +342,94 @@ int Connection::authorize(void* self, int action, const char*, const char*, cons
     }
 }
 
-Statement Connection::prepare(std::string_view sql) {
+constexpr std::size_t kCacheSize = 32;
+
+CachedStatement::CachedStatement(Connection* owner, std::string key, Statement statement)
+    : m_owner(owner), m_key(std::move(key)), m_statement(std::move(statement)) {}
+
+CachedStatement::~CachedStatement() {
+    reset();
+}
+
+CachedStatement::CachedStatement(CachedStatement&& other) noexcept
+    : m_owner(other.m_owner), m_key(std::move(other.m_key)),
+      m_statement(std::move(other.m_statement)) {}
+
+CachedStatement& CachedStatement::operator=(CachedStatement&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_owner = other.m_owner;
+        m_key = std::move(other.m_key);
+        m_statement = std::move(other.m_statement);
+    }
+    return *this;
+}
+
+void CachedStatement::reset() {
+    if (m_statement && m_owner)
+        m_owner->giveBack(std::move(m_key), std::move(m_statement));
+    m_statement.reset();
+}
+
+Statement Connection::takeCached(const std::string& key) {
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (it->first == key) {
+            Statement statement = std::move(it->second);
+            m_cache.erase(it);
+            return statement;
+        }
+    }
+    return nullptr;
+}
+
+void Connection::giveBack(std::string key, Statement statement) {
+    sqlite3_reset(statement.get());
+    sqlite3_clear_bindings(statement.get());
+    m_cache.insert(m_cache.begin(), {std::move(key), std::move(statement)});
+    if (m_cache.size() > kCacheSize)
+        m_cache.pop_back();
+}
+
+// Cache keys keep the layer's own statements apart from callers' ones, which
+// passed the checks of prepareCallerStatement: a caller's "BEGIN" must never
+// find the layer's compiled BEGIN.
+static std::string cacheKey(char kind, std::string_view sql) {
+    std::string key;
+    key.reserve(sql.size() + 1);
+    key += kind;
+    key += sql;
+    return key;
+}
+
+CachedStatement Connection::prepare(std::string_view sql) {
+    std::string key = cacheKey('I', sql);
+    if (Statement cached = takeCached(key))
+        return CachedStatement(this, std::move(key), std::move(cached));
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
     Statement statement(raw);
     if (rc != SQLITE_OK)
         raise(rc);
-    return statement;
+    return CachedStatement(this, std::move(key), std::move(statement));
 }
 
-Statement Connection::prepareCallerStatement(std::string_view sql) {
+CachedStatement Connection::tryPrepare(std::string_view sql) {
+    std::string key = cacheKey('I', sql);
+    if (Statement cached = takeCached(key))
+        return CachedStatement(this, std::move(key), std::move(cached));
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+    Statement statement(raw);
+    if (rc != SQLITE_OK || !statement)
+        return {};
+    return CachedStatement(this, std::move(key), std::move(statement));
+}
+
+CachedStatement Connection::prepareCallerStatement(std::string_view sql) {
+    // A statement in the cache passed the checks below when it was compiled.
+    std::string key = cacheKey('C', sql);
+    if (Statement cached = takeCached(key))
+        return CachedStatement(this, std::move(key), std::move(cached));
     m_compilingCallerStatement = true;
     m_callerControlsTransaction = false;
     sqlite3_stmt* raw = nullptr;
@@ -382,7 +465,7 @@ Statement Connection::prepareCallerStatement(std::string_view sql) {
         rest = std::string_view(nextTail,
                                 static_cast<std::size_t>(rest.data() + rest.size() - nextTail));
     }
-    return statement;
+    return CachedStatement(this, std::move(key), std::move(statement));
 }
 
 void Connection::runScript(std::string_view script) {
@@ -424,8 +507,11 @@ void Connection::bindAll(sqlite3_stmt* statement, const std::vector<Variant>& va
 }
 
 void Connection::exec(const char* sql) {
-    int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
+    CachedStatement statement = prepare(sql);
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
         raise(rc);
 }
 
@@ -487,22 +573,18 @@ void Connection::raise(int resultCode, const std::string& message) const {
 }
 
 void Connection::reloadLimitsIfSchemaChanged() {
-    if (!m_schemaVersion)
-        m_schemaVersion = prepare("PRAGMA schema_version");
-    sqlite3_stmt* version = m_schemaVersion.get();
-    int rc = sqlite3_step(version);
-    if (rc != SQLITE_ROW) {
-        sqlite3_reset(version);
+    CachedStatement version = prepare("PRAGMA schema_version");
+    int rc = sqlite3_step(version.get());
+    if (rc != SQLITE_ROW)
         raise(rc);
-    }
-    long long current = sqlite3_column_int64(version, 0);
-    sqlite3_reset(version);
+    long long current = sqlite3_column_int64(version.get(), 0);
+    version.reset();
     if (current == m_limitsVersion)
         return;
 
     m_limits.clear();
-    Statement tables = prepare("SELECT name FROM sqlite_schema WHERE type = 'table'");
-    Statement columns = prepare("SELECT name, type, pk FROM pragma_table_xinfo(?1)");
+    CachedStatement tables = prepare("SELECT name FROM sqlite_schema WHERE type = 'table'");
+    CachedStatement columns = prepare("SELECT name, type, pk FROM pragma_table_xinfo(?1)");
     while ((rc = sqlite3_step(tables.get())) == SQLITE_ROW) {
         std::string table = reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0));
         sqlite3_bind_text(columns.get(), 1, table.data(), static_cast<int>(table.size()),

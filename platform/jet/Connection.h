@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace jet::detail {
@@ -26,6 +27,31 @@ struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+class Connection;
+
+/// A compiled statement lent by its connection's cache, so a statement run
+/// again and again (an insert per row) is compiled once. Given back reset,
+/// with its values cleared, when the handle goes; so a statement never holds
+/// a lock past the call that ran it. Lives within the call that borrowed it.
+class CachedStatement {
+public:
+    CachedStatement() = default;
+    CachedStatement(Connection* owner, std::string key, Statement statement);
+    ~CachedStatement();
+    CachedStatement(CachedStatement&& other) noexcept;
+    CachedStatement& operator=(CachedStatement&& other) noexcept;
+
+    sqlite3_stmt* get() const { return m_statement.get(); }
+    explicit operator bool() const { return m_statement != nullptr; }
+    /// Gives the statement back now.
+    void reset();
+
+private:
+    Connection* m_owner = nullptr;
+    std::string m_key;
+    Statement m_statement;
+};
 
 /// The name of the hidden column that lets a table be created without fields
 /// (SQLite needs at least one column). Column lists never show it.
@@ -59,9 +85,11 @@ public:
     /// Compiles exactly one statement of a caller. Raises for a syntax error,
     /// an empty text, text after the first statement (TrailingText), and
     /// transaction or ATTACH statements, which the layer keeps to itself.
-    Statement prepareCallerStatement(std::string_view sql);
+    CachedStatement prepareCallerStatement(std::string_view sql);
     /// Compiles one of the layer's own statements.
-    Statement prepare(std::string_view sql);
+    CachedStatement prepare(std::string_view sql);
+    /// As prepare, but an empty handle instead of an exception on failure.
+    CachedStatement tryPrepare(std::string_view sql);
     /// Binds `values` to the statement's parameters in order; the counts must match.
     void bindAll(sqlite3_stmt* statement, const std::vector<Variant>& values);
 
@@ -94,6 +122,11 @@ private:
         std::size_t size = 0;
     };
 
+    friend class CachedStatement;
+    /// Takes the compiled statement filed under `key` out of the cache, or nothing.
+    Statement takeCached(const std::string& key);
+    void giveBack(std::string key, Statement statement);
+
     Connection(sqlite3* db, std::string path, Access access, const DatabaseOptions& options);
     void configure();
     void reloadLimitsIfSchemaChanged();
@@ -113,7 +146,8 @@ private:
     /// table's own order, valid for the schema version m_limitsVersion.
     std::unordered_map<std::string, std::vector<ColumnLimit>> m_limits;
     long long m_limitsVersion = -1;
-    Statement m_schemaVersion;
+    /// Compiled statements not in use, the most recently used first.
+    std::vector<std::pair<std::string, Statement>> m_cache;
     std::string m_lookupKey;
     std::optional<Violation> m_violation;
 

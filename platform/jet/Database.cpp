@@ -69,17 +69,18 @@ std::shared_ptr<detail::Connection> Database::connection() const {
     return m_connection;
 }
 
-static Statement propertyStatement(detail::Connection& connection, std::string_view property,
-                                   bool& found) {
+static detail::CachedStatement propertyStatement(detail::Connection& connection,
+                                                 std::string_view property, bool& found) {
     found = false;
-    Statement exists = connection.prepare(
+    detail::CachedStatement exists = connection.prepare(
         "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = '_jet_properties'");
     int rc = sqlite3_step(exists.get());
     if (rc == SQLITE_DONE)
-        return nullptr;
+        return {};
     if (rc != SQLITE_ROW)
         connection.raise(rc);
-    Statement value = connection.prepare("SELECT value FROM _jet_properties WHERE name = ?1");
+    detail::CachedStatement value =
+        connection.prepare("SELECT value FROM _jet_properties WHERE name = ?1");
     bindText(value.get(), 1, property);
     rc = sqlite3_step(value.get());
     if (rc == SQLITE_ROW)
@@ -92,20 +93,20 @@ static Statement propertyStatement(detail::Connection& connection, std::string_v
 std::string Database::locale() const {
     auto c = connection();
     bool found = false;
-    Statement value = propertyStatement(*c, "Locale", found);
+    detail::CachedStatement value = propertyStatement(*c, "Locale", found);
     return found ? columnString(value.get(), 0) : std::string();
 }
 
 long Database::version() const {
     auto c = connection();
     bool found = false;
-    Statement value = propertyStatement(*c, "Version", found);
+    detail::CachedStatement value = propertyStatement(*c, "Version", found);
     return found ? static_cast<long>(sqlite3_column_int64(value.get(), 0)) : 0;
 }
 
 std::int64_t Database::execute(std::string_view sql, const std::vector<Variant>& params) {
     auto c = connection();
-    Statement statement = c->prepareCallerStatement(sql);
+    detail::CachedStatement statement = c->prepareCallerStatement(sql);
     if (sqlite3_column_count(statement.get()) > 0)
         throw DaoException(ErrorCode::SelectInExecute,
                            "Cannot execute a select query; open a recordset on it instead.",

@@ -15,7 +15,12 @@ namespace jet {
 namespace {
 
 std::string inQuotes(std::string_view name) {
-    return "'" + std::string(name) + "'";
+    std::string text;
+    text.reserve(name.size() + 2);
+    text += '\'';
+    text += name;
+    text += '\'';
+    return text;
 }
 
 std::string textOrEmpty(const char* text) {
@@ -74,7 +79,7 @@ void Recordset::openTable(const std::shared_ptr<detail::Connection>& connection,
     std::vector<Field> fields = detail::columnsOf(*connection, spelledTable);
     if (fields.empty()) {
         // A table created without fields still has rows to count.
-        detail::Statement count =
+        detail::CachedStatement count =
             connection->prepare("SELECT count(*) FROM " + quoteIdentifier(spelledTable));
         int rc = sqlite3_step(count.get());
         if (rc != SQLITE_ROW)
@@ -99,7 +104,7 @@ void Recordset::openTable(const std::shared_ptr<detail::Connection>& connection,
 
 void Recordset::load(detail::Connection& connection, std::string_view sql,
                      const std::vector<Variant>& params, RecordsetType type) {
-    detail::Statement statement = connection.prepareCallerStatement(sql);
+    detail::CachedStatement statement = connection.prepareCallerStatement(sql);
     sqlite3_stmt* st = statement.get();
     const int count = sqlite3_column_count(st);
     if (count == 0 || !sqlite3_stmt_readonly(st))
@@ -339,7 +344,7 @@ void Recordset::update() {
     sql += values.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + placeholders + ")";
 
     detail::WriteScope scope(*c);
-    detail::Statement insert = c->prepare(sql);
+    detail::CachedStatement insert = c->prepare(sql);
     c->bindAll(insert.get(), values);
     c->runWrite(insert.get());
 
@@ -351,12 +356,11 @@ void Recordset::update() {
         for (std::size_t i = 0; i < m_columns.size(); ++i)
             select += (i ? ", " : "") + quoteIdentifier(m_columns[i].originColumn);
         select += " FROM " + quoteIdentifier(m_baseTable) + " WHERE rowid = ?1";
-        sqlite3_stmt* raw = nullptr;
-        int rc = sqlite3_prepare_v2(c->handle(), select.c_str(), -1, &raw, nullptr);
-        detail::Statement readBack(raw);
-        if (rc == SQLITE_OK) {
+        detail::CachedStatement readBack = c->tryPrepare(select);
+        if (readBack) {
+            sqlite3_stmt* raw = readBack.get();
             sqlite3_bind_int64(raw, 1, sqlite3_last_insert_rowid(c->handle()));
-            rc = sqlite3_step(raw);
+            int rc = sqlite3_step(raw);
             if (rc == SQLITE_ROW) {
                 for (std::size_t i = 0; i < m_columns.size(); ++i)
                     stored.push_back(

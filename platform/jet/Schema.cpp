@@ -30,7 +30,7 @@ std::string findTable(Connection& connection, std::string_view name, TableKinds 
     std::string sql = std::string(kVisibleTables) + " AND name = ?1 COLLATE NOCASE";
     if (kinds == TableKinds::TablesOnly)
         sql += " AND type = 'table'";
-    Statement statement = connection.prepare(sql);
+    CachedStatement statement = connection.prepare(sql);
     bindText(statement.get(), 1, name);
     int rc = sqlite3_step(statement.get());
     if (rc == SQLITE_ROW)
@@ -41,7 +41,7 @@ std::string findTable(Connection& connection, std::string_view name, TableKinds 
 }
 
 std::vector<std::string> tableNames(Connection& connection) {
-    Statement statement = connection.prepare(std::string(kVisibleTables) + " ORDER BY name");
+    CachedStatement statement = connection.prepare(std::string(kVisibleTables) + " ORDER BY name");
     std::vector<std::string> names;
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
@@ -52,7 +52,7 @@ std::vector<std::string> tableNames(Connection& connection) {
 }
 
 std::vector<Field> columnsOf(Connection& connection, const std::string& table) {
-    Statement statement = connection.prepare(
+    CachedStatement statement = connection.prepare(
         "SELECT name, type, pk, (SELECT count(*) FROM pragma_table_xinfo(?1) WHERE pk > 0) "
         "FROM pragma_table_xinfo(?1) WHERE hidden <> 1");
     bindText(statement.get(), 1, table);

@@ -11,7 +11,12 @@ namespace jet {
 namespace {
 
 std::string inQuotes(std::string_view name) {
-    return "'" + std::string(name) + "'";
+    std::string text;
+    text.reserve(name.size() + 2);
+    text += '\'';
+    text += name;
+    text += '\'';
+    return text;
 }
 
 void checkName(std::string_view name, std::string_view what) {
@@ -118,7 +123,7 @@ void TableDef::createField(std::string_view name, FieldType type, std::size_t si
         std::string sql =
             "ALTER TABLE " + quoteIdentifier(m_name) + " ADD COLUMN " + columnDefinition(field);
         detail::WriteScope scope(*c);
-        detail::Statement statement = c->prepare(sql);
+        detail::CachedStatement statement = c->prepare(sql);
         c->runWrite(statement.get());
         scope.commit();
     }
@@ -150,7 +155,7 @@ void TableDef::append() {
                            "The table " + inQuotes(m_name) + " already exists in the database " +
                                inQuotes(c->path()) + ".",
                            m_name);
-    detail::Statement statement = c->prepare(sql);
+    detail::CachedStatement statement = c->prepare(sql);
     c->runWrite(statement.get());
     scope.commit();
     m_state = State::Appended;

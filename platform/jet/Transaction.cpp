@@ -72,7 +72,11 @@ void Transaction::commit() {
 }
 
 void Transaction::rollback() {
-    finish("ROLLBACK", "ROLLBACK TO _jet_transaction; RELEASE _jet_transaction");
+    finish("ROLLBACK", "ROLLBACK TO _jet_transaction");
+    if (!m_outermost) {
+        if (auto connection = m_connection.lock())
+            connection->exec("RELEASE _jet_transaction");
+    }
 }
 
 } // namespace jet
