@@ -8,33 +8,52 @@
 #include "platform/cad/lisp/Printer.h"
 #include "platform/cad/lisp/Symbol.h"
 
-#include <vector>
-
 namespace cad::lisp::builtins {
 
 namespace {
 
-/// The argument forms of a call, checked against the counts.
-std::vector<const Value*> formArguments(const Value& form, std::size_t min, std::size_t max) {
-    std::vector<const Value*> arguments;
-    const Value* cell = &form.cdr();
-    for (; cell->isCons(); cell = &cell->cdr())
-        arguments.push_back(&cell->car());
-    if (!cell->isNil())
-        throwError("bad list: " + printValue(form, PrintStyle::Prin1));
-    if (arguments.size() < min)
-        throwError("too few arguments");
-    if (arguments.size() > max)
-        throwError("too many arguments");
-    return arguments;
-}
+/// The argument forms of a call, checked against the counts; they stay in
+/// the call form, so no list is copied.
+class FormArguments {
+public:
+    FormArguments(const Value& form, std::size_t min, std::size_t max) {
+        const Value* cell = &form.cdr();
+        for (; cell->isCons() && m_count <= kLimit; cell = &cell->cdr()) {
+            if (m_count < kKept)
+                m_items[m_count] = &cell->car();
+            ++m_count;
+        }
+        if (m_count <= kLimit && !cell->isNil())
+            throwError("bad list: " + printValue(form, PrintStyle::Prin1));
+        if (m_count < min)
+            throwError("too few arguments");
+        if (m_count > max)
+            throwError("too many arguments");
+    }
+    std::size_t size() const { return m_count; }
+    /// One of the first three argument forms.
+    const Value& operator[](std::size_t i) const { return *m_items[i]; }
+
+private:
+    // The forms here take at most three fixed arguments before a body;
+    // counting stops once a call has more than any form allows.
+    static constexpr std::size_t kKept = 3;
+    static constexpr std::size_t kLimit = 3;
+    const Value* m_items[kKept] = {};
+    std::size_t m_count = 0;
+};
 
 constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
+
+const Symbol& symbolT() {
+    static const Symbol& t = Symbol::intern("T");
+    return t;
+}
 
 /// A symbol that a program may bind: not nil and not the constant T.
 const Symbol& assignable(const Value& target) {
     const Symbol& symbol = requireSymbol(target);
-    if (target.isSymbol(Symbol::intern("T")))
+    if (&symbol == &symbolT())
         throwError("attempt to set a constant: T");
     return symbol;
 }
@@ -43,82 +62,83 @@ void checkParameterList(const Value& params) {
     if (!params.isList() || !isProperList(params))
         throwBadArgumentType("listp", params);
     for (const Value& param : ListItems(params))
-        if (param.kind() != Kind::Symbol || param.isSymbol(Symbol::intern("T")))
+        if (param.kind() != Kind::Symbol || param.isSymbol(symbolT()))
             throwError("bad argument list: " + printValue(params, PrintStyle::Prin1));
 }
 
 Value quoteForm(Interpreter&, const Value& form) {
-    return *formArguments(form, 1, 1)[0];
+    return FormArguments(form, 1, 1)[0];
 }
 
 Value setqForm(Interpreter& lisp, const Value& form) {
-    auto arguments = formArguments(form, 2, kUnlimited);
-    if (arguments.size() % 2 != 0)
-        throwError("too few arguments");
+    FormArguments(form, 2, kUnlimited);
     Value result;
-    for (std::size_t i = 0; i < arguments.size(); i += 2) {
-        const Symbol& symbol = assignable(*arguments[i]);
-        result = lisp.eval(*arguments[i + 1]);
+    for (const Value* cell = &form.cdr(); cell->isCons(); cell = &cell->cdr().cdr()) {
+        if (!cell->cdr().isCons())
+            throwError("too few arguments");
+        const Symbol& symbol = assignable(cell->car());
+        result = lisp.eval(cell->cdr().car());
         lisp.setValue(symbol, result);
     }
     return result;
 }
 
 Value defunForm(Interpreter& lisp, const Value& form) {
-    auto arguments = formArguments(form, 2, kUnlimited);
-    const Symbol& name = assignable(*arguments[0]);
-    checkParameterList(*arguments[1]);
+    FormArguments arguments(form, 2, kUnlimited);
+    const Symbol& name = assignable(arguments[0]);
+    checkParameterList(arguments[1]);
     // A defined function is the list (parameters body...), as a LAMBDA
     // without its head, so programs can look at it and `apply` it.
     lisp.setValue(name, form.cdr().cdr());
-    return *arguments[0];
+    return arguments[0];
 }
 
 Value lambdaForm(Interpreter&, const Value& form) {
-    auto arguments = formArguments(form, 1, kUnlimited);
-    checkParameterList(*arguments[0]);
+    FormArguments arguments(form, 1, kUnlimited);
+    checkParameterList(arguments[0]);
     return form.cdr();
 }
 
 Value prognForm(Interpreter& lisp, const Value& form) {
-    formArguments(form, 0, kUnlimited);
+    FormArguments(form, 0, kUnlimited);
     return lisp.evalBody(form.cdr());
 }
 
 Value ifForm(Interpreter& lisp, const Value& form) {
-    auto arguments = formArguments(form, 2, 3);
-    if (!lisp.eval(*arguments[0]).isNil())
-        return lisp.eval(*arguments[1]);
-    return arguments.size() == 3 ? lisp.eval(*arguments[2]) : Value();
+    FormArguments arguments(form, 2, 3);
+    if (!lisp.eval(arguments[0]).isNil())
+        return lisp.eval(arguments[1]);
+    return arguments.size() == 3 ? lisp.eval(arguments[2]) : Value();
 }
 
 Value condForm(Interpreter& lisp, const Value& form) {
-    for (const Value* clause : formArguments(form, 0, kUnlimited)) {
-        if (!clause->isCons())
-            throwBadArgumentType("listp", *clause);
-        Value test = lisp.eval(clause->car());
+    FormArguments(form, 0, kUnlimited);
+    for (const Value& clause : ListItems(form.cdr())) {
+        if (!clause.isCons())
+            throwBadArgumentType("listp", clause);
+        Value test = lisp.eval(clause.car());
         if (test.isNil())
             continue;
-        return clause->cdr().isNil() ? test : lisp.evalBody(clause->cdr());
+        return clause.cdr().isNil() ? test : lisp.evalBody(clause.cdr());
     }
     return {};
 }
 
 Value whileForm(Interpreter& lisp, const Value& form) {
-    auto arguments = formArguments(form, 1, kUnlimited);
+    FormArguments arguments(form, 1, kUnlimited);
     const Value& body = form.cdr().cdr();
     Value result;
     for (;;) {
         lisp.checkCancel();
-        if (lisp.eval(*arguments[0]).isNil())
+        if (lisp.eval(arguments[0]).isNil())
             return result;
         result = lisp.evalBody(body);
     }
 }
 
 Value repeatForm(Interpreter& lisp, const Value& form) {
-    auto arguments = formArguments(form, 1, kUnlimited);
-    std::int32_t count = requireInteger(lisp.eval(*arguments[0]));
+    FormArguments arguments(form, 1, kUnlimited);
+    std::int32_t count = requireInteger(lisp.eval(arguments[0]));
     const Value& body = form.cdr().cdr();
     Value result;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -129,9 +149,9 @@ Value repeatForm(Interpreter& lisp, const Value& form) {
 }
 
 Value foreachForm(Interpreter& lisp, const Value& form) {
-    auto arguments = formArguments(form, 2, kUnlimited);
-    const Symbol& name = assignable(*arguments[0]);
-    Value list = requireList(lisp.eval(*arguments[1]));
+    FormArguments arguments(form, 2, kUnlimited);
+    const Symbol& name = assignable(arguments[0]);
+    Value list = requireList(lisp.eval(arguments[1]));
     const Value& body = form.cdr().cdr().cdr();
     DynamicBindings binding(lisp);
     binding.bind(name, Value());
@@ -145,15 +165,17 @@ Value foreachForm(Interpreter& lisp, const Value& form) {
 }
 
 Value andForm(Interpreter& lisp, const Value& form) {
-    for (const Value* argument : formArguments(form, 0, kUnlimited))
-        if (lisp.eval(*argument).isNil())
+    FormArguments(form, 0, kUnlimited);
+    for (const Value& argument : ListItems(form.cdr()))
+        if (lisp.eval(argument).isNil())
             return {};
     return Value::t();
 }
 
 Value orForm(Interpreter& lisp, const Value& form) {
-    for (const Value* argument : formArguments(form, 0, kUnlimited))
-        if (!lisp.eval(*argument).isNil())
+    FormArguments(form, 0, kUnlimited);
+    for (const Value& argument : ListItems(form.cdr()))
+        if (!lisp.eval(argument).isNil())
             return Value::t();
     return {};
 }

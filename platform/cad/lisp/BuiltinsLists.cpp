@@ -231,7 +231,7 @@ void registerListFunctions(Interpreter& lisp) {
     });
     lisp.defineSubr("SET", 2, 2, [](Interpreter& lisp, Arguments args) {
         const Symbol& symbol = requireSymbol(args[0]);
-        if (args[0].isSymbol(Symbol::intern("T")))
+        if (args[0].isSymbol(Value::t().symbol()))
             throwError("attempt to set a constant: T");
         lisp.setValue(symbol, args[1]);
         return args[1];

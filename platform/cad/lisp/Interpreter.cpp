@@ -12,6 +12,7 @@
 #include "platform/cad/rx/adsdef.h"
 
 #include <algorithm>
+#include <array>
 #include <dlfcn.h>
 #include <fstream>
 #include <pthread.h>
@@ -241,7 +242,9 @@ std::size_t Interpreter::heldSelectionSets() const {
 // --- Evaluation ------------------------------------------------------------
 
 void Interpreter::checkCancel() {
-    if (m_cancelRequested.exchange(false, std::memory_order_relaxed))
+    // A plain load first: the exchange, a locked instruction, only when set.
+    if (m_cancelRequested.load(std::memory_order_relaxed) &&
+        m_cancelRequested.exchange(false, std::memory_order_relaxed))
         throw LispError(std::string(kFunctionCancelled), ErrorKind::Cancel);
 }
 
@@ -281,12 +284,26 @@ Value Interpreter::evalCall(const Value& form) {
         if (function.kind() == Kind::Subr && function.subr().isSpecialForm())
             return function.subr().special()(*this, form);
 
-        std::vector<Value> arguments;
+        // Most calls have few arguments; they stay on the stack.
+        constexpr std::size_t kInline = 6;
+        std::array<Value, kInline> inlineArguments;
+        std::vector<Value> moreArguments;
+        std::size_t count = 0;
         const Value* cell = &form.cdr();
-        for (; cell->isCons(); cell = &cell->cdr())
-            arguments.push_back(eval(cell->car()));
+        for (; cell->isCons(); cell = &cell->cdr(), ++count) {
+            if (count < kInline) {
+                inlineArguments[count] = eval(cell->car());
+                continue;
+            }
+            if (count == kInline)
+                moreArguments.assign(std::make_move_iterator(inlineArguments.begin()),
+                                     std::make_move_iterator(inlineArguments.end()));
+            moreArguments.push_back(eval(cell->car()));
+        }
         if (!cell->isNil())
             throwError("bad list: " + printValue(form, PrintStyle::Prin1));
+        Arguments arguments =
+            count <= kInline ? Arguments(inlineArguments.data(), count) : Arguments(moreArguments);
         return apply(function, arguments);
     } catch (LispError& error) {
         report(error, &form);
@@ -299,6 +316,10 @@ Value Interpreter::evalCall(const Value& form) {
         // A host function failed in its own way; it becomes an error of the
         // expression like any other.
         LispError error(failure.what());
+        report(error, &form);
+        throw error;
+    } catch (...) {
+        LispError error("unexpected failure in a host function");
         report(error, &form);
         throw error;
     }
@@ -499,6 +520,10 @@ EvalResult Interpreter::runTopLevel(const Value& form, const std::string& firstL
             fail(error);
         } catch (const std::exception& failure) {
             LispError error(failure.what());
+            report(error, nullptr);
+            fail(error);
+        } catch (...) {
+            LispError error("unexpected failure in a host function");
             report(error, nullptr);
             fail(error);
         }

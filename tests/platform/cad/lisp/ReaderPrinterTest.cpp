@@ -22,9 +22,9 @@ struct RoundTrip {
     const char* printed;
 };
 
-class ReaderPrinterRoundTrip : public testing::TestWithParam<RoundTrip> {};
+class LispReadPrintRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
-TEST_P(ReaderPrinterRoundTrip, ReadsAndPrintsInAutoLispForm) {
+TEST_P(LispReadPrintRoundTrip, ReadsAndPrintsInAutoLispForm) {
     const RoundTrip& c = GetParam();
     std::string printed = printValue(readOne(c.text), PrintStyle::Prin1);
     EXPECT_EQ(printed, c.printed) << c.text;
@@ -33,7 +33,7 @@ TEST_P(ReaderPrinterRoundTrip, ReadsAndPrintsInAutoLispForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ReaderPrinterRoundTrip,
+    Table, LispReadPrintRoundTrip,
     testing::Values(
         RoundTrip{"42", "42"}, RoundTrip{"-7", "-7"}, RoundTrip{"+5", "5"},
         RoundTrip{"2147483647", "2147483647"}, RoundTrip{"-2147483648", "-2147483648"},
@@ -78,9 +78,9 @@ struct SyntaxError {
     int column;
 };
 
-class ReaderSyntaxError : public testing::TestWithParam<SyntaxError> {};
+class LispSyntaxError : public testing::TestWithParam<SyntaxError> {};
 
-TEST_P(ReaderSyntaxError, ReportsWhatAndWhere) {
+TEST_P(LispSyntaxError, ReportsWhatAndWhere) {
     const SyntaxError& c = GetParam();
     Reader reader(c.text);
     ReadResult result = reader.next();
@@ -92,7 +92,7 @@ TEST_P(ReaderSyntaxError, ReportsWhatAndWhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ReaderSyntaxError,
+    Table, LispSyntaxError,
     testing::Values(
         SyntaxError{"(a b", ReadError::UnexpectedEnd, "malformed list on input", 1, 1},
         SyntaxError{"\n  (a\n (b", ReadError::UnexpectedEnd, "malformed list on input", 2, 3},
