@@ -215,8 +215,7 @@ private:
     std::vector<std::pair<const Symbol*, Value>> m_saved;
 };
 
-/// The command-function side of the active interpreter, for the editor: the
-/// name of the function behind a command, or nullopt.
+/// A "C:NAME" function that the editor runs as the command NAME.
 class CommandFunction {
 public:
     /// The command name as the user typed it, without "C:".

@@ -29,7 +29,8 @@ int ads_getfuncode(void);
 /// The call's arguments as a new chain, which the caller releases with
 /// ads_relrb; null when there are none or outside a call. Integers come as
 /// RTSHORT (RTLONG when they do not fit), lists of two or three reals as
-/// RTPOINT or RT3DPOINT, other lists between RTLB and RTLE.
+/// RTPOINT or RT3DPOINT, other lists between RTLB and RTLE. Selection sets
+/// among them stay LISP's; the plug-in must not free them.
 resbuf* ads_getargs(void);
 
 // The result of the call in progress; RTERROR outside a call. Each replaces

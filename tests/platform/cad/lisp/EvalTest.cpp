@@ -215,6 +215,14 @@ TEST_F(LispErrors, FromHostFunctionsThrowingOtherExceptionsBecomeLispErrors) {
     EXPECT_EQ(host.output, "\nerror: drawing is read-only\n(BOOM)");
 }
 
+TEST_F(LispErrors, InANamedSourceSayWhichLine) {
+    lisp.evaluate("(setq a 1)\n\n  (setq b (car 1))", "startup.scr");
+    EXPECT_EQ(host.output, "\nerror: bad argument type: consp: 1\n(CAR 1) in startup.scr, line 3");
+    host.output.clear();
+    lisp.evaluate("(setq a 1)\n(setq b", "startup.scr");
+    EXPECT_EQ(host.output, "\nerror: malformed list on input\nstartup.scr, line 2, column 1");
+}
+
 TEST_F(LispErrors, SyntaxErrorsGiveTheirPlace) {
     EvalResult r = lisp.evaluate("(setq a 1)\n(setq b \"x)");
     EXPECT_EQ(r.error, "malformed string on input");
