@@ -23,9 +23,15 @@ std::error_code lastErrno() {
 std::filesystem::path temporaryName(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
     auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(getpid()) + "-" +
-                       std::to_string(counter++) + "-" +
-                       std::to_string(static_cast<unsigned long long>(ticks) & 0xffffff);
+    std::string name(".");
+    name += target.filename().string();
+    name += ".tmp";
+    for (auto part :
+         {static_cast<unsigned long long>(getpid()), static_cast<unsigned long long>(counter++),
+          static_cast<unsigned long long>(ticks) & 0xffffff}) {
+        name += '-';
+        name += std::to_string(part);
+    }
     return target.parent_path() / name;
 }
 

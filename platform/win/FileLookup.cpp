@@ -78,6 +78,27 @@ bool fileExists(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(resolveCaseless(path), ec);
 }
 
+std::optional<std::filesystem::path>
+findOnSearchPath(const std::filesystem::path& fileName,
+                 const std::vector<std::filesystem::path>& folders) {
+    if (fileName.empty())
+        return std::nullopt;
+    if (fileName.is_absolute()) {
+        if (fileExists(fileName))
+            return resolveCaseless(fileName);
+        return std::nullopt;
+    }
+    for (const auto& folder : folders) {
+        if (folder.empty())
+            continue;
+        std::filesystem::path candidate = resolveCaseless(folder / fileName);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 bool isReadOnly(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace win {
 
@@ -28,6 +30,18 @@ bool fileExists(const std::filesystem::path& path);
 /// second test keeps the meaning of a read-only attribute for a process that
 /// runs with the rights to write anything. False when the entry is missing.
 bool isReadOnly(const std::filesystem::path& path);
+
+/// The first file named fileName in the folders, in their order, each match
+/// found as resolveCaseless finds it. Only regular files count. Empty
+/// entries are skipped, so the current folder is searched only when the
+/// list names it. A
+/// fileName with a folder part is looked up below each folder; an absolute
+/// fileName is looked up as it stands. Null when no folder holds such a
+/// file. This is the lookup behind the host's file search; the host owns
+/// the list of folders.
+std::optional<std::filesystem::path>
+findOnSearchPath(const std::filesystem::path& fileName,
+                 const std::vector<std::filesystem::path>& folders);
 
 /// ASCII letter case ignored; bytes outside ASCII compared exactly.
 bool equalsCaseless(std::string_view a, std::string_view b);

@@ -170,7 +170,10 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
     std::string keyName(trim(key));
     auto range = findSection(section);
     if (!range) {
-        insertLine(m_lines.size(), "[" + std::string(trim(section)) + "]");
+        std::string header("[");
+        header += trim(section);
+        header += ']';
+        insertLine(m_lines.size(), std::move(header));
         insertLine(m_lines.size(), keyName + "=" + std::string(value));
         return;
     }

@@ -143,6 +143,10 @@ public:
     /// with it ("SOFTWARE\\QELT, Inc." stays so when "software\\qelt,
     /// inc.\\Vistag" is created).
     bool addKey(const std::string& path) {
+        // Parents are always present with their key, so a key that exists
+        // needs no walk.
+        if (m_keys.count(path))
+            return false;
         bool added = false;
         std::string spelled;
         std::size_t cut = 0;

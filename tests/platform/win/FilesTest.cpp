@@ -62,6 +62,25 @@ TEST_F(WinFilesTest, ResolvesEachComponentWithoutRegardToCase) {
     EXPECT_FALSE(win::fileExists(at("support/missing.rx")));
 }
 
+TEST_F(WinFilesTest, SearchesFoldersInOrderForAFileOfAnyCase) {
+    std::filesystem::create_directories(m_dir / "First");
+    writeFile(m_dir / "First" / "acadr13.lsp", "first");
+    const std::vector<std::filesystem::path> path{m_dir / "Missing", m_dir / "First", "",
+                                                  m_dir / "Support", m_dir.path()};
+    EXPECT_EQ(win::findOnSearchPath("ACAD.rx", path), m_dir / "Support" / "Acad.RX");
+    EXPECT_EQ(win::findOnSearchPath("ACADR13.LSP", path), m_dir / "First" / "acadr13.lsp");
+    EXPECT_EQ(win::findOnSearchPath("support/acad.rx", path), m_dir / "Support" / "Acad.RX");
+    EXPECT_EQ(win::findOnSearchPath("Fonts", path), std::nullopt) << "a folder is not a file";
+    EXPECT_EQ(win::findOnSearchPath("acad.exe", path), std::nullopt);
+    EXPECT_EQ(win::findOnSearchPath(at("SUPPORT/ACAD.RX"), {}), m_dir / "Support" / "Acad.RX");
+
+    // The current folder counts only when the list names it.
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir / "First");
+    EXPECT_EQ(win::findOnSearchPath("acadr13.lsp", {m_dir / "Support"}), std::nullopt);
+    std::filesystem::current_path(previous);
+}
+
 TEST_F(WinFilesTest, AttributesTellFoldersReadOnlyAndMissingEntries) {
     EXPECT_EQ(GetFileAttributes(at("support/acad.rx").c_str()), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(GetFileAttributes(at("SUPPORT").c_str()), FILE_ATTRIBUTE_DIRECTORY);
