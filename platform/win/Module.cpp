@@ -3,7 +3,6 @@
 
 #include "platform/win/FileLookup.h"
 
-#include <climits>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -11,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

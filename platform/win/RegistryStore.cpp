@@ -241,8 +241,10 @@ RegistryStore::RegistryStore(std::filesystem::path file) : m_file(std::move(file
 
 RegistryStore RegistryStore::machine() {
     const char* redirected = std::getenv("CADHOST_REGISTRY");
-    if (redirected && *redirected)
-        return RegistryStore(redirected);
+    if (redirected && *redirected) {
+        std::filesystem::path file(redirected);
+        return RegistryStore(file.is_absolute() ? file : cadhostHome() / file);
+    }
     return RegistryStore(cadhostHome() / "registry");
 }
 

@@ -51,7 +51,8 @@ public:
     explicit RegistryStore(std::filesystem::path file);
 
     /// The store of this user: the file named by $CADHOST_REGISTRY when set
-    /// and not empty, else "registry" in cadhostHome(). Decided at each call.
+    /// and not empty (a relative name is taken inside cadhostHome()), else
+    /// "registry" in cadhostHome(). Decided at each call.
     static RegistryStore machine();
 
     const std::filesystem::path& file() const { return m_file; }

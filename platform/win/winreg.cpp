@@ -88,8 +88,11 @@ bool isString(DWORD type) {
     return type == REG_SZ || type == REG_EXPAND_SZ;
 }
 
+enum class Missing { Fail, Create };
+
 LONG openKey(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result,
-             LPDWORD disposition, bool create) {
+             LPDWORD disposition, Missing missing) {
+    const bool create = missing == Missing::Create;
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
@@ -122,11 +125,11 @@ LONG openKey(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result
 LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
                     REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
                     LPDWORD disposition) {
-    return openKey(key, subKey, options, access, result, disposition, true);
+    return openKey(key, subKey, options, access, result, disposition, Missing::Create);
 }
 
 LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
-    return openKey(key, subKey, options, access, result, nullptr, false);
+    return openKey(key, subKey, options, access, result, nullptr, Missing::Fail);
 }
 
 LONG RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,

@@ -255,6 +255,9 @@ TEST_F(WinRegistryTest, DefaultStoreLivesInTheUserFolder) {
     ASSERT_EQ(write(kVistagKey, "AskAutoLoad", "No"), ERROR_SUCCESS);
     EXPECT_TRUE(std::filesystem::exists(home / "registry"));
     EXPECT_EQ(win::RegistryStore::machine().file(), home / "registry");
+    // A relative redirection stays inside the user folder, whatever the current folder.
+    m_environment.set("CADHOST_REGISTRY", "machine.reg");
+    EXPECT_EQ(win::RegistryStore::machine().file(), home / "machine.reg");
 }
 
 TEST_F(WinRegistryTest, ProcessesWritingAtOnceLoseNoValue) {
