@@ -158,10 +158,12 @@ void Control::removeChild(Control& child) {
             }
         m_dialog->controlRemoved(child);
     }
-    // Keep the child alive while it is taken out, so that a notification it
-    // sends from its destructor cannot find it in the list.
     std::unique_ptr<Control> gone = std::move(*it);
     m_children.erase(it);
+    // An in-place editor often closes itself from its own key handler; the
+    // dialog keeps it alive until the action that closed it is over.
+    if (m_dialog)
+        m_dialog->retire(std::move(gone));
 }
 
 Control* Control::findById(int id) {

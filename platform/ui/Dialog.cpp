@@ -374,8 +374,9 @@ void Dialog::controlRemoved(Control& control) {
 }
 
 void Dialog::deliverKey(Control& control, const KeyEvent& key) {
+    bool wantsAll = control.wantsAllKeys();
     KeyResult result = control.onKey(key);
-    if (result == KeyResult::Handled || control.wantsAllKeys())
+    if (result == KeyResult::Handled || wantsAll)
         return;
     switch (key.key) {
     case Key::Tab:
@@ -415,7 +416,20 @@ void Dialog::deliverKey(Control& control, const KeyEvent& key) {
     }
 }
 
+void Dialog::retire(std::unique_ptr<Control> control) {
+    if (m_performing > 0)
+        m_retired.push_back(std::move(control));
+}
+
 ActionResult Dialog::perform(const Action& action) {
+    ++m_performing;
+    ActionResult result = performAction(action);
+    if (--m_performing == 0)
+        m_retired.clear();
+    return result;
+}
+
+ActionResult Dialog::performAction(const Action& action) {
     switch (action.kind) {
     case ActionKind::Show:
         return ActionResult::ok();

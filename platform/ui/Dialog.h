@@ -157,6 +157,9 @@ public:
     /// The focus moved to control (null: none), reporting FocusLost and
     /// FocusGained.
     void moveFocus(Control* control);
+    /// Keeps a removed control alive until the current action is over, so
+    /// that a control may remove itself from its own handler.
+    void retire(std::unique_ptr<Control> control);
     /// The other radio buttons of the radio's group (consecutive radios in
     /// template order, a Group style starting a new group).
     std::vector<CheckBox*> radioGroup(const CheckBox& radio) const;
@@ -175,6 +178,7 @@ private:
         m_standIns.push_back(std::move(made));
         return ref;
     }
+    ActionResult performAction(const Action& action);
     ActionResult performOn(Control& control, const Action& action);
 
     struct Binding {
@@ -189,6 +193,8 @@ private:
     std::string m_loadError;
     std::vector<std::unique_ptr<Control>> m_controls;
     std::vector<std::unique_ptr<Control>> m_standIns;
+    std::vector<std::unique_ptr<Control>> m_retired;
+    int m_performing = 0;
     std::vector<Binding> m_bindings;
     Control* m_focus = nullptr;
     bool m_ended = false;
