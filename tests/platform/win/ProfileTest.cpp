@@ -202,12 +202,18 @@ TEST_F(WinProfileTest, WritesInPlaceKeepingEveryOtherLine) {
     EXPECT_EQ(entries(), std::vector<std::string>{"Vistag.Ini"}) << "a temporary file was left";
 }
 
-TEST_F(WinProfileTest, KeepsCrLfLineEndsAndAFileWithoutFinalLineEnd) {
+TEST_F(WinProfileTest, KeepsLineEndsAByteOrderMarkAndAFileWithoutFinalLineEnd) {
     writeSettings("[A]\r\nx=1\r\n[B]\r\ny=2");
     EXPECT_TRUE(WritePrivateProfileString("A", "z", "3", file().c_str()));
     EXPECT_TRUE(WritePrivateProfileString("B", "w", "4", file().c_str()));
     EXPECT_EQ(readFile(file()), "[A]\r\nx=1\r\nz=3\r\n[B]\r\ny=2\r\nw=4\r\n");
     EXPECT_EQ(read("A", "x", "ERROR"), "1");
+
+    // A byte-order mark before the first header is kept and not part of its name.
+    writeSettings("\xEF\xBB\xBF[A]\nx=1\n");
+    EXPECT_EQ(read("A", "x", "ERROR"), "1");
+    EXPECT_TRUE(WritePrivateProfileString("a", "X", "2", file().c_str()));
+    EXPECT_EQ(readFile(file()), "\xEF\xBB\xBF[A]\nx=2\n");
 }
 
 TEST_F(WinProfileTest, CreatesTheFileAndWritesQuotedLabels) {
