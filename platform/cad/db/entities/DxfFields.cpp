@@ -1,0 +1,93 @@
+// Shared DXF helpers of the entity classes.
+#include "platform/cad/db/entities/DxfFields.h"
+
+#include "platform/cad/db/AcDbBlockTable.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/AcDbSymbolTable.h"
+#include "platform/cad/db/AcDbTextStyleTable.h"
+#include "platform/cad/ge/Ocs.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace cad::dxf_fields {
+
+double degrees(double radians) {
+    return radians * 180.0 / std::numbers::pi;
+}
+double radians(double degrees) {
+    return degrees * std::numbers::pi / 180.0;
+}
+
+AcGeVector3d sanitizedNormal(const AcGeVector3d& normal) {
+    if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z) ||
+        normal.isZeroLength())
+        return AcGeVector3d::kZAxis;
+    return normal.normal();
+}
+
+static bool isWorldZ(const AcGeVector3d& normal) {
+    return normal.x == 0.0 && normal.y == 0.0 && normal.z > 0.0;
+}
+
+AcGePoint3d toOcs(const AcGePoint3d& wcs, const AcGeVector3d& normal) {
+    if (isWorldZ(normal))
+        return wcs;
+    return cad::wcsToEcs(wcs, normal).value_or(wcs);
+}
+
+AcGePoint3d toWcs(const AcGePoint3d& ocs, const AcGeVector3d& normal) {
+    if (isWorldZ(normal))
+        return ocs;
+    return cad::ecsToWcs(ocs, normal).value_or(ocs);
+}
+
+template <class Table>
+static AcDbObjectId recordIdIn(AcDbDatabase* db, const std::string& name) {
+    if (db == nullptr || name.empty())
+        return AcDbObjectId::kNull;
+    Table* table = nullptr;
+    if (db->getSymbolTable(table, AcDb::kForRead) != Acad::eOk)
+        return AcDbObjectId::kNull;
+    AcDbObjectId id;
+    if (table->getAt(name.c_str(), id) != Acad::eOk)
+        id = AcDbObjectId::kNull;
+    table->close();
+    return id;
+}
+
+AcDbObjectId textStyleId(AcDbDatabase* db, const std::string& name) {
+    return recordIdIn<AcDbTextStyleTable>(db, name);
+}
+
+AcDbObjectId blockId(AcDbDatabase* db, const std::string& name) {
+    return recordIdIn<AcDbBlockTable>(db, name);
+}
+
+std::string recordName(AcDbObjectId recordId) {
+    if (recordId.isNull())
+        return {};
+    AcDbSymbolTableRecord* record = nullptr;
+    if (acdbOpenObject(record, recordId, AcDb::kForRead) != Acad::eOk)
+        return {};
+    const char* name = nullptr;
+    std::string result;
+    if (record->getName(name) == Acad::eOk && name)
+        result = name;
+    record->close();
+    return result;
+}
+
+Acad::ErrorStatus writeOcsPoint(AcDbDxfFiler* filer, AcDb::DxfCode code, const AcGePoint3d& wcs,
+                                const AcGeVector3d& normal) {
+    return filer->writeItem(code, toOcs(wcs, normal));
+}
+
+Acad::ErrorStatus writeNormal(AcDbDxfFiler* filer, const AcGeVector3d& normal) {
+    if (isWorldZ(normal))
+        return filer->filerStatus();
+    return filer->writeItem(AcDb::kDxfNormalX, normal);
+}
+
+} // namespace cad::dxf_fields

@@ -1,0 +1,258 @@
+// Every entity class files out and back in through the DWG copy filer and
+// the DXF filer without losing a field: the copy files out the same again.
+#include "tests/platform/cad/db/entities/EntityFixture.h"
+
+#include "platform/cad/db/MemoryDwgFiler.h"
+#include "platform/cad/db/MemoryDxfFiler.h"
+#include "platform/cad/rx/AcRxClass.h"
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <ostream>
+
+namespace {
+
+struct EntityCase {
+    const char* name;
+    std::function<AcDbEntity*(EntityTest&)> make;
+};
+
+AcDbEntity* makeText(EntityTest&) {
+    auto* text = new AcDbText(AcGePoint3d(1, 2, 0), "PLOT TIME: \xC3\x98 12\xC2\xB0");
+    text->setHeight(2.5);
+    text->setRotation(0.5);
+    text->setWidthFactor(0.8);
+    text->setOblique(0.1);
+    text->setHorizontalMode(AcDb::kTextRight);
+    text->setVerticalMode(AcDb::kTextTop);
+    text->setAlignmentPoint(AcGePoint3d(10, 2, 0));
+    text->setColorIndex(3);
+    return text;
+}
+
+AcDbEntity* makeTiltedText(EntityTest&) {
+    auto* text = new AcDbText(AcGePoint3d(1, 2, 3), "tilted");
+    text->setNormal(AcGeVector3d(0.3, -0.4, 0.8));
+    return text;
+}
+
+AcDbEntity* makeAttdef(EntityTest&) {
+    auto* def = new AcDbAttributeDefinition(AcGePoint3d(0, 1, 0), "default", "PART_NO", "Part?");
+    def->setVerticalMode(AcDb::kTextVertMid);
+    def->setHorizontalMode(AcDb::kTextCenter);
+    def->setConstant(true);
+    def->setFieldLength(12);
+    return def;
+}
+
+AcDbEntity* makeLine(EntityTest&) {
+    return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 5));
+}
+
+AcDbEntity* makeCircle(EntityTest&) {
+    return new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d(0, 1, 1), 2.0);
+}
+
+AcDbEntity* makeArc(EntityTest&) {
+    return new AcDbArc(AcGePoint3d(1, 1, 0), 3.0, 0.25, 2.5);
+}
+
+AcDbEntity* makePolyline(EntityTest&) {
+    auto* pline = new AcDbPolyline();
+    pline->addVertexAt(0, AcGePoint2d(0, 0), 0.5);
+    pline->addVertexAt(1, AcGePoint2d(4, 0), 0.0, 0.1, 0.2);
+    pline->addVertexAt(2, AcGePoint2d(4, 3));
+    pline->setClosed(true);
+    pline->setElevation(1.5);
+    return pline;
+}
+
+AcDbEntity* makeLeader(EntityTest&) {
+    auto* leader = new AcDbLeader();
+    leader->appendVertex(AcGePoint3d(0, 0, 0));
+    leader->appendVertex(AcGePoint3d(2, 2, 0));
+    leader->appendVertex(AcGePoint3d(4, 2, 0));
+    leader->setToSplineLeader();
+    leader->disableArrowHead();
+    leader->setAnnoSize(0.18, 3.0);
+    return leader;
+}
+
+AcDbEntity* makeMText(EntityTest&) {
+    auto* mtext = new AcDbMText();
+    std::string contents(300, 'x');
+    contents += "\\Psecond paragraph \xC2\xB1";
+    mtext->setContents(contents.c_str());
+    mtext->setLocation(AcGePoint3d(2, 3, 0));
+    mtext->setTextHeight(0.25);
+    mtext->setWidth(5.0);
+    mtext->setAttachment(AcDbMText::kBottomRight);
+    mtext->setRotation(std::numbers::pi / 2);
+    mtext->setColorIndex(1);
+    return mtext;
+}
+
+AcDbEntity* makeDimension(EntityTest&) {
+    return new AcDbRotatedDimension(0.0, AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0),
+                                    AcGePoint3d(5, 2, 0), "10 \xC2\xB1 0.1");
+}
+
+AcDbEntity* makeBlockReference(EntityTest& t) {
+    AcDbObjectId block =
+        t.defineBlock("PART", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+    auto* ref = new AcDbBlockReference(AcGePoint3d(5, 6, 0), block);
+    ref->setScaleFactors(AcGeScale3d(2, -2, 1));
+    ref->setRotation(0.75);
+    return ref;
+}
+
+const EntityCase kCases[] = {
+    {"text", makeText},
+    {"tilted_text", makeTiltedText},
+    {"attdef", makeAttdef},
+    {"line", makeLine},
+    {"circle", makeCircle},
+    {"arc", makeArc},
+    {"polyline", makePolyline},
+    {"leader", makeLeader},
+    {"mtext", makeMText},
+    {"dimension", makeDimension},
+    {"block_reference", makeBlockReference},
+};
+
+/// The groups from the first subclass marker on: what the entity classes
+/// file, without the handle and owner that differ between copies.
+std::vector<cad::DxfItem> subclassGroups(const std::vector<cad::DxfItem>& items) {
+    auto first = std::find_if(items.begin(), items.end(),
+                              [](const cad::DxfItem& item) { return item.code == 100; });
+    return std::vector<cad::DxfItem>(first, items.end());
+}
+
+/// Equal groups; reals within a relative 1e-12, since object coordinates
+/// make a round trip through a rotation.
+void expectSameGroups(const std::vector<cad::DxfItem>& actual,
+                      const std::vector<cad::DxfItem>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        const cad::DxfItem& a = actual[i];
+        const cad::DxfItem& e = expected[i];
+        EXPECT_EQ(a.code, e.code) << "group " << i;
+        EXPECT_EQ(a.integer, e.integer) << "group " << i << " code " << e.code;
+        EXPECT_EQ(a.text, e.text) << "group " << i << " code " << e.code;
+        EXPECT_EQ(a.id, e.id) << "group " << i << " code " << e.code;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(a.real[k], e.real[k], 1e-12 * (1.0 + std::abs(e.real[k])))
+                << "group " << i << " code " << e.code;
+    }
+}
+
+void PrintTo(const EntityCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EntityFiling : public EntityTest, public ::testing::WithParamInterface<EntityCase> {};
+
+TEST_P(EntityFiling, DwgCopyFilesTheSame) {
+    AcDbObjectId id = append(GetParam().make(*this));
+    Opened<AcDbEntity> original(id);
+    cad::MemoryDwgFiler out(m_db.get());
+    ASSERT_EQ(original->dwgOutFields(&out), Acad::eOk);
+
+    std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(original->isA()->create()));
+    ASSERT_TRUE(copy);
+    cad::MemoryDwgFiler in(m_db.get());
+    in.setBuffer(out.buffer());
+    ASSERT_EQ(copy->dwgInFields(&in), Acad::eOk);
+    EXPECT_EQ(in.readPosition(), out.buffer().size()) << "every filed value is read back";
+
+    cad::MemoryDwgFiler again(m_db.get());
+    ASSERT_EQ(copy->dwgOutFields(&again), Acad::eOk);
+    EXPECT_EQ(again.buffer(), out.buffer());
+}
+
+TEST_P(EntityFiling, DxfFilesTheSameAndSkipsUnknownGroups) {
+    AcDbObjectId id = append(GetParam().make(*this));
+    Opened<AcDbEntity> original(id);
+    cad::MemoryDxfFiler out(m_db.get());
+    ASSERT_EQ(original->dxfOutFields(&out), Acad::eOk);
+
+    // A group nobody knows in the middle of the entity's own subclass must
+    // be skipped, not end the reading.
+    std::vector<cad::DxfItem> items = out.items();
+    auto secondMarker = std::find_if(items.begin() + 1, items.end(),
+                                     [](const cad::DxfItem& i) { return i.code == 100; });
+    ASSERT_NE(secondMarker, items.end());
+    cad::DxfItem unknown;
+    unknown.code = 281;
+    unknown.integer = 1;
+    items.insert(secondMarker + 1, unknown);
+
+    std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(original->isA()->create()));
+    cad::MemoryDxfFiler in(m_db.get());
+    in.setItems(items);
+    ASSERT_EQ(copy->dxfInFields(&in), Acad::eOk);
+
+    cad::MemoryDxfFiler again(m_db.get());
+    ASSERT_EQ(copy->dxfOutFields(&again), Acad::eOk);
+    expectSameGroups(subclassGroups(again.items()), subclassGroups(out.items()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entities, EntityFiling, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EntityTest, ClassesAreFoundByTheirDxfNames) {
+    for (const char* dxf : {"TEXT", "ATTDEF", "ATTRIB", "INSERT", "LINE", "CIRCLE", "ARC",
+                            "LWPOLYLINE", "LEADER", "MTEXT", "DIMENSION"}) {
+        AcRxClass* cls = cad::rx::findClassByDxfName(dxf);
+        ASSERT_NE(cls, nullptr) << dxf;
+        std::unique_ptr<AcRxObject> made(cls->create());
+        EXPECT_TRUE(made && made->isKindOf(AcDbEntity::desc())) << dxf;
+    }
+}
+
+TEST_F(EntityTest, DxfInputWithoutTheSubclassMarkerIsRefused) {
+    cad::MemoryDxfFiler in(m_db.get());
+    cad::DxfItem marker;
+    marker.code = 100;
+    marker.text = "AcDbEntity";
+    in.append(marker);
+    cad::DxfItem wrong;
+    wrong.code = 100;
+    wrong.text = "AcDbCircle";
+    in.append(wrong);
+    AcDbLine line;
+    EXPECT_EQ(line.dxfInFields(&in), Acad::eBadDxfSequence);
+}
+
+TEST_F(EntityTest, BlockReferenceOwnsItsAttributesThroughFilingAndErase) {
+    AcDbObjectId block = defineBlock("TAG", {});
+    auto* ref = new AcDbBlockReference(AcGePoint3d(1, 1, 0), block);
+    AcDbObjectId refId = append(ref);
+    AcDbObjectId attId;
+    {
+        Opened<AcDbBlockReference> open(refId, AcDb::kForWrite);
+        auto* att = new AcDbAttribute(AcGePoint3d(1, 1, 0), "A-12", "PART_NO");
+        ASSERT_EQ(open->appendAttribute(attId, att), Acad::eOk);
+        att->close();
+    }
+    {
+        Opened<AcDbAttribute> att(attId);
+        EXPECT_EQ(att->ownerId(), refId);
+    }
+    {
+        Opened<AcDbBlockReference> open(refId);
+        std::unique_ptr<AcDbObjectIterator> it(open->attributeIterator());
+        ASSERT_FALSE(it->done());
+        EXPECT_EQ(it->objectId(), attId);
+        it->step();
+        EXPECT_TRUE(it->done());
+    }
+    {
+        Opened<AcDbBlockReference> open(refId, AcDb::kForWrite);
+        ASSERT_EQ(open->erase(), Acad::eOk);
+    }
+    EXPECT_TRUE(attId.isErased()) << "erasing a reference erases its attributes";
+}
+
+} // namespace

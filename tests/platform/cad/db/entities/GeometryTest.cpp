@@ -1,0 +1,184 @@
+// Transform, extents and explode of the entities, where a wrong sign or a
+// forgotten point shows up as a text in the wrong place after MOVE, ROTATE
+// or MIRROR, or a block that explodes elsewhere than it was drawn.
+#include "tests/platform/cad/db/entities/EntityFixture.h"
+
+#include "platform/cad/ge/AcGeMatrix3d.h"
+#include "platform/cad/ge/AcGePlane.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+AcGeMatrix3d mirrorInYAxis() {
+    return AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis));
+}
+
+struct TextTransformCase {
+    const char* name;
+    AcGeMatrix3d xform;
+    AcGePoint3d position;
+    double rotation;
+    double height;
+};
+
+class TextTransform : public EntityTest, public ::testing::WithParamInterface<TextTransformCase> {};
+
+TEST_P(TextTransform, MovesPointsAndKeepsTheTextReadable) {
+    const TextTransformCase& c = GetParam();
+    AcDbText text(AcGePoint3d(2, 1, 0), "ABC");
+    text.setHeight(1.0);
+    text.setHorizontalMode(AcDb::kTextCenter);
+    text.setAlignmentPoint(AcGePoint3d(2, 1, 0));
+    ASSERT_EQ(text.transformBy(c.xform), Acad::eOk);
+    expectNear(text.position(), c.position);
+    expectNear(text.alignmentPoint(), c.position);
+    EXPECT_NEAR(text.rotation(), c.rotation, 1e-9);
+    EXPECT_NEAR(text.height(), c.height, 1e-9);
+    EXPECT_NEAR(text.widthFactor(), 1.0, 1e-9);
+    EXPECT_NEAR(text.normal().z, 1.0, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextTransform,
+    ::testing::Values(
+        TextTransformCase{"move", AcGeMatrix3d::translation(AcGeVector3d(3, 4, 0)),
+                          AcGePoint3d(5, 5, 0), 0.0, 1.0},
+        TextTransformCase{"rotate", AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kZAxis),
+                          AcGePoint3d(-1, 2, 0), kPi / 2, 1.0},
+        TextTransformCase{"scale", AcGeMatrix3d::scaling(2.0), AcGePoint3d(4, 2, 0), 0.0, 2.0},
+        TextTransformCase{"mirror", mirrorInYAxis(), AcGePoint3d(-2, 1, 0), 0.0, 1.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EntityTest, UnevenScaleStretchesTheWidthFactorOfAText) {
+    AcDbText text(AcGePoint3d(0, 0, 0), "W");
+    text.setHeight(1.0);
+    AcGeMatrix3d stretch;
+    stretch(0, 0) = 3.0;
+    ASSERT_EQ(text.transformBy(stretch), Acad::eOk);
+    EXPECT_NEAR(text.widthFactor(), 3.0, 1e-12);
+    EXPECT_NEAR(text.height(), 1.0, 1e-12);
+}
+
+TEST_F(EntityTest, CircleRefusesUnevenScaleAndMirroredArcKeepsItsSide) {
+    AcDbCircle circle(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 1.0);
+    AcGeMatrix3d stretch;
+    stretch(0, 0) = 2.0;
+    EXPECT_EQ(circle.transformBy(stretch), Acad::eCannotScaleNonUniformly);
+    EXPECT_NEAR(circle.radius(), 1.0, 0.0) << "a refused transform changes nothing";
+
+    // The upper half of a circle about (1,0) mirrored in the Y axis is the
+    // upper half of a circle about (-1,0).
+    AcDbArc arc(AcGePoint3d(1, 0, 0), 1.0, 0.0, kPi / 2);
+    ASSERT_EQ(arc.transformBy(mirrorInYAxis()), Acad::eOk);
+    expectNear(arc.center(), AcGePoint3d(-1, 0, 0));
+    EXPECT_NEAR(arc.normal().z, 1.0, 1e-12);
+    expectNear(arc.startPoint(), AcGePoint3d(-1, 1, 0));
+    expectNear(arc.endPoint(), AcGePoint3d(-2, 0, 0));
+}
+
+TEST_F(EntityTest, BlockTransformRoundTripsThroughRotationScaleAndMirror) {
+    AcDbObjectId block = defineBlock("B", {}, AcGePoint3d(1, 1, 0));
+    auto* ref = new AcDbBlockReference(AcGePoint3d(10, 0, 0), block);
+    ref->setRotation(0.3);
+    ref->setScaleFactors(AcGeScale3d(2, 2, 2));
+    AcDbObjectId id = append(ref);
+    Opened<AcDbBlockReference> open(id, AcDb::kForWrite);
+    AcGeMatrix3d before = open->blockTransform();
+    AcGePoint3d probe(3, 4, 0);
+    AcGeMatrix3d xform = mirrorInYAxis() * AcGeMatrix3d::rotation(1.1, AcGeVector3d::kZAxis);
+    ASSERT_EQ(open->transformBy(xform), Acad::eOk);
+    // Whatever the decomposition into scale and rotation, the reference must
+    // draw every point of its block where the transform sends it.
+    expectNear(open->blockTransform() * probe, xform * (before * probe));
+    expectNear(open->blockTransform() * AcGePoint3d(1, 1, 0), xform * AcGePoint3d(10, 0, 0));
+}
+
+TEST_F(EntityTest, ExplodedBlockReferenceGivesItsEntitiesInPlace) {
+    AcDbObjectId inner =
+        defineBlock("INNER", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+    AcDbObjectId outer = defineBlock(
+        "OUTER", {new AcDbBlockReference(AcGePoint3d(5, 0, 0), inner),
+                  new AcDbAttributeDefinition(AcGePoint3d(0, 2, 0), "", "TAG", "Tag?")});
+    auto* ref = new AcDbBlockReference(AcGePoint3d(0, 10, 0), outer);
+    ref->setRotation(kPi / 2);
+    AcDbObjectId id = append(ref);
+
+    Opened<AcDbBlockReference> open(id);
+    AcDbVoidPtrArray pieces;
+    ASSERT_EQ(open->explode(pieces), Acad::eOk);
+    ASSERT_EQ(pieces.length(), 2);
+    std::unique_ptr<AcDbEntity> nested(static_cast<AcDbEntity*>(pieces[0]));
+    std::unique_ptr<AcDbEntity> attdef(static_cast<AcDbEntity*>(pieces[1]));
+    auto* nestedRef = AcDbBlockReference::cast(nested.get());
+    ASSERT_NE(nestedRef, nullptr) << "explode goes one level deep";
+    EXPECT_EQ(nestedRef->blockTableRecord(), inner);
+    expectNear(nestedRef->position(), AcGePoint3d(0, 15, 0));
+    EXPECT_NEAR(nestedRef->rotation(), kPi / 2, 1e-9);
+    ASSERT_NE(AcDbAttributeDefinition::cast(attdef.get()), nullptr);
+    expectNear(AcDbText::cast(attdef.get())->position(), AcGePoint3d(-2, 10, 0));
+}
+
+TEST_F(EntityTest, PolylineExplodesIntoLinesAndTheArcsOfItsBulges) {
+    AcDbPolyline pline;
+    pline.addVertexAt(0, AcGePoint2d(0, 0), 1.0); // a half circle, counter-clockwise
+    pline.addVertexAt(1, AcGePoint2d(2, 0), -1.0);
+    pline.addVertexAt(2, AcGePoint2d(4, 0));
+    AcDbVoidPtrArray pieces;
+    ASSERT_EQ(pline.explode(pieces), Acad::eOk);
+    ASSERT_EQ(pieces.length(), 2);
+    std::unique_ptr<AcDbArc> first(AcDbArc::cast(static_cast<AcDbEntity*>(pieces[0])));
+    std::unique_ptr<AcDbArc> second(AcDbArc::cast(static_cast<AcDbEntity*>(pieces[1])));
+    ASSERT_TRUE(first && second);
+    expectNear(first->center(), AcGePoint3d(1, 0, 0));
+    EXPECT_NEAR(first->radius(), 1.0, 1e-12);
+    // Counter-clockwise from (0,0) to (2,0) about (1,0) passes below.
+    expectNear(first->startPoint(), AcGePoint3d(0, 0, 0));
+    expectNear(first->endPoint(), AcGePoint3d(2, 0, 0));
+    AcDbExtents box;
+    ASSERT_EQ(pline.getGeomExtents(box), Acad::eOk);
+    EXPECT_NEAR(box.minPoint().y, -1.0, 1e-9);
+    EXPECT_NEAR(box.maxPoint().y, 1.0, 1e-9);
+}
+
+TEST_F(EntityTest, LeaderVertexEditing) {
+    AcDbLeader leader;
+    EXPECT_EQ(leader.removeLastVertex(), Acad::eInvalidIndex);
+    leader.appendVertex(AcGePoint3d(0, 0, 0));
+    leader.appendVertex(AcGePoint3d(1, 1, 0));
+    leader.appendVertex(AcGePoint3d(2, 1, 0));
+    EXPECT_EQ(leader.setVertexAt(3, AcGePoint3d(9, 9, 0)), Acad::eInvalidIndex);
+    ASSERT_EQ(leader.setVertexAt(1, AcGePoint3d(1, 2, 0)), Acad::eOk);
+    ASSERT_EQ(leader.removeLastVertex(), Acad::eOk);
+    ASSERT_EQ(leader.numVertices(), 2);
+    expectNear(leader.lastVertex(), AcGePoint3d(1, 2, 0));
+}
+
+TEST_F(EntityTest, LeaderArrowSizeFollowsTheDimensionVariables) {
+    auto* leader = new AcDbLeader();
+    leader->appendVertex(AcGePoint3d(0, 0, 0));
+    leader->appendVertex(AcGePoint3d(1, 1, 0));
+    AcDbObjectId id = append(leader);
+    m_db->setDimasz(0.25);
+    m_db->setDimscale(48.0);
+    EXPECT_NEAR(Opened<AcDbLeader>(id)->arrowSize(), 12.0, 1e-12);
+    m_db->setDimscale(0.0);
+    EXPECT_NEAR(Opened<AcDbLeader>(id)->arrowSize(), 0.25, 1e-12);
+}
+
+TEST_F(EntityTest, MTextHeightCountsItsParagraphs) {
+    AcDbMText mtext;
+    mtext.setTextHeight(1.0);
+    mtext.setContents("one");
+    double one = mtext.actualHeight();
+    mtext.setContents("one\\Ptwo\\Pthree");
+    double three = mtext.actualHeight();
+    EXPECT_NEAR(one, 1.0, 1e-9);
+    EXPECT_GT(three, 3.0 * one) << "paragraphs are spaced wider than the text height";
+}
+
+} // namespace
