@@ -25,7 +25,8 @@ inline constexpr std::string_view kLangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY
 /// The version number of the Jet 3.0 format, recorded by create.
 inline constexpr long kVersion30 = 32;
 
-/// Every failing call raises DaoException; none returns an error code.
+/// Every failing call raises DaoException; none returns an error code. A
+/// handle and everything opened on it are used from one thread at a time.
 ///
 /// SQL is SQLite's dialect with Jet's [bracketed] names accepted; Jet-only
 /// words (DISTINCTROW, "DELETE * FROM") are not. Values always go in as `?`

@@ -41,6 +41,9 @@ void Recordset::open(Database& database, RecordsetType type, std::string_view sq
                            "The recordset is already open on " + inQuotes(m_source) + ".");
     auto connection = database.connection();
     if (type == RecordsetType::Table) {
+        if (!params.empty())
+            throw DaoException(ErrorCode::InvalidArgument,
+                               "A table recordset on " + inQuotes(sql) + " takes no parameters.");
         std::string spelled = detail::findTable(*connection, sql, detail::TableKinds::TablesOnly);
         if (spelled.empty())
             detail::raiseTableNotFound(*connection, sql);

@@ -1,8 +1,8 @@
 // The DAO-named facade over the jet classes.
 #include "platform/jet/afxdao.h"
 
-#include <cmath>
-#include <utility>
+#include <cassert>
+#include <cstdint>
 
 namespace {
 
@@ -110,6 +110,11 @@ COleVariant::COleVariant(std::int32_t value, VARTYPE type) {
         vt = VT_I4;
         lVal = value;
     }
+}
+
+COleVariant::COleVariant(long value, VARTYPE type)
+    : COleVariant(static_cast<std::int32_t>(value), type) {
+    assert(value >= INT32_MIN && value <= INT32_MAX && "COleVariant: a VT_I4 holds 32 bits");
 }
 
 COleVariant::COleVariant(float value) : vt(VT_R4), fltVal(value) {}

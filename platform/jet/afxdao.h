@@ -82,6 +82,9 @@ public:
     COleVariant(short value, VARTYPE type = VT_I2);
     /// `type` VT_I4, or VT_BOOL for a boolean (nonzero is true).
     COleVariant(std::int32_t value, VARTYPE type = VT_I4);
+    /// As the 32-bit form: a VT_I4 holds 32 bits, though long has 64 here.
+    /// A value beyond them is a programming error (asserted).
+    COleVariant(long value, VARTYPE type = VT_I4);
     COleVariant(float value);
     /// `type` VT_R8, or VT_DATE for days since 30 December 1899.
     COleVariant(double value, VARTYPE type = VT_R8);

@@ -173,6 +173,8 @@ TEST(COleVariantValues, ConstructorsSetTheirTags) {
     EXPECT_EQ(COleVariant().vt, VT_EMPTY);
     EXPECT_EQ(COleVariant(short{5}).vt, VT_I2);
     EXPECT_EQ(COleVariant(5).vt, VT_I4);
+    EXPECT_EQ(COleVariant(70000L).lVal, 70000);
+    EXPECT_EQ(COleVariant(1L, VT_BOOL).boolVal, VARIANT_TRUE);
     COleVariant yes(1, VT_BOOL);
     EXPECT_EQ(yes.vt, VT_BOOL);
     EXPECT_EQ(yes.boolVal, VARIANT_TRUE);

@@ -238,7 +238,8 @@ TEST(RecordsetErrors, StatementAndCursorFailuresNameTheirSource) {
 // Tests run as root, whom no permission stops; the probe process runs as an
 // unprivileged user, for whom a read-only file is one.
 std::string openForWritingAsAUser(const std::string& path) {
-    jet_test::ProbeProcess probe({"open-write", path}, jet_test::ProbeUser::Unprivileged);
+    jet_test::ProbeProcess probe("jet_probe", {"open-write", path},
+                                 jet_test::ProbeUser::Unprivileged);
     std::string line = probe.readLine();
     int status = probe.wait();
     if (status == 126 || status == 127)

@@ -9,11 +9,12 @@
 
 namespace jet_test {
 
-ProbeProcess::ProbeProcess(const std::vector<std::string>& args, ProbeUser user) {
-    // The probe is built into the same folder as the test programs.
-    std::string program =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "jet_probe").string();
-    std::vector<std::string> all{program};
+ProbeProcess::ProbeProcess(const std::string& program, const std::vector<std::string>& args,
+                           ProbeUser user) {
+    // The helpers are built into the same folder as the test programs.
+    std::string path =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / program).string();
+    std::vector<std::string> all{path};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : all)
@@ -29,6 +30,7 @@ ProbeProcess::ProbeProcess(const std::vector<std::string>& args, ProbeUser user)
     if (m_pid == 0) {
         // Only async-signal-safe calls between fork and exec.
         ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::dup2(pipeEnds[1], STDERR_FILENO);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
         if (user == ProbeUser::Unprivileged && ::geteuid() == 0) {

@@ -1,5 +1,6 @@
-// Runs the jet_probe helper as a separate process for a test, optionally as
-// an unprivileged user, and reads what it prints line by line.
+// Runs a helper program (jet_probe, jetscript) as a separate process for a
+// test, optionally as an unprivileged user, and reads what it prints to
+// standard output and standard error, line by line.
 #pragma once
 
 #include <string>
@@ -11,10 +12,11 @@ enum class ProbeUser { Same, Unprivileged };
 
 class ProbeProcess {
 public:
-    /// Starts jet_probe with `args`. With ProbeUser::Unprivileged and a test
-    /// running as root, the probe runs as the user "nobody" (65534), for
-    /// whom file permissions hold.
-    ProbeProcess(const std::vector<std::string>& args, ProbeUser user = ProbeUser::Same);
+    /// Starts `program` (built beside the tests) with `args`. With
+    /// ProbeUser::Unprivileged and a test running as root, it runs as the
+    /// user "nobody" (65534), for whom file permissions hold.
+    ProbeProcess(const std::string& program, const std::vector<std::string>& args,
+                 ProbeUser user = ProbeUser::Same);
     ~ProbeProcess();
     ProbeProcess(const ProbeProcess&) = delete;
     ProbeProcess& operator=(const ProbeProcess&) = delete;

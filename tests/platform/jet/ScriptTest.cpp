@@ -6,10 +6,13 @@
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TableDef.h"
 #include "tests/platform/jet/JetTestSupport.h"
+#include "tests/platform/jet/ProbeProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -151,6 +154,34 @@ TEST(ScriptThroughTheLayer, BuildsTheSameDatabase) {
     EXPECT_EQ(rs.getFieldValue("QTY"), Variant(std::int16_t{3}));
     EXPECT_EQ(rs.getFieldValue("PRICE"), Variant::currency(125000));
     EXPECT_EQ(db.locale(), jet::kLangGeneral);
+}
+
+TEST(JetScriptTool, BuildsADatabaseFromScriptFiles) {
+    testing_support::TempDir folder("jet");
+    std::string database = (folder / "BRQ3.MDB").string();
+    std::string first = (folder / "tables.sql").string();
+    std::string second = (folder / "rows.sql").string();
+    testing_support::writeFile(first, kScript);
+    testing_support::writeFile(second, "INSERT INTO GeneralLdr VALUES ('Holes', 'Drilled', 'X');");
+    {
+        jet_test::ProbeProcess tool("jetscript", {database, first, second});
+        EXPECT_EQ(tool.readLine(), "");
+        EXPECT_EQ(tool.wait(), 0);
+    }
+    jet::Database db;
+    db.open(database);
+    EXPECT_EQ(db.locale(), jet::kLangGeneral);
+    EXPECT_EQ(db.tableNames().size(), 3u);
+    db.close();
+
+    // --replace starts again; a failing script takes its new database with it.
+    testing_support::writeFile(second, "INSERT INTO GeneralLdr (Category) VALUES "
+                                       "('a category name much longer than fifty bytes in all');");
+    jet_test::ProbeProcess failing("jetscript", {"--replace", database, first, second});
+    std::string message = failing.readLine();
+    EXPECT_EQ(failing.wait(), 1);
+    EXPECT_NE(message.find("GeneralLdr.Category"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(database));
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST_F(SharedFile, ASecondProcessWaitsForTheWriteLockInsteadOfFailing) {
     jet::Transaction holding(scratch.db);
     scratch.db.execute("INSERT INTO t VALUES ('first')");
 
-    jet_test::ProbeProcess probe({"insert", scratch.path, "second", "20000"});
+    jet_test::ProbeProcess probe("jet_probe", {"insert", scratch.path, "second", "20000"});
     ASSERT_EQ(probe.readLine(), "ready");
     // The probe is now at its insert and must wait for this process's lock.
     std::this_thread::sleep_for(300ms);
@@ -91,7 +91,7 @@ TEST_F(SharedFile, ASecondProcessWaitsForTheWriteLockInsteadOfFailing) {
 TEST_F(SharedFile, ASecondProcessGivesUpAfterItsBusyTimeout) {
     jet::Transaction holding(scratch.db);
     scratch.db.execute("INSERT INTO t VALUES ('first')");
-    jet_test::ProbeProcess probe({"insert", scratch.path, "second", "200"});
+    jet_test::ProbeProcess probe("jet_probe", {"insert", scratch.path, "second", "200"});
     ASSERT_EQ(probe.readLine(), "ready");
     std::string result = probe.readLine();
     EXPECT_EQ(probe.wait(), 1);
