@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class AcDbDatabase;
@@ -148,6 +149,27 @@ public:
     /// lispEnded go out); the value is echoed unless quiet.
     void evaluateLisp(std::string_view expression);
 
+    /// How each command's undo group is opened and closed on the current
+    /// drawing; the undo engine's owner installs them. Without them commands
+    /// record no groups.
+    struct UndoHooks {
+        std::function<void(AcDbDatabase&, const std::string& commandName)> begin;
+        std::function<void(AcDbDatabase&)> end;
+    };
+    void setUndoHooks(UndoHooks hooks) { m_undoHooks = std::move(hooks); }
+
+    /// What a "DLG ..." line read outside a dialog does; by default it is
+    /// reported ("no dialog is open") and skipped. The text backend's
+    /// handleLineWithoutDialog goes here.
+    void setDialogLineHandler(std::function<void(std::string_view line)> handler) {
+        m_dialogLineHandler = std::move(handler);
+    }
+    void handleDialogLine(std::string_view line);
+
+    /// The variable whose name was typed as a command, for SETVAR to take
+    /// instead of asking; empty otherwise. Taking it clears it.
+    std::string takeTypedVariable() { return std::exchange(m_typedVariable, {}); }
+
     /// The number of commands run since the editor started.
     std::size_t commandCount() const { return m_commandCount; }
 
@@ -172,6 +194,9 @@ private:
     bool runTransparent(std::string_view text);
 
     std::function<void(std::string_view)> m_output;
+    std::function<void(std::string_view)> m_dialogLineHandler;
+    UndoHooks m_undoHooks;
+    std::string m_typedVariable;
     bool m_atLineStart = true;
     InputReader m_input;
     SysVars m_sysvars;
