@@ -53,6 +53,7 @@ public:
     const std::vector<AcDbObjectId>& entityIds() const { return m_entities; }
 
 private:
+    friend struct cad::DbInternals;
     std::vector<AcDbObjectId> m_entities;
     AcGePoint3d m_origin;
 };

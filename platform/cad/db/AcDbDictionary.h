@@ -5,21 +5,13 @@
 #pragma once
 
 #include "platform/cad/db/AcDbObject.h"
+#include "platform/cad/db/NoCaseLess.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
 class AcDbDictionaryIterator;
-
-namespace cad {
-/// Ordering of dictionary and symbol-table keys: ASCII letters without
-/// regard to case, other bytes by value.
-struct NoCaseLess {
-    using is_transparent = void;
-    bool operator()(const std::string& a, const std::string& b) const;
-};
-} // namespace cad
 
 class AcDbDictionary : public AcDbObject {
     ACRX_DECLARE_MEMBERS(AcDbDictionary);
@@ -69,6 +61,13 @@ public:
     Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+    /// The entry's id (null when absent or erased) without the open check,
+    /// for the database's own code.
+    AcDbObjectId findEntry(const char* key) const;
+    /// The key of an entry ("" when the id is not one), without the open
+    /// check, for the database's own code.
+    std::string findKeyOf(AcDbObjectId id) const;
 
 private:
     friend class AcDbDictionaryIterator;

@@ -209,6 +209,10 @@ protected:
 private:
     friend struct cad::DbInternals;
 
+    /// The close-after-write notification rounds (AcDbObject.cpp).
+    void finishWrite();
+    void notifyRound(Adesk::UInt16 changes);
+
     cad::ObjectStub* m_stub = nullptr;
     AcDbObjectId m_ownerId;
     /// Reactors, extension dictionary and xdata: rare, so kept out of line.

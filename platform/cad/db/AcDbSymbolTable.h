@@ -107,6 +107,7 @@ protected:
 
 private:
     friend class AcDbSymbolTableRecord;
+    friend struct cad::DbInternals;
     std::vector<AcDbObjectId> m_records;
 };
 

@@ -7,12 +7,19 @@
 #include "platform/cad/db/AcDbObjectId.h"
 #include "platform/cad/db/ErrorStatus.h"
 
+#include "platform/cad/db/AcDbConstants.h"
+
 #include <functional>
 
+class AcDbBlockTableRecord;
 class AcDbDatabase;
 class AcDbObject;
+class AcDbSymbolTable;
 
 namespace cad {
+
+struct ObjectExtras;
+struct DatabaseImpl;
 
 struct DbInternals {
     /// The object behind an id without opening it; null for a null id or
@@ -30,6 +37,15 @@ struct DbInternals {
     /// Ends a write open (or a new object's initial open) without
     /// notifications.
     static void closeQuietly(AcDbObject& obj);
+    /// Marks (or clears) the graphics-changed flag of an object open for
+    /// write (AcDbEntity::recordGraphicsModified).
+    static void setGraphicsModified(AcDbObject& obj, bool modified);
+    /// For readers that add objects with their own handles: puts the id at
+    /// the end of the table's records / the block's entities (no checks,
+    /// no notification), and sets an owner without opening the object.
+    static void appendRecord(AcDbSymbolTable& table, AcDbObjectId recordId);
+    static void appendEntity(AcDbBlockTableRecord& block, AcDbObjectId entityId);
+    static void setOwnerQuietly(AcDbObject& obj, AcDbObjectId ownerId);
     /// Sets the erased state directly: no open, notification or undo.
     static void setErasedQuietly(AcDbObject& obj, bool erased);
 
@@ -67,6 +83,18 @@ struct DbInternals {
     static void forEachObject(const AcDbDatabase& db, const std::function<void(AcDbObjectId)>& fn);
     /// The highest handle in use (0 when none).
     static AcDbHandle maxHandle(const AcDbDatabase& db);
+
+    // --- for the core's own files -------------------------------------------
+    /// The open of acdbOpenAcDbObject.
+    static Acad::ErrorStatus open(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
+                                  bool openErased);
+    /// Ends an open made with kForNotify by the core itself.
+    static void closeNotify(AcDbObject& obj);
+    static DatabaseImpl& impl(const AcDbDatabase& db);
+    /// The object's out-of-line data, made when missing.
+    static ObjectExtras& extras(const AcDbObject& obj);
+    /// Binds a new object to a stub and marks it appended (not yet notified).
+    static void attach(AcDbObject& obj, ObjectStub* stub, bool notifyAppend);
 };
 
 } // namespace cad

@@ -73,6 +73,12 @@ struct DxfItem {
     friend bool operator==(const DxfItem& a, const DxfItem& b);
 };
 
+/// A DXF group through a DWG filer: Int16 code, then the value by the
+/// code's kind (string, UInt32 length + bytes, three doubles, double, Int16,
+/// Int32, soft pointer id). Used for xdata and proxies.
+Acad::ErrorStatus writeDxfItemToDwg(AcDbDwgFiler& filer, const DxfItem& item);
+Acad::ErrorStatus readDxfItemFromDwg(AcDbDwgFiler& filer, DxfItem& item);
+
 /// The value of a result buffer as an item; entity names become ids
 /// through acdbGetObjectId (an unknown name gives the null id).
 DxfItem dxfItemFromResbuf(const resbuf& rb);

@@ -1,0 +1,194 @@
+// Layer, colour and graphics flag of entities, and their base filing.
+#include "platform/cad/db/AcDbEntity.h"
+
+#include "platform/cad/db/AcDbBlockTable.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbDwgFiler.h"
+#include "platform/cad/db/AcDbDxfFiler.h"
+#include "platform/cad/db/AcDbHostApplicationServices.h"
+#include "platform/cad/db/AcDbLayerTable.h"
+#include "platform/cad/db/DatabaseImpl.h"
+
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbEntity, AcDbObject)
+
+namespace {
+
+/// The layer record of that name in db, without opening anything.
+AcDbObjectId findLayer(AcDbDatabase* db, const char* name) {
+    if (db == nullptr || name == nullptr)
+        return AcDbObjectId();
+    auto* table = AcDbLayerTable::cast(cad::DbInternals::peek(db->layerTableId()));
+    if (table == nullptr)
+        return AcDbObjectId();
+    for (AcDbObjectId id : table->recordIds()) {
+        auto* rec = AcDbSymbolTableRecord::cast(cad::DbInternals::peek(id));
+        if (rec != nullptr && !id.isErased() && !cad::NoCaseLess()(rec->nameRef(), name) &&
+            !cad::NoCaseLess()(name, rec->nameRef()))
+            return id;
+    }
+    return AcDbObjectId();
+}
+
+} // namespace
+
+AcDbEntity::AcDbEntity() = default;
+AcDbEntity::~AcDbEntity() = default;
+
+AcDbObjectId AcDbEntity::layerId() const {
+    assertReadEnabled();
+    return m_layerId;
+}
+
+char* AcDbEntity::layer() const {
+    assertReadEnabled();
+    auto* rec = AcDbSymbolTableRecord::cast(cad::DbInternals::peek(m_layerId));
+    return rec != nullptr ? acutNewString(rec->nameRef().c_str()) : nullptr;
+}
+
+Acad::ErrorStatus AcDbEntity::setLayer(const char* newVal, Adesk::Boolean) {
+    AcDbDatabase* db = database();
+    if (db == nullptr)
+        db = acdbHostApplicationServices()->workingDatabase();
+    const AcDbObjectId id = findLayer(db, newVal);
+    if (id.isNull())
+        return Acad::eKeyNotFound;
+    return setLayer(id);
+}
+
+Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId newVal, Adesk::Boolean) {
+    if (AcDbLayerTableRecord::cast(cad::DbInternals::peek(newVal)) == nullptr)
+        return Acad::eInvalidInput;
+    Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    m_layerId = newVal;
+    return Acad::eOk;
+}
+
+Adesk::UInt16 AcDbEntity::colorIndex() const {
+    assertReadEnabled();
+    return m_colorIndex;
+}
+
+Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 color, Adesk::Boolean) {
+    if (color > 256)
+        return Acad::eInvalidInput;
+    Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    m_colorIndex = color;
+    return Acad::eOk;
+}
+
+void AcDbEntity::setDatabaseDefaults() {
+    setDatabaseDefaults(nullptr);
+}
+
+void AcDbEntity::setDatabaseDefaults(AcDbDatabase* pDb) {
+    if (pDb == nullptr)
+        pDb = database();
+    if (pDb == nullptr)
+        pDb = acdbHostApplicationServices()->workingDatabase();
+    if (pDb == nullptr || assertWriteEnabled() != Acad::eOk)
+        return;
+    m_layerId = pDb->clayer();
+    m_colorIndex = pDb->cecolor();
+}
+
+void AcDbEntity::recordGraphicsModified(Adesk::Boolean setModified) {
+    if (assertWriteEnabled() != Acad::eOk)
+        return;
+    cad::DbInternals::setGraphicsModified(*this, setModified);
+}
+
+Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&) {
+    return Acad::eNotApplicable;
+}
+
+Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform,
+                                                 AcDbEntity*& pEnt) const {
+    pEnt = nullptr;
+    AcRxObject* copy = clone();
+    auto* ent = AcDbEntity::cast(copy);
+    if (ent == nullptr) {
+        delete copy;
+        return Acad::eNotApplicable;
+    }
+    Acad::ErrorStatus es = ent->transformBy(xform);
+    if (es != Acad::eOk) {
+        delete ent;
+        return es;
+    }
+    pEnt = ent;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const {
+    return Acad::eInvalidExtents;
+}
+
+Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const {
+    return Acad::eNotApplicable;
+}
+
+Acad::ErrorStatus AcDbEntity::dwgOutFields(AcDbDwgFiler* filer) const {
+    Acad::ErrorStatus es = AcDbObject::dwgOutFields(filer);
+    if (es != Acad::eOk)
+        return es;
+    filer->writeHardPointerId(m_layerId);
+    filer->writeUInt16(m_colorIndex);
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbEntity::dwgInFields(AcDbDwgFiler* filer) {
+    Acad::ErrorStatus es = AcDbObject::dwgInFields(filer);
+    if (es != Acad::eOk)
+        return es;
+    AcDbHardPointerId layerId;
+    Adesk::UInt16 color = 256;
+    if (filer->readHardPointerId(&layerId) != Acad::eOk || filer->readUInt16(&color) != Acad::eOk)
+        return filer->filerStatus();
+    m_layerId = layerId;
+    m_colorIndex = color <= 256 ? color : 256;
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
+    Acad::ErrorStatus es = AcDbObject::dxfOutFields(filer);
+    if (es != Acad::eOk)
+        return es;
+    filer->writeItem(AcDb::kDxfSubclass, "AcDbEntity");
+    AcDbDatabase* db = database();
+    if (db != nullptr && !ownerId().isNull() && ownerId() == db->paperSpaceId())
+        filer->writeItem(AcDb::kDxfViewportVisibility, static_cast<Adesk::Int16>(1));
+    auto* rec = AcDbSymbolTableRecord::cast(cad::DbInternals::peek(m_layerId));
+    filer->writeItem(AcDb::kDxfLayerName, rec != nullptr ? rec->nameRef().c_str() : "0");
+    if (m_colorIndex != AcDb::kColorByLayer)
+        filer->writeItem(AcDb::kDxfColor, static_cast<Adesk::Int16>(m_colorIndex));
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
+    Acad::ErrorStatus es = AcDbObject::dxfInFields(filer);
+    if (es != Acad::eOk)
+        return es;
+    if (!filer->atSubclassData("AcDbEntity"))
+        return Acad::eBadDxfSequence;
+    AcDbDatabase* db = filer->database() != nullptr ? filer->database() : database();
+    resbuf rb{};
+    while ((es = filer->readItem(&rb)) == Acad::eOk) {
+        if (rb.restype == AcDb::kDxfSubclass) {
+            filer->pushBackItem();
+            break;
+        }
+        if (rb.restype == AcDb::kDxfLayerName) {
+            m_layerId = findLayer(db, rb.resval.rstring);
+        } else if (rb.restype == AcDb::kDxfColor) {
+            const int color = rb.resval.rint;
+            m_colorIndex = static_cast<Adesk::UInt16>(color >= 0 && color <= 256 ? color : 256);
+        }
+    }
+    if (es != Acad::eOk && es != Acad::eEndOfObject)
+        return es;
+    return filer->filerStatus();
+}

@@ -1,0 +1,1058 @@
+// The open protocol, the notifications, erase, reactors, extended data and
+// the base filing of every database object.
+//
+// NOTIFICATION ORDER (the plot-stamp update engine depends on it; tested in
+// tests/platform/cad/db/test_db_notify.cpp):
+//
+// First assertWriteEnabled() of a write open (not for an object still in its
+// first open after being added):
+//   a. the undo recorder's objectWillBeModified (autoUndo, recording on)
+//   b. openedForModify       -> transient reactors, then persistent reactors
+//   c. objectOpenedForModify -> database reactors
+//
+// close() (or downgradeOpen()) after a write open that changed something.
+// The object is open for notify meanwhile: readable, not writable; opening it
+// for write fails with eWasOpenedForNotify (82); upgradeFromNotify lifts it.
+// One round:
+//   1. first close after the object was added: objectAppended -> database
+//      reactors; of the steps below only the erase steps (5, 7b) follow.
+//   2. modifiedXData        (xdata changed)           -> transient, persistent
+//   3. modified             (anything changed)        -> transient, persistent
+//   4. modifiedGraphics     (an entity's graphics)    -> transient, persistent
+//   5. erased(obj, erasing) (erase state changed)     -> transient, persistent
+//   6. subObjModified(owner, obj) -> the owner's reactors, when the owner is
+//      an entity (attributes of a block reference)
+//   7. database reactors: a. objectModified  b. objectErased(db, obj, erasing)
+//   8. changes made by reactors through upgradeFromNotify start another round
+//      (at most kMaxRounds)
+//   9. objectClosed(id) -> transient reactors; the object is closed.
+// Within a step transient reactors go first, in the order they were added,
+// then persistent reactors in the order they were added, each opened for
+// notify around the call; erased reactor objects are skipped. Reactors added
+// or removed during a step take effect from the next step.
+#include "platform/cad/db/AcDbObject.h"
+
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbDictionary.h"
+#include "platform/cad/db/AcDbDwgFiler.h"
+#include "platform/cad/db/AcDbDxfFiler.h"
+#include "platform/cad/db/AcDbEntity.h"
+#include "platform/cad/db/AcDbHostApplicationServices.h"
+#include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/AcDbReactors.h"
+#include "platform/cad/db/AcDbRegAppTable.h"
+#include "platform/cad/db/CloneEngine.h"
+#include "platform/cad/db/DatabaseImpl.h"
+#include "platform/cad/db/MemoryDwgFiler.h"
+#include "platform/cad/rx/AcRxClass.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+ACRX_CONS_DEFINE_MEMBERS(AcDbObject, AcRxObject)
+
+namespace {
+
+// m_flags bits.
+constexpr Adesk::UInt16 kWriteOpen = 1 << 0;
+constexpr Adesk::UInt16 kWriteFromNotify = 1 << 1;
+constexpr Adesk::UInt16 kModified = 1 << 2;
+constexpr Adesk::UInt16 kGraphicsModified = 1 << 3;
+constexpr Adesk::UInt16 kXDataModified = 1 << 4;
+constexpr Adesk::UInt16 kEraseChanged = 1 << 5;
+constexpr Adesk::UInt16 kAppendPending = 1 << 6;
+constexpr Adesk::UInt16 kOpenedForModifySent = 1 << 7;
+constexpr Adesk::UInt16 kChangeBits =
+    kModified | kGraphicsModified | kXDataModified | kEraseChanged | kAppendPending;
+
+/// Rounds of notification one close may take before further changes made
+/// by reactors are dropped (a reactor that changes its notifier every time).
+constexpr int kMaxRounds = 16;
+
+/// Upper bound of an object's xdata, in bytes of values and codes.
+constexpr std::size_t kMaxXDataBytes = 16383;
+
+/// Calls fn on every transient reactor that is still attached.
+template <typename Fn>
+void forTransient(const AcDbObject& obj, Fn fn) {
+    cad::ObjectExtras& ex = cad::DbInternals::extras(obj);
+    if (ex.transientReactors.empty())
+        return;
+    const std::vector<AcDbObjectReactor*> snapshot = ex.transientReactors;
+    for (AcDbObjectReactor* r : snapshot) {
+        const auto& live = ex.transientReactors;
+        if (std::find(live.begin(), live.end(), r) != live.end())
+            fn(r);
+    }
+}
+
+/// Calls fn on every persistent reactor object still listed, open for notify.
+template <typename Fn>
+void forPersistent(const AcDbObject& obj, Fn fn) {
+    cad::ObjectExtras& ex = cad::DbInternals::extras(obj);
+    if (ex.persistentReactors.empty())
+        return;
+    const std::vector<AcDbObjectId> snapshot = ex.persistentReactors;
+    for (AcDbObjectId id : snapshot) {
+        const auto& live = ex.persistentReactors;
+        if (std::find(live.begin(), live.end(), id) == live.end())
+            continue;
+        AcDbObject* reactor = nullptr;
+        if (cad::DbInternals::open(reactor, id, AcDb::kForNotify, false) != Acad::eOk)
+            continue;
+        fn(reactor);
+        cad::DbInternals::closeNotify(*reactor);
+    }
+}
+
+/// Both kinds, transient first: fn is called with an AcDbObjectReactor* or
+/// an AcDbObject* (the persistent reactor).
+template <typename Fn>
+void forAllReactors(const AcDbObject& obj, Fn fn) {
+    forTransient(obj, [&](AcDbObjectReactor* r) { fn(r); });
+    forPersistent(obj, [&](AcDbObject* r) { fn(r); });
+}
+
+template <typename Fn>
+void forDatabaseReactors(AcDbDatabase* db, cad::DatabaseImpl& impl, Fn fn) {
+    if (impl.reactors.empty())
+        return;
+    const std::vector<AcDbDatabaseReactor*> snapshot = impl.reactors;
+    for (AcDbDatabaseReactor* r : snapshot) {
+        if (std::find(impl.reactors.begin(), impl.reactors.end(), r) != impl.reactors.end())
+            fn(r);
+    }
+}
+
+std::size_t xdataBytes(const std::vector<cad::DxfItem>& items) {
+    std::size_t n = 0;
+    for (const cad::DxfItem& item : items) {
+        n += 2;
+        switch (acutResbufKind(item.code)) {
+        case ResbufKind::kString:
+        case ResbufKind::kBinary:
+            n += item.text.size() + 1;
+            break;
+        case ResbufKind::kPoint:
+            n += 24;
+            break;
+        case ResbufKind::kReal:
+            n += 8;
+            break;
+        case ResbufKind::kLong:
+            n += 4;
+            break;
+        default:
+            n += 2;
+            break;
+        }
+    }
+    return n;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return !cad::NoCaseLess()(a, b) && !cad::NoCaseLess()(b, a);
+}
+
+struct XDataSection {
+    std::string app;
+    std::vector<cad::DxfItem> items;
+};
+
+/// Splits a flat xdata list into application sections.
+std::vector<XDataSection> sectionsOf(const std::vector<cad::DxfItem>& flat) {
+    std::vector<XDataSection> sections;
+    for (const cad::DxfItem& item : flat) {
+        if (item.code == AcDb::kDxfRegAppName)
+            sections.push_back({item.text, {}});
+        else if (!sections.empty())
+            sections.back().items.push_back(item);
+    }
+    return sections;
+}
+
+std::vector<cad::DxfItem> flatten(const std::vector<XDataSection>& sections) {
+    std::vector<cad::DxfItem> flat;
+    for (const XDataSection& s : sections) {
+        cad::DxfItem head;
+        head.code = AcDb::kDxfRegAppName;
+        head.text = s.app;
+        flat.push_back(head);
+        flat.insert(flat.end(), s.items.begin(), s.items.end());
+    }
+    return flat;
+}
+
+/// Largest count a filed list may claim; guards allocations against
+/// corrupt data.
+constexpr Adesk::Int32 kMaxFiledCount = 1 << 24;
+
+} // namespace
+
+namespace cad {
+
+void protocolViolation(const char* what) {
+#ifndef NDEBUG
+    std::fprintf(stderr, "object protocol violation: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+#else
+    (void)what;
+#endif
+}
+
+ObjectExtras& DbInternals::extras(const AcDbObject& obj) {
+    auto& ex = const_cast<AcDbObject&>(obj).m_extras;
+    if (!ex)
+        ex = std::make_unique<ObjectExtras>();
+    return *ex;
+}
+
+void DbInternals::closeNotify(AcDbObject& obj) {
+    if (obj.m_notifyOpens > 0)
+        --obj.m_notifyOpens;
+}
+
+void DbInternals::attach(AcDbObject& obj, ObjectStub* stub, bool notifyAppend) {
+    obj.m_stub = stub;
+    stub->object = &obj;
+    obj.m_flags |= kWriteOpen;
+    if (notifyAppend)
+        obj.m_flags |= kAppendPending;
+}
+
+Acad::ErrorStatus DbInternals::open(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
+                                    bool openErased) {
+    obj = nullptr;
+    if (id.isNull())
+        return Acad::eNullObjectId;
+    ObjectStub* stub = id.stub();
+    AcDbObject* o = stub->object;
+    if (o == nullptr)
+        return Acad::eUnknownHandle;
+    if ((stub->flags & (kStubErased | kStubUnappended)) != 0 && !openErased)
+        return Acad::eWasErased;
+    switch (mode) {
+    case AcDb::kForRead:
+        if ((o->m_flags & kWriteOpen) != 0)
+            return Acad::eWasOpenedForWrite;
+        if (o->m_readers == 0xFFFF)
+            return Acad::eAtMaxReaders;
+        ++o->m_readers;
+        break;
+    case AcDb::kForWrite:
+        if (o->m_notifyDepth > 0 || o->m_notifyOpens > 0)
+            return Acad::eWasOpenedForNotify;
+        if ((o->m_flags & kWriteOpen) != 0)
+            return Acad::eWasOpenedForWrite;
+        if (o->m_readers > 0)
+            return Acad::eWasOpenedForRead;
+        o->m_flags = static_cast<Adesk::UInt16>(
+            (o->m_flags & ~kChangeBits & ~kOpenedForModifySent) | kWriteOpen);
+        break;
+    case AcDb::kForNotify:
+        if (o->m_notifyOpens == 0xFF)
+            return Acad::eAtMaxReaders;
+        ++o->m_notifyOpens;
+        break;
+    default:
+        return Acad::eInvalidOpenState;
+    }
+    obj = o;
+    return Acad::eOk;
+}
+
+} // namespace cad
+
+AcDbObject::AcDbObject() : m_flags(kWriteOpen) {}
+
+AcDbObject::~AcDbObject() {
+    if (m_stub != nullptr && !cad::DbInternals::impl(*m_stub->database).destroying)
+        cad::protocolViolation("an object that belongs to a database was deleted");
+}
+
+AcDbObjectId AcDbObject::objectId() const {
+    return AcDbObjectId(m_stub);
+}
+
+Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId ownerId) {
+    if ((m_flags & kWriteOpen) == 0) {
+        cad::protocolViolation("setOwnerId of an object not open for write");
+        return Acad::eNotOpenForWrite;
+    }
+    m_ownerId = ownerId;
+    return Acad::eOk;
+}
+
+void AcDbObject::getAcDbHandle(AcDbHandle& handle) const {
+    handle = m_stub != nullptr ? AcDbHandle(m_stub->handle) : AcDbHandle();
+}
+
+AcDbDatabase* AcDbObject::database() const {
+    return m_stub != nullptr ? m_stub->database : nullptr;
+}
+
+Adesk::Boolean AcDbObject::isReadEnabled() const {
+    return m_readers > 0 || (m_flags & kWriteOpen) != 0 || isNotifyEnabled();
+}
+
+Adesk::Boolean AcDbObject::isWriteEnabled() const {
+    return (m_flags & kWriteOpen) != 0;
+}
+
+Adesk::Boolean AcDbObject::isNotifyEnabled() const {
+    return m_notifyDepth > 0 || m_notifyOpens > 0;
+}
+
+Adesk::Boolean AcDbObject::isNotifying() const {
+    return m_notifyDepth > 0;
+}
+
+Adesk::Boolean AcDbObject::isModified() const {
+    return (m_flags & kModified) != 0;
+}
+
+Adesk::Boolean AcDbObject::isModifiedXData() const {
+    return (m_flags & kXDataModified) != 0;
+}
+
+Adesk::Boolean AcDbObject::isModifiedGraphics() const {
+    return (m_flags & kGraphicsModified) != 0;
+}
+
+Adesk::Boolean AcDbObject::isUndoing() const {
+    AcDbDatabase* db = database();
+    return db != nullptr && db->undoRecorder() != nullptr && db->undoRecorder()->isUndoing();
+}
+
+Acad::ErrorStatus AcDbObject::assertReadEnabled() const {
+    if (!isReadEnabled()) {
+        cad::protocolViolation("an object was read while not open for read");
+        return Acad::eNotOpenForRead;
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::assertNotifyEnabled() const {
+    if (!isNotifyEnabled()) {
+        cad::protocolViolation("an object was used as notifier while not open for notify");
+        return Acad::eNotOpenForNotify;
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::assertWriteEnabled(Adesk::Boolean autoUndo,
+                                                 Adesk::Boolean recordModified) {
+    if ((m_flags & kWriteOpen) == 0) {
+        cad::protocolViolation("an object was changed while not open for write");
+        return Acad::eNotOpenForWrite;
+    }
+    if (m_stub != nullptr && (m_flags & (kOpenedForModifySent | kAppendPending)) == 0) {
+        m_flags |= kOpenedForModifySent;
+        AcDbDatabase* db = m_stub->database;
+        cad::UndoRecorder* undo = db->undoRecorder();
+        if (autoUndo && undo != nullptr && db->undoRecording() && !undo->isUndoing())
+            undo->objectWillBeModified(*this);
+        forAllReactors(*this, [this](auto* r) { r->openedForModify(this); });
+        forDatabaseReactors(db, cad::DbInternals::impl(*db),
+                            [&](AcDbDatabaseReactor* r) { r->objectOpenedForModify(db, this); });
+    }
+    if (recordModified) {
+        m_flags |= kModified;
+        if (hasGraphics())
+            m_flags |= kGraphicsModified;
+    }
+    return Acad::eOk;
+}
+
+void AcDbObject::notifyRound(Adesk::UInt16 changes) {
+    AcDbDatabase* db = database();
+    cad::DatabaseImpl& impl = cad::DbInternals::impl(*db);
+    const bool erasing = isErased();
+    const bool appended = (changes & kAppendPending) != 0;
+    const bool modified = !appended && (changes & kModified) != 0;
+    if (appended) {
+        forDatabaseReactors(db, impl, [&](AcDbDatabaseReactor* r) { r->objectAppended(db, this); });
+    } else {
+        if ((changes & kXDataModified) != 0)
+            forAllReactors(*this, [this](auto* r) { r->modifiedXData(this); });
+        if (modified)
+            forAllReactors(*this, [this](auto* r) { r->modified(this); });
+        if ((changes & kGraphicsModified) != 0 && hasGraphics())
+            forAllReactors(*this, [this](auto* r) { r->modifiedGraphics(this); });
+    }
+    if ((changes & kEraseChanged) != 0)
+        forAllReactors(*this, [&](auto* r) { r->erased(this, erasing); });
+    if (modified) {
+        AcDbObject* owner = cad::DbInternals::peek(m_ownerId);
+        if (owner != nullptr && owner->isKindOf(AcDbEntity::desc()))
+            forAllReactors(*owner, [&](auto* r) { r->subObjModified(owner, this); });
+        forDatabaseReactors(db, impl, [&](AcDbDatabaseReactor* r) { r->objectModified(db, this); });
+    }
+    if ((changes & kEraseChanged) != 0)
+        forDatabaseReactors(db, impl,
+                            [&](AcDbDatabaseReactor* r) { r->objectErased(db, this, erasing); });
+}
+
+void AcDbObject::finishWrite() {
+    if ((m_flags & kChangeBits) == 0) {
+        m_flags &= static_cast<Adesk::UInt16>(~kOpenedForModifySent);
+        return;
+    }
+    ++m_notifyDepth;
+    int round = 0;
+    for (; round < kMaxRounds && (m_flags & kChangeBits) != 0; ++round) {
+        const Adesk::UInt16 changes = m_flags & kChangeBits;
+        m_flags &= static_cast<Adesk::UInt16>(~(kChangeBits | kOpenedForModifySent));
+        notifyRound(changes);
+    }
+    if ((m_flags & kChangeBits) != 0) {
+        std::fprintf(stderr,
+                     "object %llX: changes made by reactors after %d notification rounds "
+                     "were not notified\n",
+                     static_cast<unsigned long long>(m_stub->handle), kMaxRounds);
+        m_flags &= static_cast<Adesk::UInt16>(~kChangeBits);
+    }
+    m_rounds = static_cast<Adesk::UInt16>(round);
+    --m_notifyDepth;
+    const AcDbObjectId id = objectId();
+    forTransient(*this, [id](AcDbObjectReactor* r) { r->objectClosed(id); });
+}
+
+Acad::ErrorStatus AcDbObject::close() {
+    if (m_stub == nullptr) {
+        cad::protocolViolation("close of an object that is not in a database (delete it)");
+        return Acad::eNotInDatabase;
+    }
+    if ((m_flags & kWriteOpen) != 0) {
+        if ((m_flags & kWriteFromNotify) != 0) {
+            // A reactor closed the notifier it lifted: take it as the
+            // downgrade it should have been; the changes go out next round.
+            m_flags &= static_cast<Adesk::UInt16>(~(kWriteOpen | kWriteFromNotify));
+            return Acad::eOk;
+        }
+        m_flags &= static_cast<Adesk::UInt16>(~kWriteOpen);
+        finishWrite();
+        return Acad::eOk;
+    }
+    if (m_readers > 0) {
+        --m_readers;
+        return Acad::eOk;
+    }
+    if (m_notifyOpens > 0) {
+        --m_notifyOpens;
+        return Acad::eOk;
+    }
+    cad::protocolViolation("close of an object that is not open");
+    return Acad::eNotOpenForRead;
+}
+
+Acad::ErrorStatus AcDbObject::upgradeOpen() {
+    if ((m_flags & kWriteOpen) != 0)
+        return Acad::eOk;
+    if (m_readers == 0)
+        return Acad::eNotOpenForRead;
+    if (m_notifyDepth > 0 || m_notifyOpens > 0)
+        return Acad::eWasOpenedForNotify;
+    if (m_readers > 1)
+        return Acad::eHadMultipleReaders;
+    m_readers = 0;
+    m_flags =
+        static_cast<Adesk::UInt16>((m_flags & ~kChangeBits & ~kOpenedForModifySent) | kWriteOpen);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::downgradeOpen() {
+    if ((m_flags & kWriteOpen) == 0 || m_stub == nullptr)
+        return Acad::eNotOpenForWrite;
+    if ((m_flags & kWriteFromNotify) != 0)
+        return Acad::eInvalidOpenState;
+    m_flags &= static_cast<Adesk::UInt16>(~kWriteOpen);
+    finishWrite();
+    ++m_readers;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::upgradeFromNotify(Adesk::Boolean& wasWritable) {
+    if (!isNotifyEnabled())
+        return Acad::eNotOpenForNotify;
+    if ((m_flags & kWriteOpen) != 0) {
+        wasWritable = true;
+        return Acad::eOk;
+    }
+    if (m_readers > 0)
+        return Acad::eHadMultipleReaders;
+    wasWritable = false;
+    m_flags |= kWriteOpen | kWriteFromNotify;
+    m_flags &= static_cast<Adesk::UInt16>(~kOpenedForModifySent);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::downgradeToNotify(Adesk::Boolean wasWritable) {
+    if (wasWritable)
+        return Acad::eOk;
+    if ((m_flags & kWriteFromNotify) == 0)
+        return Acad::eNotOpenForWrite;
+    m_flags &= static_cast<Adesk::UInt16>(~(kWriteOpen | kWriteFromNotify));
+    // Lifted from an explicit notify open rather than a notification round:
+    // nobody else will send the changes, so send them now.
+    if (m_notifyDepth == 0 && (m_flags & kChangeBits) != 0)
+        finishWrite();
+    return Acad::eOk;
+}
+
+Adesk::Boolean AcDbObject::isErased() const {
+    return m_stub != nullptr && (m_stub->flags & (cad::kStubErased | cad::kStubUnappended)) != 0;
+}
+
+Acad::ErrorStatus AcDbObject::subErase(Adesk::Boolean) {
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::erase(Adesk::Boolean erasing) {
+    if (m_stub == nullptr)
+        return Acad::eNotInDatabase;
+    if ((m_flags & kWriteOpen) == 0) {
+        cad::protocolViolation("erase of an object not open for write");
+        return Acad::eNotOpenForWrite;
+    }
+    if (static_cast<bool>(m_stub->flags & cad::kStubErased) == erasing)
+        return Acad::eOk;
+    Acad::ErrorStatus es = subErase(erasing);
+    if (es != Acad::eOk)
+        return es;
+    assertWriteEnabled(true, false);
+    AcDbDatabase* db = m_stub->database;
+    cad::UndoRecorder* undo = db->undoRecorder();
+    if (undo != nullptr && db->undoRecording() && !undo->isUndoing())
+        undo->objectWillBeErased(*this, erasing);
+    if (erasing)
+        m_stub->flags |= cad::kStubErased;
+    else
+        m_stub->flags &= ~cad::kStubErased;
+    m_flags ^= kEraseChanged;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
+    if ((m_flags & kWriteOpen) == 0) {
+        cad::protocolViolation("createExtensionDictionary of an object not open for write");
+        return Acad::eNotOpenForWrite;
+    }
+    if (m_stub == nullptr)
+        return Acad::eNotInDatabase;
+    cad::ObjectExtras& ex = cad::DbInternals::extras(*this);
+    if (!ex.extensionDictionary.isNull() && !ex.extensionDictionary.isErased())
+        return Acad::eAlreadyInDb;
+    assertWriteEnabled(true, false);
+    auto* dict = new AcDbDictionary();
+    AcDbObjectId dictId;
+    Acad::ErrorStatus es = m_stub->database->addAcDbObject(dictId, dict);
+    if (es != Acad::eOk) {
+        delete dict;
+        return es;
+    }
+    dict->setOwnerId(objectId());
+    dict->close();
+    ex.extensionDictionary = dictId;
+    m_flags |= kModified;
+    return Acad::eOk;
+}
+
+AcDbObjectId AcDbObject::extensionDictionary() const {
+    return m_extras ? m_extras->extensionDictionary : AcDbObjectId();
+}
+
+Acad::ErrorStatus AcDbObject::releaseExtensionDictionary() {
+    if ((m_flags & kWriteOpen) == 0) {
+        cad::protocolViolation("releaseExtensionDictionary of an object not open for write");
+        return Acad::eNotOpenForWrite;
+    }
+    const AcDbObjectId dictId = extensionDictionary();
+    if (dictId.isNull())
+        return Acad::eOk;
+    AcDbDictionary* dict = nullptr;
+    Acad::ErrorStatus es = acdbOpenObject(dict, dictId, AcDb::kForWrite, true);
+    if (es != Acad::eOk)
+        return es;
+    if (dict->numEntries() > 0) {
+        dict->close();
+        return Acad::eNotApplicable;
+    }
+    assertWriteEnabled(true, false);
+    dict->erase();
+    dict->close();
+    m_extras->extensionDictionary = AcDbObjectId();
+    m_flags |= kModified;
+    return Acad::eOk;
+}
+
+void AcDbObject::addReactor(AcDbObjectReactor* reactor) const {
+    if (reactor == nullptr)
+        return;
+    auto& list = cad::DbInternals::extras(*this).transientReactors;
+    if (std::find(list.begin(), list.end(), reactor) == list.end())
+        list.push_back(reactor);
+}
+
+void AcDbObject::removeReactor(AcDbObjectReactor* reactor) const {
+    if (!m_extras)
+        return;
+    auto& list = m_extras->transientReactors;
+    list.erase(std::remove(list.begin(), list.end(), reactor), list.end());
+}
+
+void AcDbObject::addPersistentReactor(AcDbObjectId objId) {
+    if (objId.isNull() || assertWriteEnabled(true, false) != Acad::eOk)
+        return;
+    auto& list = cad::DbInternals::extras(*this).persistentReactors;
+    if (std::find(list.begin(), list.end(), objId) == list.end()) {
+        list.push_back(objId);
+        m_flags |= kModified;
+    }
+}
+
+Acad::ErrorStatus AcDbObject::removePersistentReactor(AcDbObjectId objId) {
+    Acad::ErrorStatus es = assertWriteEnabled(true, false);
+    if (es != Acad::eOk)
+        return es;
+    if (!m_extras)
+        return Acad::eOk;
+    auto& list = m_extras->persistentReactors;
+    auto it = std::find(list.begin(), list.end(), objId);
+    if (it != list.end()) {
+        list.erase(it);
+        m_flags |= kModified;
+    }
+    return Acad::eOk;
+}
+
+bool AcDbObject::hasPersistentReactor(AcDbObjectId objId) const {
+    if (!m_extras)
+        return false;
+    const auto& list = m_extras->persistentReactors;
+    return std::find(list.begin(), list.end(), objId) != list.end();
+}
+
+AcDbObjectIdArray AcDbObject::persistentReactorIds() const {
+    AcDbObjectIdArray ids;
+    if (m_extras) {
+        for (AcDbObjectId id : m_extras->persistentReactors)
+            ids.append(id);
+    }
+    return ids;
+}
+
+// Persistent reactors appear in reactors() as their stub address with the
+// low bit set; stubs are 8-byte aligned, transient reactor objects too.
+const AcDbVoidPtrArray* AcDbObject::reactors() const {
+    if (!m_extras || (m_extras->transientReactors.empty() && m_extras->persistentReactors.empty()))
+        return nullptr;
+    AcDbVoidPtrArray& view = m_extras->reactorView;
+    view.removeAll();
+    for (AcDbObjectReactor* r : m_extras->transientReactors)
+        view.append(r);
+    for (AcDbObjectId id : m_extras->persistentReactors)
+        view.append(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(id.stub()) | 1u));
+    return &view;
+}
+
+bool acdbIsPersistentReactor(void* reactor) {
+    return (reinterpret_cast<std::uintptr_t>(reactor) & 1u) != 0;
+}
+
+AcDbObjectId acdbPersistentReactorObjectId(void* reactor) {
+    if (!acdbIsPersistentReactor(reactor))
+        return AcDbObjectId();
+    return AcDbObjectId(reinterpret_cast<cad::ObjectStub*>(
+        reinterpret_cast<std::uintptr_t>(reactor) & ~static_cast<std::uintptr_t>(1)));
+}
+
+resbuf* AcDbObject::xData(const char* regappName) const {
+    if (assertReadEnabled() != Acad::eOk || !m_extras || m_extras->xdata.empty())
+        return nullptr;
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    bool inWanted = false;
+    for (const cad::DxfItem& item : m_extras->xdata) {
+        if (item.code == AcDb::kDxfRegAppName)
+            inWanted = regappName == nullptr || sameName(item.text, regappName);
+        if (!inWanted)
+            continue;
+        resbuf* rb = cad::dxfItemToNewResbuf(item);
+        if (tail == nullptr)
+            head = rb;
+        else
+            tail->rbnext = rb;
+        tail = rb;
+    }
+    return head;
+}
+
+Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
+    if ((m_flags & kWriteOpen) == 0) {
+        cad::protocolViolation("setXData of an object not open for write");
+        return Acad::eNotOpenForWrite;
+    }
+    if (xdata == nullptr || xdata->restype != AcDb::kDxfRegAppName)
+        return Acad::eInvalidResBuf;
+    std::vector<XDataSection> incoming;
+    for (const resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
+        if (rb->restype == AcDb::kDxfRegAppName) {
+            if (rb->resval.rstring == nullptr || rb->resval.rstring[0] == '\0')
+                return Acad::eInvalidResBuf;
+            incoming.push_back({rb->resval.rstring, {}});
+        } else if (rb->restype >= AcDb::kDxfXdAsciiString && rb->restype <= AcDb::kDxfXdMax) {
+            incoming.back().items.push_back(cad::dxfItemFromResbuf(*rb));
+        } else {
+            return Acad::eInvalidResBuf;
+        }
+    }
+    AcDbDatabase* db = database();
+    if (db == nullptr)
+        db = acdbHostApplicationServices()->workingDatabase();
+    if (db == nullptr)
+        return Acad::eNoDatabase;
+    {
+        AcDbRegAppTable* table = nullptr;
+        if (db->getRegAppTable(table, AcDb::kForRead) != Acad::eOk)
+            return Acad::eRegappIdNotFound;
+        bool allKnown = true;
+        for (const XDataSection& s : incoming)
+            allKnown = allKnown && table->has(s.app.c_str());
+        table->close();
+        if (!allKnown)
+            return Acad::eRegappIdNotFound;
+    }
+    std::vector<XDataSection> sections =
+        m_extras ? sectionsOf(m_extras->xdata) : std::vector<XDataSection>();
+    for (XDataSection& in : incoming) {
+        auto it = std::find_if(sections.begin(), sections.end(),
+                               [&](const XDataSection& s) { return sameName(s.app, in.app); });
+        if (in.items.empty()) {
+            if (it != sections.end())
+                sections.erase(it);
+        } else if (it != sections.end()) {
+            it->items = std::move(in.items);
+        } else {
+            sections.push_back(std::move(in));
+        }
+    }
+    std::vector<cad::DxfItem> flat = flatten(sections);
+    if (xdataBytes(flat) > kMaxXDataBytes)
+        return Acad::eXdataSizeExceeded;
+    assertWriteEnabled(true, false);
+    cad::DbInternals::extras(*this).xdata = std::move(flat);
+    m_flags |= kModified | kXDataModified;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
+    assertReadEnabled();
+    filer->writeSoftPointerId(m_ownerId);
+    const std::vector<AcDbObjectId> none;
+    const auto& reactorIds = m_extras ? m_extras->persistentReactors : none;
+    filer->writeInt32(static_cast<Adesk::Int32>(reactorIds.size()));
+    for (AcDbObjectId id : reactorIds)
+        filer->writeSoftPointerId(id);
+    filer->writeHardOwnershipId(extensionDictionary());
+    const std::vector<cad::DxfItem> noXData;
+    const auto& xdata = m_extras ? m_extras->xdata : noXData;
+    filer->writeInt32(static_cast<Adesk::Int32>(xdata.size()));
+    for (const cad::DxfItem& item : xdata) {
+        if (cad::writeDxfItemToDwg(*filer, item) != Acad::eOk)
+            break;
+    }
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbObject::dwgInFields(AcDbDwgFiler* filer) {
+    Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    AcDbSoftPointerId owner;
+    if (filer->readSoftPointerId(&owner) != Acad::eOk)
+        return filer->filerStatus();
+    Adesk::Int32 count = 0;
+    if (filer->readInt32(&count) != Acad::eOk)
+        return filer->filerStatus();
+    if (count < 0 || count > kMaxFiledCount) {
+        filer->setFilerStatus(Acad::eFilerError);
+        return Acad::eFilerError;
+    }
+    std::vector<AcDbObjectId> reactorIds;
+    for (Adesk::Int32 i = 0; i < count; ++i) {
+        AcDbSoftPointerId id;
+        if (filer->readSoftPointerId(&id) != Acad::eOk)
+            return filer->filerStatus();
+        reactorIds.push_back(id);
+    }
+    AcDbHardOwnershipId xdict;
+    if (filer->readHardOwnershipId(&xdict) != Acad::eOk)
+        return filer->filerStatus();
+    if (filer->readInt32(&count) != Acad::eOk)
+        return filer->filerStatus();
+    if (count < 0 || count > static_cast<Adesk::Int32>(kMaxXDataBytes)) {
+        filer->setFilerStatus(Acad::eFilerError);
+        return Acad::eFilerError;
+    }
+    std::vector<cad::DxfItem> xdata(static_cast<std::size_t>(count));
+    for (cad::DxfItem& item : xdata) {
+        if (cad::readDxfItemFromDwg(*filer, item) != Acad::eOk)
+            return filer->filerStatus();
+    }
+    m_ownerId = owner;
+    if (!reactorIds.empty() || !xdict.isNull() || !xdata.empty() || m_extras) {
+        cad::ObjectExtras& ex = cad::DbInternals::extras(*this);
+        ex.persistentReactors = std::move(reactorIds);
+        ex.extensionDictionary = xdict;
+        ex.xdata = std::move(xdata);
+    }
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
+    assertReadEnabled();
+    filer->writeItem(AcDb::kDxfHandle, objectId().handle());
+    if (m_extras && !m_extras->persistentReactors.empty()) {
+        filer->writeItem(AcDb::kDxfControlString, "{ACAD_REACTORS");
+        for (AcDbObjectId id : m_extras->persistentReactors)
+            filer->writeItem(AcDb::kDxfSoftPointerId, id);
+        filer->writeItem(AcDb::kDxfControlString, "}");
+    }
+    if (!extensionDictionary().isNull()) {
+        filer->writeItem(AcDb::kDxfControlString, "{ACAD_XDICTIONARY");
+        filer->writeItem(AcDb::kDxfHardOwnershipId, extensionDictionary());
+        filer->writeItem(AcDb::kDxfControlString, "}");
+    }
+    filer->writeItem(AcDb::kDxfSoftPointerId, m_ownerId);
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
+    Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    std::vector<AcDbObjectId> reactorIds;
+    AcDbObjectId xdict;
+    resbuf rb{};
+    for (;;) {
+        es = filer->readItem(&rb);
+        if (es == Acad::eEndOfObject)
+            break;
+        if (es != Acad::eOk)
+            return es;
+        if (rb.restype == AcDb::kDxfHandle)
+            continue;
+        if (rb.restype == AcDb::kDxfSoftPointerId) {
+            acdbGetObjectId(m_ownerId, rb.resval.rlname);
+            continue;
+        }
+        if (rb.restype != AcDb::kDxfControlString) {
+            filer->pushBackItem();
+            break;
+        }
+        const std::string group = rb.resval.rstring != nullptr ? rb.resval.rstring : "";
+        // An application's 102 group: the ids inside are the reactors or
+        // the extension dictionary for the two groups we know; others are
+        // skipped to their closing "}".
+        for (;;) {
+            es = filer->readItem(&rb);
+            if (es == Acad::eEndOfObject)
+                break;
+            if (es != Acad::eOk)
+                return es;
+            if (rb.restype == AcDb::kDxfControlString)
+                break;
+            AcDbObjectId id;
+            if (acutResbufKind(rb.restype) == ResbufKind::kEntityName)
+                acdbGetObjectId(id, rb.resval.rlname);
+            if (group == "{ACAD_REACTORS" && !id.isNull())
+                reactorIds.push_back(id);
+            else if (group == "{ACAD_XDICTIONARY" && !id.isNull())
+                xdict = id;
+        }
+    }
+    cad::ObjectExtras& ex = cad::DbInternals::extras(*this);
+    ex.persistentReactors = std::move(reactorIds);
+    ex.extensionDictionary = xdict;
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbObject::dxfOut(AcDbDxfFiler* filer) const {
+    Acad::ErrorStatus es = dxfOutFields(filer);
+    if (es != Acad::eOk)
+        return es;
+    if (m_extras) {
+        for (const cad::DxfItem& item : m_extras->xdata) {
+            resbuf rb{};
+            cad::dxfItemToResbufView(item, rb);
+            filer->writeItem(rb);
+        }
+    }
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
+    Acad::ErrorStatus es = dxfInFields(filer);
+    if (es != Acad::eOk)
+        return es;
+    // Whatever the class left unread before its xdata is skipped; the xdata
+    // is taken as filed (the reader has registered its applications).
+    std::vector<cad::DxfItem> xdata;
+    resbuf rb{};
+    while ((es = filer->readItem(&rb)) == Acad::eOk) {
+        if (rb.restype >= AcDb::kDxfXdAsciiString && rb.restype <= AcDb::kDxfXdMax &&
+            (rb.restype == AcDb::kDxfRegAppName || !xdata.empty()))
+            xdata.push_back(cad::dxfItemFromResbuf(rb));
+    }
+    if (es != Acad::eEndOfObject)
+        return es;
+    if (!xdata.empty() || m_extras)
+        cad::DbInternals::extras(*this).xdata = std::move(xdata);
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbObject::deepClone(AcDbObject* pOwnerObject, AcDbObject*& pClonedObject,
+                                        AcDbIdMapping& idMap, Adesk::Boolean isPrimary) const {
+    pClonedObject = nullptr;
+    cad::CloneEngine* engine = cad::cloneEngine();
+    if (engine == nullptr)
+        return Acad::eNotImplementedYet;
+    return engine->deepClone(*this, pOwnerObject, pClonedObject, idMap, isPrimary);
+}
+
+Acad::ErrorStatus AcDbObject::wblockClone(AcRxObject* pOwnerObject, AcDbObject*& pClonedObject,
+                                          AcDbIdMapping& idMap, Adesk::Boolean isPrimary) const {
+    pClonedObject = nullptr;
+    cad::CloneEngine* engine = cad::cloneEngine();
+    if (engine == nullptr)
+        return Acad::eNotImplementedYet;
+    return engine->wblockClone(*this, pOwnerObject, pClonedObject, idMap, isPrimary);
+}
+
+// The copy is the class's own fields through a copy filer. It belongs to no
+// owner, and what identifies the original (its extension dictionary, its
+// persistent reactors) is not the copy's: both are dropped.
+AcRxObject* AcDbObject::clone() const {
+    if (assertReadEnabled() != Acad::eOk)
+        return nullptr;
+    AcRxObject* made = isA()->create();
+    AcDbObject* copy = AcDbObject::cast(made);
+    if (copy == nullptr) {
+        delete made;
+        return nullptr;
+    }
+    cad::MemoryDwgFiler filer(database(), AcDb::kCopyFiler);
+    if (dwgOutFields(&filer) != Acad::eOk || copy->dwgInFields(&filer) != Acad::eOk) {
+        delete copy;
+        return nullptr;
+    }
+    copy->m_ownerId = AcDbObjectId();
+    if (copy->m_extras) {
+        copy->m_extras->extensionDictionary = AcDbObjectId();
+        copy->m_extras->persistentReactors.clear();
+    }
+    copy->m_flags = kWriteOpen;
+    return copy;
+}
+
+void AcDbObject::cancelled(const AcDbObject*) {}
+void AcDbObject::copied(const AcDbObject*, const AcDbObject*) {}
+void AcDbObject::erased(const AcDbObject*, Adesk::Boolean) {}
+void AcDbObject::goodbye(const AcDbObject*) {}
+void AcDbObject::openedForModify(const AcDbObject*) {}
+void AcDbObject::modified(const AcDbObject*) {}
+void AcDbObject::subObjModified(const AcDbObject*, const AcDbObject*) {}
+void AcDbObject::modifyUndone(const AcDbObject*) {}
+void AcDbObject::modifiedXData(const AcDbObject*) {}
+void AcDbObject::unappended(const AcDbObject*) {}
+void AcDbObject::reappended(const AcDbObject*) {}
+void AcDbObject::objectClosed(const AcDbObjectId) {}
+void AcDbObject::modifiedGraphics(const AcDbObject*) {}
+
+namespace cad {
+
+AcDbObject* DbInternals::peek(AcDbObjectId id) {
+    return id.isNull() ? nullptr : id.stub()->object;
+}
+
+void DbInternals::closeQuietly(AcDbObject& obj) {
+    obj.m_flags &= static_cast<Adesk::UInt16>(
+        ~(kWriteOpen | kWriteFromNotify | kChangeBits | kOpenedForModifySent));
+}
+
+void DbInternals::setErasedQuietly(AcDbObject& obj, bool erased) {
+    if (obj.m_stub == nullptr)
+        return;
+    if (erased)
+        obj.m_stub->flags |= kStubErased;
+    else
+        obj.m_stub->flags &= ~kStubErased;
+}
+
+bool DbInternals::isUnappended(const AcDbObject& obj) {
+    return obj.m_stub != nullptr && (obj.m_stub->flags & kStubUnappended) != 0;
+}
+
+static bool isOpen(const AcDbObject& obj) {
+    return obj.isReadEnabled() || obj.isWriteEnabled();
+}
+
+Acad::ErrorStatus DbInternals::unappend(AcDbObject& obj) {
+    if (obj.m_stub == nullptr)
+        return Acad::eNotInDatabase;
+    if (isOpen(obj))
+        return Acad::eInvalidOpenState;
+    obj.m_stub->flags |= kStubUnappended;
+    AcDbDatabase* db = obj.database();
+    ++obj.m_notifyDepth;
+    forAllReactors(obj, [&](auto* r) { r->unappended(&obj); });
+    forDatabaseReactors(db, impl(*db),
+                        [&](AcDbDatabaseReactor* r) { r->objectUnAppended(db, &obj); });
+    --obj.m_notifyDepth;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus DbInternals::reappend(AcDbObject& obj) {
+    if (obj.m_stub == nullptr)
+        return Acad::eNotInDatabase;
+    if (isOpen(obj))
+        return Acad::eInvalidOpenState;
+    obj.m_stub->flags &= ~kStubUnappended;
+    AcDbDatabase* db = obj.database();
+    ++obj.m_notifyDepth;
+    forAllReactors(obj, [&](auto* r) { r->reappended(&obj); });
+    forDatabaseReactors(db, impl(*db),
+                        [&](AcDbDatabaseReactor* r) { r->objectReAppended(db, &obj); });
+    --obj.m_notifyDepth;
+    return Acad::eOk;
+}
+
+void DbInternals::notifyCopied(const AcDbObject& source, const AcDbObject& clone) {
+    forAllReactors(source, [&](auto* r) { r->copied(&source, &clone); });
+}
+
+void DbInternals::notifyModifyUndone(const AcDbObject& obj) {
+    forAllReactors(obj, [&](auto* r) { r->modifyUndone(&obj); });
+}
+
+/// Sends goodbye to the object's reactors (its database is going).
+void sendGoodbye(const AcDbObject& obj) {
+    forAllReactors(obj, [&](auto* r) { r->goodbye(&obj); });
+}
+
+} // namespace cad
+
+void cad::DbInternals::setGraphicsModified(AcDbObject& obj, bool modified) {
+    if (modified)
+        obj.m_flags |= kGraphicsModified | kModified;
+    else
+        obj.m_flags &= static_cast<Adesk::UInt16>(~kGraphicsModified);
+}
+
+void cad::DbInternals::setOwnerQuietly(AcDbObject& obj, AcDbObjectId ownerId) {
+    obj.m_ownerId = ownerId;
+}

@@ -1,0 +1,180 @@
+// Proxies keep the filed data of classes nobody registered and write it
+// back as it came. Data that came from DXF is carried through DWG filers
+// (undo, copy, the native file) behind a marker string, so a drawing read
+// from DXF and saved natively keeps it too.
+#include "platform/cad/db/AcDbProxyObject.h"
+
+#include "platform/cad/db/AcDbDwgFiler.h"
+#include "platform/cad/db/AcDbDxfFiler.h"
+#include "platform/cad/rx/AcRxClass.h"
+
+ACRX_CONS_DEFINE_MEMBERS(AcDbProxyObject, AcDbObject)
+ACRX_CONS_DEFINE_MEMBERS(AcDbProxyEntity, AcDbEntity)
+
+namespace {
+
+/// First value of the DWG form of DXF-sourced proxy data; a class's own
+/// data does not begin with this string.
+const char* const kDxfDataMarker = "\x01proxy-dxf-groups";
+
+Acad::ErrorStatus captureDwg(AcDbDwgFiler* filer, cad::ProxyData& data) {
+    std::vector<cad::DwgItem> items;
+    cad::DwgItem item;
+    Acad::ErrorStatus es;
+    while ((es = filer->readNextItem(&item)) == Acad::eOk)
+        items.push_back(item);
+    if (es != Acad::eEndOfObject)
+        return es;
+    if (!items.empty() && items[0].type == cad::DwgItemType::kString &&
+        items[0].bytes == kDxfDataMarker) {
+        // Replay the captured values through a filer to decode the groups.
+        data.dxfItems.clear();
+        std::size_t i = 2;
+        const Adesk::Int64 count = items.size() > 1 ? items[1].integer : 0;
+        for (Adesk::Int64 n = 0; n < count && i < items.size(); ++n) {
+            cad::DxfItem group;
+            group.code = static_cast<short>(items[i++].integer);
+            switch (acutResbufKind(group.code)) {
+            case ResbufKind::kPoint:
+                for (int k = 0; k < 3 && i < items.size(); ++k)
+                    group.real[k] = items[i++].real[0];
+                break;
+            case ResbufKind::kReal:
+                group.real[0] = items[i++].real[0];
+                break;
+            case ResbufKind::kString:
+                group.text = items[i++].bytes;
+                break;
+            case ResbufKind::kBinary:
+                i++;
+                group.text = i < items.size() ? items[i++].bytes : std::string();
+                break;
+            case ResbufKind::kEntityName:
+                group.id = items[i++].id;
+                break;
+            case ResbufKind::kShort:
+            case ResbufKind::kLong:
+                group.integer = items[i++].integer;
+                break;
+            case ResbufKind::kNone:
+                break;
+            }
+            data.dxfItems.push_back(std::move(group));
+        }
+        data.hasDxfData = true;
+        data.hasDwgData = false;
+        data.dwgItems.clear();
+        return filer->filerStatus();
+    }
+    data.dwgItems = std::move(items);
+    data.hasDwgData = true;
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus replayDwg(AcDbDwgFiler* filer, const cad::ProxyData& data) {
+    if (data.hasDwgData) {
+        for (const cad::DwgItem& item : data.dwgItems) {
+            if (cad::writeDwgItem(*filer, item) != Acad::eOk)
+                break;
+        }
+    } else if (data.hasDxfData) {
+        filer->writeString(kDxfDataMarker);
+        filer->writeInt32(static_cast<Adesk::Int32>(data.dxfItems.size()));
+        for (const cad::DxfItem& item : data.dxfItems) {
+            if (cad::writeDxfItemToDwg(*filer, item) != Acad::eOk)
+                break;
+        }
+    }
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus captureDxf(AcDbDxfFiler* filer, cad::ProxyData& data) {
+    std::vector<cad::DxfItem> items;
+    resbuf rb{};
+    Acad::ErrorStatus es;
+    while ((es = filer->readItem(&rb)) == Acad::eOk) {
+        if (rb.restype >= AcDb::kDxfXdAsciiString) {
+            filer->pushBackItem();
+            break;
+        }
+        items.push_back(cad::dxfItemFromResbuf(rb));
+    }
+    if (es != Acad::eOk && es != Acad::eEndOfObject)
+        return es;
+    data.dxfItems = std::move(items);
+    data.hasDxfData = true;
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus replayDxf(AcDbDxfFiler* filer, const cad::ProxyData& data) {
+    if (!data.hasDxfData)
+        return data.hasDwgData ? Acad::eNotAllowedForThisProxy : filer->filerStatus();
+    for (const cad::DxfItem& item : data.dxfItems) {
+        resbuf rb{};
+        cad::dxfItemToResbufView(item, rb);
+        if (filer->writeItem(rb) != Acad::eOk)
+            break;
+    }
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus eraseAllowed(const cad::ProxyData& data) {
+    return (data.proxyFlags & AcRxClass::kEraseAllowed) != 0 ? Acad::eOk
+                                                             : Acad::eNotAllowedForThisProxy;
+}
+
+} // namespace
+
+AcDbProxyObject::AcDbProxyObject() = default;
+AcDbProxyObject::~AcDbProxyObject() = default;
+
+Acad::ErrorStatus AcDbProxyObject::dwgInFields(AcDbDwgFiler* filer) {
+    Acad::ErrorStatus es = AcDbObject::dwgInFields(filer);
+    return es != Acad::eOk ? es : captureDwg(filer, m_data);
+}
+
+Acad::ErrorStatus AcDbProxyObject::dwgOutFields(AcDbDwgFiler* filer) const {
+    Acad::ErrorStatus es = AcDbObject::dwgOutFields(filer);
+    return es != Acad::eOk ? es : replayDwg(filer, m_data);
+}
+
+Acad::ErrorStatus AcDbProxyObject::dxfInFields(AcDbDxfFiler* filer) {
+    Acad::ErrorStatus es = AcDbObject::dxfInFields(filer);
+    return es != Acad::eOk ? es : captureDxf(filer, m_data);
+}
+
+Acad::ErrorStatus AcDbProxyObject::dxfOutFields(AcDbDxfFiler* filer) const {
+    Acad::ErrorStatus es = AcDbObject::dxfOutFields(filer);
+    return es != Acad::eOk ? es : replayDxf(filer, m_data);
+}
+
+Acad::ErrorStatus AcDbProxyObject::subErase(Adesk::Boolean) {
+    return eraseAllowed(m_data);
+}
+
+AcDbProxyEntity::AcDbProxyEntity() = default;
+AcDbProxyEntity::~AcDbProxyEntity() = default;
+
+Acad::ErrorStatus AcDbProxyEntity::dwgInFields(AcDbDwgFiler* filer) {
+    Acad::ErrorStatus es = AcDbEntity::dwgInFields(filer);
+    return es != Acad::eOk ? es : captureDwg(filer, m_data);
+}
+
+Acad::ErrorStatus AcDbProxyEntity::dwgOutFields(AcDbDwgFiler* filer) const {
+    Acad::ErrorStatus es = AcDbEntity::dwgOutFields(filer);
+    return es != Acad::eOk ? es : replayDwg(filer, m_data);
+}
+
+Acad::ErrorStatus AcDbProxyEntity::dxfInFields(AcDbDxfFiler* filer) {
+    Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer);
+    return es != Acad::eOk ? es : captureDxf(filer, m_data);
+}
+
+Acad::ErrorStatus AcDbProxyEntity::dxfOutFields(AcDbDxfFiler* filer) const {
+    Acad::ErrorStatus es = AcDbEntity::dxfOutFields(filer);
+    return es != Acad::eOk ? es : replayDxf(filer, m_data);
+}
+
+Acad::ErrorStatus AcDbProxyEntity::subErase(Adesk::Boolean) {
+    return eraseAllowed(m_data);
+}

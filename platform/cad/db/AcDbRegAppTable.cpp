@@ -1,0 +1,97 @@
+// The registered-application table and its records.
+#include "platform/cad/db/AcDbRegAppTable.h"
+
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbDxfFiler.h"
+#include "platform/cad/db/AcDbOpenObject.h"
+
+ACRX_DXF_DEFINE_MEMBERS(AcDbRegAppTableRecord, AcDbSymbolTableRecord, 0, APPID, "ObjectDBX Classes")
+ACRX_CONS_DEFINE_MEMBERS(AcDbRegAppTable, AcDbSymbolTable)
+
+AcDbRegAppTableRecord::AcDbRegAppTableRecord() = default;
+AcDbRegAppTableRecord::~AcDbRegAppTableRecord() = default;
+
+Acad::ErrorStatus AcDbRegAppTableRecord::dxfOutFields(AcDbDxfFiler* filer) const {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfOutFields(filer);
+    if (es != Acad::eOk)
+        return es;
+    filer->writeItem(AcDb::kDxfSubclass, "AcDbRegAppTableRecord");
+    filer->writeItem(AcDb::kDxfSymbolTableName, nameRef().c_str());
+    filer->writeItem(AcDb::kDxfInt16, static_cast<Adesk::Int16>(0));
+    return filer->filerStatus();
+}
+
+Acad::ErrorStatus AcDbRegAppTableRecord::dxfInFields(AcDbDxfFiler* filer) {
+    Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
+    if (es != Acad::eOk)
+        return es;
+    if (!filer->atSubclassData("AcDbRegAppTableRecord"))
+        return Acad::eBadDxfSequence;
+    resbuf rb{};
+    while ((es = filer->readItem(&rb)) == Acad::eOk) {
+        if (rb.restype == AcDb::kDxfSymbolTableName && rb.resval.rstring != nullptr)
+            setName(rb.resval.rstring);
+    }
+    return es == Acad::eEndOfObject ? filer->filerStatus() : es;
+}
+
+Acad::ErrorStatus AcDbRegAppTableIterator::getRecord(AcDbRegAppTableRecord*& pRecord,
+                                                     AcDb::OpenMode openMode,
+                                                     Adesk::Boolean openErasedRec) const {
+    pRecord = nullptr;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = getRecordId(id);
+    if (es != Acad::eOk)
+        return es;
+    return acdbOpenObject(pRecord, id, openMode, openErasedRec);
+}
+
+AcDbRegAppTable::AcDbRegAppTable() = default;
+AcDbRegAppTable::~AcDbRegAppTable() = default;
+
+Acad::ErrorStatus AcDbRegAppTable::getAt(const char* entryName, AcDbRegAppTableRecord*& pRec,
+                                         AcDb::OpenMode openMode,
+                                         Adesk::Boolean openErasedRec) const {
+    return getTypedAt(entryName, pRec, openMode, openErasedRec);
+}
+
+Acad::ErrorStatus AcDbRegAppTable::newIterator(AcDbRegAppTableIterator*& pIterator,
+                                               Adesk::Boolean atBeginning,
+                                               Adesk::Boolean skipDeleted) const {
+    pIterator = nullptr;
+    Acad::ErrorStatus es = assertReadEnabled();
+    if (es == Acad::eOk)
+        pIterator = new AcDbRegAppTableIterator(*this, atBeginning, skipDeleted);
+    return es;
+}
+
+AcRxClass* AcDbRegAppTable::recordClass() const {
+    return AcDbRegAppTableRecord::desc();
+}
+
+Acad::ErrorStatus acdbRegApp(AcDbDatabase* pDb, const char* appName) {
+    if (pDb == nullptr)
+        return Acad::eNoDatabase;
+    if (appName == nullptr || appName[0] == '\0')
+        return Acad::eInvalidInput;
+    AcDbRegAppTable* table = nullptr;
+    Acad::ErrorStatus es = pDb->getRegAppTable(table, AcDb::kForRead);
+    if (es != Acad::eOk)
+        return es;
+    if (table->has(appName)) {
+        table->close();
+        return Acad::eOk;
+    }
+    es = table->upgradeOpen();
+    if (es == Acad::eOk) {
+        auto* rec = new AcDbRegAppTableRecord();
+        rec->setName(appName);
+        es = table->add(rec);
+        if (es == Acad::eOk)
+            rec->close();
+        else
+            delete rec;
+    }
+    table->close();
+    return es;
+}

@@ -1,0 +1,114 @@
+// Private layout of the database core: the stub behind every object id, the
+// out-of-line data of objects, and the database's own state. Only the core's
+// .cpp files include this.
+#pragma once
+
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/FiledItem.h"
+#include "platform/cad/db/NoCaseLess.h"
+#include "platform/cad/db/UndoRecorder.h"
+#include "platform/cad/rx/AcArray.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AcDbDatabaseReactor;
+class AcDbObject;
+class AcDbObjectReactor;
+
+namespace cad {
+
+/// What an id points at. 32 bytes; lives in the database's chunks, whose
+/// addresses never change, until the database is deleted.
+struct ObjectStub {
+    AcDbObject* object = nullptr;     ///< owned by the database; null for a forward reference
+    AcDbDatabase* database = nullptr; ///< never null for a stub in use
+    std::uint64_t handle = 0;         ///< unique within the database, never 0
+    std::uint32_t index = 0;          ///< position in the database; asOldId() is index + 1
+    std::uint32_t flags = 0;          ///< kStubErased | kStubUnappended
+};
+constexpr std::uint32_t kStubErased = 1;
+constexpr std::uint32_t kStubUnappended = 2;
+
+/// The rarely used parts of an object, allocated on first use.
+struct ObjectExtras {
+    std::vector<AcDbObjectReactor*> transientReactors;
+    std::vector<AcDbObjectId> persistentReactors;
+    AcDbObjectId extensionDictionary;
+    /// Sections of a 1001 application name followed by its items.
+    std::vector<DxfItem> xdata;
+    AcDbVoidPtrArray reactorView;
+};
+
+/// Typed header variables with a new drawing's values.
+struct HeaderValues {
+    double dimscale = 1.0;
+    double dimtxt = 0.18;
+    double dimgap = 0.09;
+    double dimasz = 0.18;
+    double textsize = 0.2;
+    double ltscale = 1.0;
+    Adesk::UInt16 dimclrt = 0;
+    Adesk::UInt16 cecolor = 256;
+    AcDbObjectId textstyle;
+    AcDbObjectId clayer;
+    Adesk::Int16 lunits = 2;
+    Adesk::Int16 luprec = 4;
+    Adesk::Int16 aunits = 0;
+    Adesk::Int16 auprec = 0;
+    bool tilemode = true;
+    bool mirrtext = false;
+    AcGePoint3d insbase{0.0, 0.0, 0.0};
+    AcGePoint3d extmin{1e20, 1e20, 1e20};
+    AcGePoint3d extmax{-1e20, -1e20, -1e20};
+    AcGePoint2d limmin{0.0, 0.0};
+    AcGePoint2d limmax{12.0, 9.0};
+    std::string dwgcodepage = "ANSI_1252";
+};
+
+struct DatabaseImpl {
+    static constexpr unsigned kChunkBits = 12;
+    static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+
+    /// A new stub with that handle (0: the next handle of the seed).
+    ObjectStub* newStub(AcDbDatabase* owner, std::uint64_t handle);
+    ObjectStub* stubAt(std::uint32_t index) const {
+        return &chunks[index >> kChunkBits][index & (kChunkSize - 1)];
+    }
+    /// The stub of a handle, or null.
+    ObjectStub* findHandle(std::uint64_t handle);
+
+    std::vector<std::unique_ptr<ObjectStub[]>> chunks;
+    std::uint32_t stubCount = 0;
+    /// Stubs ordered by handle for lookups; sorted lazily when a handle came
+    /// in out of order (file reading).
+    std::vector<ObjectStub*> byHandle;
+    bool byHandleSorted = true;
+    std::uint64_t handseed = 1;
+    std::uint64_t maxHandle = 0;
+
+    DbInternals::RootIds roots;
+    std::vector<AcDbDatabaseReactor*> reactors;
+    HeaderValues header;
+    std::string fileName;
+    std::string lastFileError;
+    std::unique_ptr<UndoRecorder> undo;
+    bool undoDisabled = false;
+    bool destroying = false;
+    long serial = 0;
+};
+
+/// Reports a misuse of the object protocol: stops a debug build with the
+/// message; does nothing in a release build (the caller returns a status).
+void protocolViolation(const char* what);
+
+/// Sends goodbye to the object's reactors.
+void sendGoodbye(const AcDbObject& obj);
+
+/// The live database of an ads-name serial number, or null.
+AcDbDatabase* databaseOfSerial(long serial);
+
+} // namespace cad
