@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+class AcDbDatabase;
+
 namespace cad::plot {
 
 class FontRegistry;
@@ -29,5 +31,13 @@ struct TextBox {
 std::optional<TextBox> textBox(std::string_view fontFile, std::string_view text, double height,
                                double widthFactor, double obliqueAngle,
                                FontRegistry* fonts = nullptr);
+
+/// As above in the font of the drawing's text style `styleName` (compared
+/// without regard to case): what the host's text box answers for a text
+/// entity description. Nothing, besides the cases above, when the drawing
+/// has no such style or it cannot be read.
+std::optional<TextBox> textBox(const AcDbDatabase& db, std::string_view styleName,
+                               std::string_view text, double height, double widthFactor,
+                               double obliqueAngle, FontRegistry* fonts = nullptr);
 
 } // namespace cad::plot

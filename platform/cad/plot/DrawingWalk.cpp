@@ -1,0 +1,533 @@
+// The drawing walk: one function per kind of entity, each reducing the
+// entity to plan-view strokes through the frame of the block it sits in.
+#include "platform/cad/plot/DrawingWalk.h"
+
+#include "platform/cad/plot/FontRegistry.h"
+#include "platform/cad/plot/MTextLayout.h"
+#include "platform/cad/plot/TextLayout.h"
+
+#include "platform/cad/db/AcDbBlockTable.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbLayerTable.h"
+#include "platform/cad/db/AcDbObjectPointer.h"
+#include "platform/cad/db/AcDbTextStyleTable.h"
+#include "platform/cad/db/entities/AcDbArc.h"
+#include "platform/cad/db/entities/AcDbAttribute.h"
+#include "platform/cad/db/entities/AcDbAttributeDefinition.h"
+#include "platform/cad/db/entities/AcDbBlockReference.h"
+#include "platform/cad/db/entities/AcDbCircle.h"
+#include "platform/cad/db/entities/AcDbDimension.h"
+#include "platform/cad/db/entities/AcDbLeader.h"
+#include "platform/cad/db/entities/AcDbLine.h"
+#include "platform/cad/db/entities/AcDbMText.h"
+#include "platform/cad/db/entities/AcDbObjectIterator.h"
+#include "platform/cad/db/entities/AcDbPolyline.h"
+#include "platform/cad/db/entities/AcDbText.h"
+#include "platform/cad/ge/Ocs.h"
+#include "platform/cad/rx/adsdef.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace cad::plot {
+
+namespace {
+
+// Deeper nesting than this is taken for a cycle the block stack missed.
+constexpr int kMaxBlockDepth = 64;
+// Bulge arcs of polylines are drawn as chords of at most this angle.
+constexpr double kArcStep = 2.0 * std::numbers::pi / 180.0;
+
+// Where the entities of a block land and what "by block" means for them.
+struct Frame {
+    AcGeMatrix3d toWorld;
+    int byBlockColor = kColorForeground;
+    /// The layer that entities on layer "0" take; null at the top.
+    AcDbObjectId byBlockLayer;
+    int depth = 0;
+};
+
+struct LayerInfo {
+    int color = kColorForeground;
+    bool off = false;
+    bool frozen = false;
+    bool isZero = false;
+};
+
+struct StyleInfo {
+    std::shared_ptr<const StrokeFont> font;
+    double widthFactor = 1.0;
+    double obliqueAngle = 0.0;
+};
+
+// What an entity is drawn with, once its layer and colour are resolved.
+struct Look {
+    Rgb color;
+    int colorIndex = kColorForeground;
+    AcDbObjectId layer;
+};
+
+Point2 plan(const AcGeMatrix3d& m, const AcGePoint3d& p) {
+    AcGePoint3d q = m * p;
+    return {q.x, q.y};
+}
+
+// The plan view of the plane through origin spanned by x and y, mapped by m.
+Affine2 planAffine(const AcGeMatrix3d& m, const AcGePoint3d& origin, const AcGeVector3d& x,
+                   const AcGeVector3d& y) {
+    AcGePoint3d o = m * origin;
+    AcGeVector3d ex = m * x;
+    AcGeVector3d ey = m * y;
+    return {ex.x, ex.y, ey.x, ey.y, o.x, o.y};
+}
+
+OcsAxes axesOf(const AcGeVector3d& normal) {
+    if (std::optional<OcsAxes> axes = ocsAxes(normal))
+        return *axes;
+    return {AcGeVector3d::kXAxis, AcGeVector3d::kYAxis, AcGeVector3d::kZAxis};
+}
+
+// A string the entity hands out as a new copy.
+std::string takeString(char* s) {
+    std::string out = s ? s : "";
+    if (s)
+        acutDelString(s);
+    return out;
+}
+
+} // namespace
+
+struct DrawingWalk::Impl {
+    const AcDbDatabase& db;
+    PlotSpace space;
+    FontRegistry& fonts;
+    PlotCounts counts;
+    PlotSink* sink = nullptr;
+    std::unordered_map<AcDbObjectId, LayerInfo> layers;
+    std::unordered_map<AcDbObjectId, StyleInfo> styles;
+    std::vector<AcDbObjectId> blockStack;
+
+    Impl(const AcDbDatabase& d, PlotSpace s, FontRegistry& f) : db(d), space(s), fonts(f) {}
+
+    const LayerInfo& layer(AcDbObjectId id);
+    const StyleInfo& style(AcDbObjectId id);
+    std::optional<Look> lookOf(const AcDbEntity& e, const Frame& frame);
+
+    void walkBlock(AcDbObjectId blockId, const Frame& frame);
+    void draw(const AcDbEntity& e, const Frame& frame, bool mayExplode);
+    void line(const AcDbLine& e, const Frame& f);
+    void circle(const AcDbCircle& e, const Frame& f);
+    void arc(const AcDbArc& e, const Frame& f);
+    void polyline(const AcDbPolyline& e, const Frame& f);
+    void text(const AcDbText& e, const std::string& string, const Frame& f);
+    void mtext(const AcDbMText& e, const Frame& f);
+    void leader(const AcDbLeader& e, const Frame& f);
+    void blockReference(const AcDbBlockReference& e, const Look& look, const Frame& f);
+    bool exploded(const AcDbEntity& e, const Frame& f);
+};
+
+const LayerInfo& DrawingWalk::Impl::layer(AcDbObjectId id) {
+    auto it = layers.find(id);
+    if (it != layers.end())
+        return it->second;
+    LayerInfo info;
+    AcDbObjectPointer<AcDbLayerTableRecord> record(id, AcDb::kForRead);
+    if (record) {
+        info.color = std::abs(record->colorIndex());
+        info.off = record->isOff();
+        info.frozen = record->isFrozen();
+        info.isZero = record->nameRef() == "0";
+    }
+    return layers.emplace(id, info).first->second;
+}
+
+const StyleInfo& DrawingWalk::Impl::style(AcDbObjectId id) {
+    auto it = styles.find(id);
+    if (it != styles.end())
+        return it->second;
+    StyleInfo info;
+    AcDbObjectPointer<AcDbTextStyleTableRecord> record(id, AcDb::kForRead);
+    const char* file = nullptr;
+    if (record && record->fileName(file) == Acad::eOk && file) {
+        info.font = fonts.font(file);
+        info.widthFactor = record->xScale();
+        info.obliqueAngle = record->obliquingAngle();
+    } else {
+        info.font = fonts.defaultFont();
+    }
+    return styles.emplace(id, info).first->second;
+}
+
+std::optional<Look> DrawingWalk::Impl::lookOf(const AcDbEntity& e, const Frame& frame) {
+    Look look;
+    look.layer = e.layerId();
+    const LayerInfo* info = &layer(look.layer);
+    if (info->isZero && !frame.byBlockLayer.isNull()) {
+        look.layer = frame.byBlockLayer;
+        info = &layer(look.layer);
+    }
+    if (info->frozen)
+        return std::nullopt;
+    int index = e.colorIndex();
+    if (index == kColorByLayer)
+        index = info->color;
+    else if (index == kColorByBlock)
+        index = frame.byBlockColor;
+    look.colorIndex = index;
+    look.color = colorOfIndex(index);
+    // An off layer hides its own entities; the contents of a reference on it
+    // still show where they sit on layers of their own.
+    if (info->off && !AcDbBlockReference::cast(&e))
+        return std::nullopt;
+    return look;
+}
+
+void DrawingWalk::Impl::walkBlock(AcDbObjectId blockId, const Frame& frame) {
+    // A block that holds itself, directly or further down, would never end.
+    if (std::find(blockStack.begin(), blockStack.end(), blockId) != blockStack.end() ||
+        frame.depth > kMaxBlockDepth) {
+        ++counts.recursiveBlocks;
+        return;
+    }
+    AcDbObjectPointer<AcDbBlockTableRecord> record(blockId, AcDb::kForRead);
+    if (!record)
+        return;
+    AcDbBlockTableRecordIterator* rawIterator = nullptr;
+    if (record->newIterator(rawIterator) != Acad::eOk)
+        return;
+    std::unique_ptr<AcDbBlockTableRecordIterator> iterator(rawIterator);
+    blockStack.push_back(blockId);
+    for (; !iterator->done(); iterator->step()) {
+        AcDbEntity* raw = nullptr;
+        if (iterator->getEntity(raw, AcDb::kForRead) != Acad::eOk) {
+            ++counts.unreadable;
+            continue;
+        }
+        AcDbObjectPointer<AcDbEntity> entity(raw);
+        draw(*entity.object(), frame, true);
+    }
+    blockStack.pop_back();
+}
+
+void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplode) {
+    std::optional<Look> look = lookOf(e, f);
+    if (!look)
+        return;
+    sink->setColor(look->color);
+    if (auto* ref = AcDbBlockReference::cast(&e)) {
+        blockReference(*ref, *look, f);
+    } else if (auto* def = AcDbAttributeDefinition::cast(&e)) {
+        // A definition shows its tag where it stands in a space; inside a
+        // block only a constant one shows, with its value.
+        if (def->isInvisible())
+            return;
+        if (f.depth == 0)
+            text(*def, takeString(def->tag()), f);
+        else if (def->isConstant())
+            text(*def, takeString(def->textString()), f);
+        else
+            return;
+    } else if (auto* att = AcDbAttribute::cast(&e)) {
+        if (att->isInvisible())
+            return;
+        text(*att, takeString(att->textString()), f);
+    } else if (auto* t = AcDbText::cast(&e)) {
+        text(*t, takeString(t->textString()), f);
+    } else if (auto* l = AcDbLine::cast(&e)) {
+        line(*l, f);
+    } else if (auto* a = AcDbArc::cast(&e)) {
+        arc(*a, f);
+    } else if (auto* c = AcDbCircle::cast(&e)) {
+        circle(*c, f);
+    } else if (auto* p = AcDbPolyline::cast(&e)) {
+        polyline(*p, f);
+    } else if (auto* m = AcDbMText::cast(&e)) {
+        mtext(*m, f);
+    } else if (auto* ld = AcDbLeader::cast(&e)) {
+        leader(*ld, f);
+    } else if (auto* dim = AcDbDimension::cast(&e); dim && !dim->dimBlockId().isNull()) {
+        // A dimension's block holds its drawing in world coordinates.
+        Frame inner = f;
+        inner.byBlockColor = look->colorIndex;
+        inner.byBlockLayer = look->layer;
+        inner.depth = f.depth + 1;
+        walkBlock(dim->dimBlockId(), inner);
+        sink->setColor(look->color);
+    } else if (!mayExplode || !exploded(e, f)) {
+        ++counts.undrawable;
+        return;
+    }
+    ++counts.drawn;
+}
+
+void DrawingWalk::Impl::line(const AcDbLine& e, const Frame& f) {
+    Point2 points[] = {plan(f.toWorld, e.startPoint()), plan(f.toWorld, e.endPoint())};
+    sink->polyline(points, Closure::Open);
+}
+
+void DrawingWalk::Impl::circle(const AcDbCircle& e, const Frame& f) {
+    OcsAxes axes = axesOf(e.normal());
+    double r = e.radius();
+    sink->arc(planAffine(f.toWorld, e.center(), axes.xAxis * r, axes.yAxis * r), 0.0,
+              2.0 * std::numbers::pi);
+}
+
+void DrawingWalk::Impl::arc(const AcDbArc& e, const Frame& f) {
+    OcsAxes axes = axesOf(e.normal());
+    double r = e.radius();
+    double start = e.startAngle();
+    double end = e.endAngle();
+    while (end <= start)
+        end += 2.0 * std::numbers::pi;
+    sink->arc(planAffine(f.toWorld, e.center(), axes.xAxis * r, axes.yAxis * r), start, end);
+}
+
+void DrawingWalk::Impl::polyline(const AcDbPolyline& e, const Frame& f) {
+    const unsigned n = e.numVerts();
+    if (n == 0)
+        return;
+    OcsAxes axes = axesOf(e.normal());
+    // Object coordinates of the polyline's plane to the plan.
+    Affine2 toPlan = planAffine(f.toWorld, AcGePoint3d::kOrigin + axes.zAxis * e.elevation(),
+                                axes.xAxis, axes.yAxis);
+    auto vertex = [&](unsigned i) {
+        AcGePoint2d p;
+        e.getPointAt(i, p);
+        return Point2{p.x, p.y};
+    };
+    std::vector<Point2> points;
+    points.push_back(toPlan.apply(vertex(0)));
+    const bool closed = e.isClosed();
+    const unsigned segments = closed ? n : n - 1;
+    for (unsigned i = 0; i < segments; ++i) {
+        Point2 a = vertex(i);
+        Point2 b = vertex((i + 1) % n);
+        double bulge = 0.0;
+        e.getBulgeAt(i, bulge);
+        if (bulge != 0.0 && std::isfinite(bulge) && !(a == b)) {
+            // Bulge = tan(included angle / 4); the centre lies on the chord's
+            // perpendicular bisector, to the left for a positive bulge.
+            double theta = 4.0 * std::atan(bulge);
+            Point2 chord = b - a;
+            double length = std::hypot(chord.x, chord.y);
+            double radius = length / (2.0 * std::sin(theta / 2.0));
+            Point2 mid = (a + b) * 0.5;
+            Point2 left{-chord.y / length, chord.x / length};
+            double toCentre = radius * std::cos(theta / 2.0);
+            Point2 centre = mid + left * toCentre;
+            double startAngle = std::atan2(a.y - centre.y, a.x - centre.x);
+            int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(theta) / kArcStep)));
+            double r = std::fabs(radius);
+            for (int k = 1; k < steps; ++k) {
+                double t = startAngle + theta * k / steps;
+                points.push_back(
+                    toPlan.apply({centre.x + r * std::cos(t), centre.y + r * std::sin(t)}));
+            }
+        }
+        points.push_back(toPlan.apply(b));
+    }
+    sink->polyline(points, Closure::Open);
+}
+
+void DrawingWalk::Impl::text(const AcDbText& e, const std::string& string, const Frame& f) {
+    const StyleInfo& st = style(e.textStyle());
+    const double h = e.height();
+    if (!(h > 0.0) || string.empty())
+        return;
+    TextLayout layout(*st.font, string, TextShape{h, e.widthFactor(), e.oblique()});
+    const Box2& box = layout.box();
+    const OcsAxes axes = axesOf(e.normal());
+
+    const AcDb::TextHorzMode hm = e.horizontalMode();
+    const AcDb::TextVertMode vm = e.verticalMode();
+    AcGePoint3d ref = e.position();
+    double rotation = e.rotation();
+    double sx = 1.0, sy = 1.0;
+    double u0 = 0.0, v0 = 0.0;
+    bool placed = false;
+    if (hm == AcDb::kTextAlign || hm == AcDb::kTextFit) {
+        // The text spans from the position to the alignment point, along the
+        // line between them; aligned keeps its proportions, fit its height.
+        AcGeVector3d span = e.alignmentPoint() - e.position();
+        AcGeVector3d inPlane = span - axes.zAxis * span.dotProduct(axes.zAxis);
+        double length = inPlane.length();
+        if (length > 1e-12 && box.width() > 0.0) {
+            rotation = std::atan2(inPlane.dotProduct(axes.yAxis), inPlane.dotProduct(axes.xAxis));
+            sx = length / box.width();
+            sy = hm == AcDb::kTextAlign ? sx : 1.0;
+            u0 = -box.lowerLeft().x;
+            placed = true;
+        }
+    } else if (hm == AcDb::kTextMid) {
+        ref = e.alignmentPoint();
+        u0 = -box.center().x;
+        v0 = -box.center().y;
+        placed = true;
+    }
+    if (!placed) {
+        if (hm != AcDb::kTextLeft || vm != AcDb::kTextBase)
+            ref = e.alignmentPoint();
+        if (hm == AcDb::kTextCenter)
+            u0 = -box.center().x;
+        else if (hm == AcDb::kTextRight)
+            u0 = -box.upperRight().x;
+        switch (vm) {
+        case AcDb::kTextBottom:
+            v0 = st.font->descent() * h;
+            break;
+        case AcDb::kTextVertMid:
+            v0 = -h / 2;
+            break;
+        case AcDb::kTextTop:
+            v0 = -h;
+            break;
+        default:
+            break;
+        }
+    }
+    // Backwards and upside-down texts mirror about their reference point.
+    const double mx = e.isMirroredInX() ? -1.0 : 1.0;
+    const double my = e.isMirroredInY() ? -1.0 : 1.0;
+    AcGeVector3d xDir = axes.xAxis * std::cos(rotation) + axes.yAxis * std::sin(rotation);
+    AcGeVector3d yDir = axes.zAxis.crossProduct(xDir);
+    AcGeVector3d ex = xDir * (sx * mx);
+    AcGeVector3d ey = yDir * (sy * my);
+    AcGePoint3d origin = ref + ex * u0 + ey * v0;
+    sink->text(layout, planAffine(f.toWorld, origin, ex, ey));
+}
+
+void DrawingWalk::Impl::mtext(const AcDbMText& e, const Frame& f) {
+    const StyleInfo& st = style(e.textStyle());
+    const double h = e.textHeight();
+    if (!(h > 0.0))
+        return;
+    MTextShape shape;
+    shape.text = TextShape{h, st.widthFactor, st.obliqueAngle};
+    shape.width = e.width();
+    shape.lineSpacingFactor = e.lineSpacingFactor();
+    shape.attachment = static_cast<MTextAttachment>(e.attachment());
+    MTextLayout layout(*st.font, takeString(e.contents()), shape);
+    const OcsAxes axes = axesOf(e.normal());
+    AcGeVector3d x = e.direction();
+    x = x - axes.zAxis * x.dotProduct(axes.zAxis);
+    if (x.isZeroLength())
+        x = axes.xAxis;
+    x.normalize();
+    AcGeVector3d y = axes.zAxis.crossProduct(x);
+    for (const MTextLayout::Line& line : layout.lines()) {
+        AcGePoint3d origin = e.location() + x * line.origin.x + y * line.origin.y;
+        sink->text(line.layout, planAffine(f.toWorld, origin, x, y));
+    }
+}
+
+void DrawingWalk::Impl::leader(const AcDbLeader& e, const Frame& f) {
+    const int n = e.numVertices();
+    if (n < 1)
+        return;
+    std::vector<Point2> points;
+    points.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        points.push_back(plan(f.toWorld, e.vertexAt(i)));
+    if (e.isSplined() && n >= 3) {
+        // A smooth curve through every vertex (Catmull-Rom, as Beziers),
+        // leaving the first vertex towards the second like the straight one.
+        std::vector<Point2> curve{points[0]};
+        auto at = [&](int i) { return points[static_cast<std::size_t>(std::clamp(i, 0, n - 1))]; };
+        for (int i = 0; i + 1 < n; ++i) {
+            curve.push_back(at(i) + (at(i + 1) - at(i - 1)) * (1.0 / 6.0));
+            curve.push_back(at(i + 1) - (at(i + 2) - at(i)) * (1.0 / 6.0));
+            curve.push_back(at(i + 1));
+        }
+        sink->bezier(curve);
+    } else {
+        sink->polyline(points, Closure::Open);
+    }
+    if (!e.hasArrowHead() || n < 2)
+        return;
+    const double size = e.arrowSize();
+    AcGePoint3d tip = e.vertexAt(0);
+    AcGeVector3d along = e.vertexAt(1) - tip;
+    const OcsAxes axes = axesOf(e.normal());
+    along = along - axes.zAxis * along.dotProduct(axes.zAxis);
+    // No room for the arrow on a first segment shorter than it.
+    if (!(size > 0.0) || along.length() < size)
+        return;
+    along.normalize();
+    AcGeVector3d side = axes.zAxis.crossProduct(along) * (size / 6.0);
+    AcGePoint3d base = tip + along * size;
+    Point2 head[] = {plan(f.toWorld, tip), plan(f.toWorld, base + side),
+                     plan(f.toWorld, base - side)};
+    sink->fill(head);
+}
+
+void DrawingWalk::Impl::blockReference(const AcDbBlockReference& e, const Look& look,
+                                       const Frame& f) {
+    Frame inner;
+    inner.toWorld = f.toWorld * e.blockTransform();
+    inner.byBlockColor = look.colorIndex;
+    inner.byBlockLayer = look.layer;
+    inner.depth = f.depth + 1;
+    walkBlock(e.blockTableRecord(), inner);
+    // Attributes stand in the reference's own space, not in the block's.
+    Frame attributes = f;
+    attributes.byBlockColor = look.colorIndex;
+    attributes.byBlockLayer = look.layer;
+    std::unique_ptr<AcDbObjectIterator> it(e.attributeIterator());
+    for (; it && !it->done(); it->step()) {
+        AcDbObjectPointer<AcDbAttribute> att(it->objectId(), AcDb::kForRead);
+        if (!att) {
+            ++counts.unreadable;
+            continue;
+        }
+        draw(*att.object(), attributes, false);
+    }
+    sink->setColor(look.color);
+}
+
+bool DrawingWalk::Impl::exploded(const AcDbEntity& e, const Frame& f) {
+    AcDbVoidPtrArray pieces;
+    if (e.explode(pieces) != Acad::eOk)
+        return false;
+    std::vector<std::unique_ptr<AcDbEntity>> owned;
+    for (int i = 0; i < pieces.length(); ++i)
+        owned.emplace_back(static_cast<AcDbEntity*>(pieces[i]));
+    for (const auto& piece : owned)
+        draw(*piece, f, false);
+    return !owned.empty();
+}
+
+DrawingWalk::DrawingWalk(const AcDbDatabase& db, PlotSpace space, FontRegistry& fonts)
+    : m_impl(std::make_unique<Impl>(db, space, fonts)) {}
+
+DrawingWalk::~DrawingWalk() = default;
+
+const PlotCounts& DrawingWalk::counts() const {
+    return m_impl->counts;
+}
+
+void DrawingWalk::operator()(PlotSink& sink) {
+    m_impl->counts = {};
+    m_impl->sink = &sink;
+    AcDbObjectId spaceId =
+        m_impl->space == PlotSpace::Paper ? m_impl->db.paperSpaceId() : m_impl->db.modelSpaceId();
+    m_impl->walkBlock(spaceId, Frame{});
+    m_impl->sink = nullptr;
+}
+
+DrawingPlotResult plot(const AcDbDatabase& db, const PlotSettings& settings,
+                       const std::filesystem::path& path) {
+    FontRegistry& fonts = settings.fonts ? *settings.fonts : FontRegistry::shared();
+    DrawingWalk walk(db, settings.space, fonts);
+    DrawingPlotResult result;
+    static_cast<PlotResult&>(result) =
+        writePlot([&walk](PlotSink& sink) { walk(sink); }, settings, path);
+    result.counts = walk.counts();
+    return result;
+}
+
+} // namespace cad::plot

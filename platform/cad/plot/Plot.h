@@ -1,0 +1,53 @@
+// Plotting a drawing: model space or paper space of a database onto a page
+// of PDF, SVG or PNG.
+#pragma once
+
+#include "platform/cad/plot/PlotSettings.h"
+#include "platform/cad/plot/PlotWriter.h"
+
+#include <filesystem>
+
+class AcDbDatabase;
+
+namespace cad::plot {
+
+/// What of a drawing a plot could not show.
+struct PlotCounts {
+    /// Entities drawn, block contents and attributes included.
+    std::size_t drawn = 0;
+    /// Entities that could not be opened (open for write elsewhere, say).
+    std::size_t unreadable = 0;
+    /// Entities of classes the plot does not draw and that do not explode
+    /// into ones it does (proxies, say).
+    std::size_t undrawable = 0;
+    /// Block references not followed because their block contains itself.
+    std::size_t recursiveBlocks = 0;
+};
+
+struct DrawingPlotResult : PlotResult {
+    PlotCounts counts;
+};
+
+/// Plots the space of `settings.space` of the drawing to `path`.
+///
+/// What is drawn: lines, circles, arcs, lightweight polylines (bulges as
+/// arcs), texts in every justification, attributes (not the invisible
+/// ones), attribute definitions outside blocks (as their tags), multiline
+/// texts, leaders with their arrow heads, block references with their
+/// contents (nested, through their transforms) and attributes, and any other
+/// entity that explodes into these (dimensions). Entities on layers that
+/// are off or frozen are not; inside a block, entities on layer "0" take the
+/// reference's layer. Colours: the entity's index, its layer's when by
+/// layer, the reference's when by block (7 at the top); index 7 prints
+/// black. Strokes all have the settings' line weight; polyline widths and
+/// linetypes are not drawn.
+///
+/// Texts take the font of their text style through the font registry (the
+/// settings' or the shared one); a font that cannot be found is drawn with
+/// the default font and reported once by the registry. The plot opens every
+/// object for read only; an entity that cannot be opened is counted and
+/// left out. Paper space plots the entities of the layout itself.
+DrawingPlotResult plot(const AcDbDatabase& db, const PlotSettings& settings,
+                       const std::filesystem::path& path);
+
+} // namespace cad::plot
