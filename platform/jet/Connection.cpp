@@ -152,18 +152,23 @@ void publish(const std::string& from, const std::string& to) {
         return;
     int error = errno;
     if (error == EINVAL || error == ENOSYS) {
-        // File systems without the no-replace rename: a hard link fails when
-        // the name is taken, which keeps the same guarantee.
+        // A file system without the no-replace rename: a hard link fails
+        // when the name is taken, which keeps the same guarantee.
         if (::link(from.c_str(), to.c_str()) == 0) {
             ::unlink(from.c_str());
             return;
         }
         error = errno;
-        if (error != EEXIST && ::access(to.c_str(), F_OK) != 0 &&
-            ::rename(from.c_str(), to.c_str()) == 0)
-            return;
-        if (error != EEXIST)
-            error = errno;
+        if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
+            // Nor hard links (some shared folders): look, then rename. Only
+            // a creator slipping in between the two could still be replaced.
+            if (::access(to.c_str(), F_OK) == 0)
+                error = EEXIST;
+            else if (::rename(from.c_str(), to.c_str()) == 0)
+                return;
+            else
+                error = errno;
+        }
     }
     if (error == EEXIST)
         throw DaoException(ErrorCode::AlreadyExists,

@@ -1,6 +1,8 @@
 // The DAO-named facade over the jet classes.
 #include "platform/jet/afxdao.h"
 
+#include "platform/win/FileLookup.h"
+
 #include <cassert>
 #include <cstdint>
 
@@ -86,6 +88,14 @@ auto daoCall(Call&& call) -> decltype(call()) {
     }
 }
 
+// Linux file names are case-sensitive, but the programs name their database
+// files as a Windows file system finds them (the leader plug-in even keeps
+// its paths in upper case), so a name whose exact spelling is missing is
+// looked up without regard to case. A new file keeps the name as given.
+std::string resolvedPath(const std::string& name) {
+    return name.empty() ? name : win::resolveCaseless(name).string();
+}
+
 [[noreturn]] void raise(jet::ErrorCode code, const std::string& description) {
     throw new CDaoException(static_cast<long>(code), description);
 }
@@ -164,9 +174,11 @@ void CDaoDatabase::Open(const std::string& name, bool exclusive, bool readOnly,
         raise(jet::ErrorCode::InvalidArgument, "Connect strings are not supported; the database '" +
                                                    name + "' is opened as a file.");
     daoCall([&] {
-        m_database.open(name, exclusive ? jet::OpenMode::Exclusive : jet::OpenMode::Shared,
+        m_database.open(resolvedPath(name),
+                        exclusive ? jet::OpenMode::Exclusive : jet::OpenMode::Shared,
                         readOnly ? jet::Access::ReadOnly : jet::Access::ReadWrite);
     });
+    m_name = name;
 }
 
 void CDaoDatabase::Create(const std::string& name, const std::string& locale, int options) {
@@ -174,7 +186,8 @@ void CDaoDatabase::Create(const std::string& name, const std::string& locale, in
     if (options & kEncrypt)
         raise(jet::ErrorCode::InvalidArgument,
               "The database '" + name + "' cannot be created encrypted; that is not supported.");
-    daoCall([&] { m_database.create(name, locale, options); });
+    daoCall([&] { m_database.create(resolvedPath(name), locale, options); });
+    m_name = name;
 }
 
 bool CDaoDatabase::IsOpen() const {
@@ -182,11 +195,12 @@ bool CDaoDatabase::IsOpen() const {
 }
 
 std::string CDaoDatabase::GetName() const {
-    return m_database.name();
+    return m_database.isOpen() ? m_name : std::string();
 }
 
 void CDaoDatabase::Close() {
     m_database.close();
+    m_name.clear();
 }
 
 void CDaoDatabase::Execute(const std::string& sql, int options) {

@@ -143,13 +143,19 @@ public:
     CDaoDatabase& operator=(const CDaoDatabase&) = delete;
 
     /// Opens an existing file; never creates one. `connect` must be empty.
+    /// When no file has the exact name, one whose name differs only in
+    /// letter case is opened (as on the file system the programs were
+    /// written for); likewise for the folders of the path.
     void Open(const std::string& name, bool exclusive = false, bool readOnly = false,
               const std::string& connect = "");
-    /// Creates a new file (refusing one that exists) and opens it. `options`
-    /// is the version (dbVersion30); encryption is not supported.
+    /// Creates a new file (refusing one that exists, in any letter case) and
+    /// opens it. The folders of the path are found as Open finds them; the
+    /// file gets the name as given. `options` is the version (dbVersion30);
+    /// encryption is not supported.
     void Create(const std::string& name, const std::string& locale = dbLangGeneral,
                 int options = dbVersion30);
     bool IsOpen() const;
+    /// The name as the caller gave it to Open or Create; empty when closed.
     std::string GetName() const;
     void Close();
 
@@ -166,6 +172,7 @@ private:
     friend class CDaoRecordset;
 
     jet::Database m_database;
+    std::string m_name;
     long m_recordsAffected = 0;
 };
 

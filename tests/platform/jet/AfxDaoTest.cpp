@@ -3,10 +3,12 @@
 // pointers that the catcher deletes.
 #include "platform/jet/afxdao.h"
 
+#include "platform/jet/Database.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 
@@ -167,6 +169,37 @@ TEST_F(Facade, RefusalsArriveAsExceptionsToo) {
     CDaoTableDef noTable(nullptr);
     daoFailure([&] { noTable.Open("t"); });
     EXPECT_FALSE(noTable.IsOpen());
+}
+
+TEST_F(Facade, FileNamesAreFoundWithoutRegardToCase) {
+    // The leader plug-in keeps its database path in upper case.
+    auto upper = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::string lower = (folder / "brqldr.mdb").string();
+    {
+        jet::Database made;
+        made.create(lower);
+        made.execute("CREATE TABLE GeneralLdr (Category TEXT(50))");
+    }
+    CDaoDatabase db;
+    db.Open(upper(lower));
+    EXPECT_EQ(db.GetName(), upper(lower));
+    CDaoTableDef table(&db);
+    table.Open("GeneralLdr");
+    table.Close();
+    db.Close();
+    EXPECT_EQ(db.GetName(), "");
+
+    long code = 0;
+    daoFailure([&] { CDaoDatabase().Create(upper(lower)); }, &code);
+    EXPECT_EQ(code, 3204);
+    std::string master = upper((folder / "BRQ3.MDB").string());
+    CDaoDatabase created;
+    created.Create(master);
+    EXPECT_TRUE(std::filesystem::exists(folder / "BRQ3.MDB"));
 }
 
 TEST(COleVariantValues, ConstructorsSetTheirTags) {
