@@ -160,6 +160,8 @@ void Control::removeChild(Control& child) {
     }
     std::unique_ptr<Control> gone = std::move(*it);
     m_children.erase(it);
+    // Detached, whatever the removed control still does reaches no one.
+    gone->attach(nullptr, nullptr);
     // An in-place editor often closes itself from its own key handler; the
     // dialog keeps it alive until the action that closed it is over.
     if (m_dialog)

@@ -2,6 +2,7 @@
 // notifications to handlers, the keyboard interface, and user actions.
 #include "platform/ui/Dialog.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -229,6 +230,10 @@ int Dialog::doModal(Window* owner) {
         return kDialogFailed;
     }
     return b->runModal(*this, owner);
+}
+
+int Dialog::doModal() {
+    return doModal(mainWindow());
 }
 
 void Dialog::endDialog(int result) {

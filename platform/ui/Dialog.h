@@ -52,6 +52,8 @@ public:
     /// kDialogFailed. onInitDialog runs first; the controls keep their state
     /// after the dialog closes.
     int doModal(Window* owner);
+    /// Runs the dialog modally over the program's main window.
+    int doModal();
     /// Ends the modal run with `result` once the current handler returns.
     void endDialog(int result);
     bool isEnded() const { return m_ended; }

@@ -496,4 +496,8 @@ void TextBackend::setWaitCursor(bool shown) {
     m_events.push_back(shown ? "wait cursor on" : "wait cursor off");
 }
 
+TextBackend* installedTextBackend() {
+    return dynamic_cast<TextBackend*>(backend());
+}
+
 } // namespace ui::text

@@ -110,4 +110,8 @@ private:
     std::vector<std::string> m_events;
 };
 
+/// The installed backend when it is a text backend, else null: how a host
+/// reaches handleLineWithoutDialog and idle.
+TextBackend* installedTextBackend();
+
 } // namespace ui::text
