@@ -531,6 +531,9 @@ ActionResult Dialog::performOn(Control& control, const Action& action) {
             return ActionResult::ok();
         }
         if (auto* list = dynamic_cast<ListView*>(&control)) {
+            if (action.row < 0 && action.column < 0)
+                return ActionResult::refused(name +
+                                             ": CLICK on a list view needs a row (and a column)");
             if (action.row < 0 || action.row >= list->rowCount())
                 return ActionResult::refused(name + " has no row " + std::to_string(action.row));
             if (action.column >= list->columnCount())

@@ -5,7 +5,8 @@
 //   DLG SET <id> <text>              type text into an edit or typeable
 //                                    drop-down (the rest of the line; in a
 //                                    multi-line edit "\n" is a line break)
-//   DLG CHECK <id> ON|OFF            set a check box or radio (clicks it)
+//   DLG CHECK <id> ON|OFF            set a check box or radio (clicks it when
+//                                    its state differs)
 //   DLG CLICK <id> [<row> [<col>]]   press a button; click a list view cell;
 //                                    click a custom control at pixel x y
 //   DLG SELECT <id> <index>|"text"   choose in a drop-down, list box or list

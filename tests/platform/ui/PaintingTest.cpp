@@ -209,7 +209,10 @@ TEST(OwnerDrawnList, AClickOpensAnEditorOverTheCellThatEnterCommitsAndCloses) {
         EXPECT_EQ(dialog.list.value(1), 2.5);
         EXPECT_FALSE(dialog.isEnded()) << "Enter went to the editor, not to the default button";
     });
-    ui.queue("DLG SELECT 2001 0");
+    ui.queue("DLG CLICK 2001 0 1");
+    ui.step([&] {
+        EXPECT_EQ(dialog.list.editor()->text(), "12") << "a click on a cell opens its editor too";
+    });
     ui.queue("DLG SET 101 abc");
     ui.queue("DLG KEY 101 ESC");
     ui.step([&] {
@@ -221,6 +224,7 @@ TEST(OwnerDrawnList, AClickOpensAnEditorOverTheCellThatEnterCommitsAndCloses) {
         EXPECT_EQ(dialog.list.editor(), nullptr) << "a click below the rows opens nothing";
         EXPECT_EQ(dialog.list.selectedRow(), -1);
     });
+    ui.queue("DLG CLICK 2001");
     ui.queue("DLG CLICK 2002");
     ui.queue("DLG KEY 2002 ENTER");
     ui.queue("DLG KEY 2001 ENTER");
@@ -229,6 +233,10 @@ TEST(OwnerDrawnList, AClickOpensAnEditorOverTheCellThatEnterCommitsAndCloses) {
     EXPECT_EQ(dialog.list.rowCount(), 4) << "Enter on the focused Add button pressed Add";
     EXPECT_THAT(ui.transcript(),
                 HasSubstr("    1: \"\" | \"1.23457\"\n    101 edit \"1.23457\" caret 7 focus\n"));
+    EXPECT_THAT(
+        ui.transcript(),
+        HasSubstr(
+            "DLG: control 2001 (list view): CLICK on a list view needs a row (and a column)\n"));
     auto paints = ui.paintsOf("Owner Drawn", 2001);
     ASSERT_GE(paints.size(), 3u);
     bool showsCommitted = false;
