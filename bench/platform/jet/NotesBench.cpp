@@ -1,7 +1,7 @@
 // Note-table figures: how fast 100,000 general notes (Category, Desc, Note,
 // as the leader plug-in keeps them) go in, are found by category and
 // description with and without an index on those columns, and are read in
-// a full scan.
+// a full scan. Rates are by wall-clock time, since inserts wait for the disk.
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TableDef.h"
@@ -106,7 +106,7 @@ void BM_InsertInOneTransaction(benchmark::State& state) {
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * state.iterations(),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_InsertInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertInOneTransaction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_InsertThroughTableRecordset(benchmark::State& state) {
     int run = 0;
@@ -129,7 +129,10 @@ void BM_InsertThroughTableRecordset(benchmark::State& state) {
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kRows) * state.iterations(),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_InsertThroughTableRecordset)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertThroughTableRecordset)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // Every insert its own transaction, as a caller without one gets: each
 // waits for the file to reach the disk.
@@ -146,7 +149,7 @@ void BM_InsertEachOnItsOwn(benchmark::State& state) {
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(kBatch) * state.iterations(),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_InsertEachOnItsOwn)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertEachOnItsOwn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The lookup of one general note by its category and description.
 void BM_LookupByCategoryAndDescription(benchmark::State& state) {
@@ -170,7 +173,8 @@ BENCHMARK(BM_LookupByCategoryAndDescription)
     ->ArgName("indexed")
     ->Arg(0)
     ->Arg(1)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The description list of one category (1,000 rows each), sorted.
 void BM_ListDescriptionsOfACategory(benchmark::State& state) {
@@ -196,7 +200,8 @@ BENCHMARK(BM_ListDescriptionsOfACategory)
     ->ArgName("indexed")
     ->Arg(0)
     ->Arg(1)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_FullScan(benchmark::State& state) {
     jet::Database& db = notes(false);
@@ -214,7 +219,7 @@ void BM_FullScan(benchmark::State& state) {
     state.counters["rows/s"] =
         benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FullScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
