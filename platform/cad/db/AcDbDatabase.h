@@ -164,8 +164,9 @@ public:
 
     // --- files (the persistence engine, platform/cad/db/persist/) -----------
     /// Reads a native drawing into this database, which must be empty (built
-    /// without the default drawing). On failure the database stays empty and
-    /// lastFileError() says what was wrong, in which file, where.
+    /// without the default drawing). On failure lastFileError() says what was
+    /// wrong, in which file, where, and the database holds a partial drawing
+    /// to be discarded: read into a new database and swap on success.
     Acad::ErrorStatus readDwgFile(const char* fileName);
     /// Writes the drawing atomically (temporary file, flush, <name>.bak of
     /// the previous file, rename) and makes fileName the drawing's name. On
