@@ -58,7 +58,7 @@ const GoodLine kGoodLines[] = {
     {"DLG FOCUS 1004", ActionKind::Focus, 1004, "", -1},
     {"DLG CLOSE", ActionKind::Close, 0, "", -1},
     {"DLG YES", ActionKind::Answer, 0, "", -1},
-    {"  DLG FILE /tmp/with blank/BRQ3.mdb", ActionKind::File, 0, "/tmp/with blank/BRQ3.mdb", -1},
+    {"  DLG FILE shared folder/BRQ3.mdb", ActionKind::File, 0, "shared folder/BRQ3.mdb", -1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoodLines, testing::ValuesIn(kGoodLines));
