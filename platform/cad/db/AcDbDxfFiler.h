@@ -36,15 +36,20 @@ public:
     /// valid until the next read: do not release them. Ids (codes 320-369,
     /// 390-399) come as entity names (resval.rlname; acdbGetObjectId gives
     /// the id). Answers eEndOfObject, without reading and without changing
-    /// filerStatus(), when the object's data is used up (the next group is a
-    /// 0 or the data ended); eEndOfFile past the end.
+    /// filerStatus(), when the object's data is used up: the next group is a
+    /// 0, or xdata (1000 and up) while readingExtendedData() is false, or the
+    /// data ended. So a class that reads "until not eOk" stops before the
+    /// xdata, which AcDbObject::dxfIn reads with readingExtendedData() set.
     virtual Acad::ErrorStatus readItem(resbuf* item) = 0;
     Acad::ErrorStatus readResBuf(resbuf* item) { return readItem(item); }
     /// Makes the group just read the next one to read again (one level).
     virtual void pushBackItem() = 0;
     virtual Adesk::Boolean atEOF() = 0;
-    /// The next group starts a new object (a 0 group) or the data ended.
+    /// readItem would answer eEndOfObject (see there).
     virtual Adesk::Boolean atEndOfObject() = 0;
+    /// Whether xdata groups are being read (set by AcDbObject::dxfIn).
+    bool readingExtendedData() const { return m_readingXData; }
+    void setReadingExtendedData(bool reading) { m_readingXData = reading; }
     /// True, consuming the marker, when the next group is 100 with exactly
     /// this name; otherwise false and nothing is consumed.
     virtual Adesk::Boolean atSubclassData(const char* subClassName);
@@ -106,4 +111,5 @@ protected:
 private:
     Acad::ErrorStatus m_status = Acad::eOk;
     int m_precision = AcDb::kMaxPrec;
+    bool m_readingXData = false;
 };

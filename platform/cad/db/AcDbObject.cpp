@@ -901,13 +901,18 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
         return es;
     // Whatever the class left unread before its xdata is skipped; the xdata
     // is taken as filed (the reader has registered its applications).
-    std::vector<cad::DxfItem> xdata;
     resbuf rb{};
     while ((es = filer->readItem(&rb)) == Acad::eOk) {
-        if (rb.restype >= AcDb::kDxfXdAsciiString && rb.restype <= AcDb::kDxfXdMax &&
-            (rb.restype == AcDb::kDxfRegAppName || !xdata.empty()))
+    }
+    if (es != Acad::eEndOfObject)
+        return es;
+    std::vector<cad::DxfItem> xdata;
+    filer->setReadingExtendedData(true);
+    while ((es = filer->readItem(&rb)) == Acad::eOk) {
+        if (rb.restype == AcDb::kDxfRegAppName || !xdata.empty())
             xdata.push_back(cad::dxfItemFromResbuf(rb));
     }
+    filer->setReadingExtendedData(false);
     if (es != Acad::eEndOfObject)
         return es;
     if (!xdata.empty() || m_extras)

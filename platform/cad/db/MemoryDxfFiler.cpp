@@ -46,7 +46,9 @@ Adesk::Boolean MemoryDxfFiler::atEOF() {
 }
 
 Adesk::Boolean MemoryDxfFiler::atEndOfObject() {
-    return m_readPos >= m_items.size() || m_items[m_readPos].code == 0;
+    if (m_readPos >= m_items.size() || m_items[m_readPos].code == 0)
+        return true;
+    return !readingExtendedData() && m_items[m_readPos].code >= AcDb::kDxfXdAsciiString;
 }
 
 Acad::ErrorStatus MemoryDxfFiler::writeGroup(const resbuf& item, int) {
