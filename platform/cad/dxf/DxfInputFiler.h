@@ -30,6 +30,14 @@ public:
     /// data to the frame that reads it after the fields.
     void setStopAtExtendedData(bool stop) { m_stopAtXData = stop; }
 
+    /// Starts the next object: forgets a group pushed back by the last one
+    /// and clears the status it left.
+    void startObject() {
+        m_pushedBack = false;
+        m_haveLast = false;
+        resetFilerStatus();
+    }
+
     AcDb::FilerType filerType() const override { return AcDb::kFileFiler; }
     AcDbDatabase* database() const override { return m_db; }
 

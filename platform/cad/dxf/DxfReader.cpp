@@ -26,6 +26,7 @@
 #include "platform/cad/db/AcDbTextStyleTable.h"
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/HeaderVariables.h"
+#include "platform/cad/db/MemoryDwgFiler.h"
 #include "platform/cad/dxf/DxfInputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
 #include "platform/cad/dxf/TagReader.h"
@@ -89,6 +90,12 @@ private:
     bool isZero(const Tag& tag, std::string_view value) const {
         return tag.code == 0 && trimBlanks(tag.value) == value;
     }
+    /// A 0 group that frames sections and tables, never an object's name.
+    bool isSectionWord(const Tag& tag) const {
+        std::string_view v = trimBlanks(tag.value);
+        return tag.code == 0 && (v == "SECTION" || v == "ENDSEC" || v == "EOF" || v == "TABLE" ||
+                                 v == "ENDTAB" || v == "BLOCK" || v == "ENDBLK");
+    }
     /// Skips groups up to the next 0 group (left unread).
     bool skipToZero();
 
@@ -111,6 +118,9 @@ private:
     bool readXData(AcDbObject& obj, AcDbObjectId id);
     bool attach(AcDbObjectId containerId, const std::vector<AcDbObjectId>& members,
                 const char* what);
+    /// Gives an entity the entities it owns (a block reference its
+    /// attributes); false when its class keeps no such list.
+    bool attachOwned(AcDbObjectId ownerId, const std::vector<AcDbObjectId>& members);
     void applyHeader();
     void warn(std::string text) { m_report.warnings.push_back(std::move(text)); }
 
@@ -124,10 +134,16 @@ private:
     std::uint64_t m_fileSeed = 0;
     DbInternals::RootIds m_roots;
     std::vector<std::pair<AcDbObjectId, std::vector<AcDbObjectId>>> m_tableRecords;
-    std::unordered_map<const void*, std::vector<AcDbObjectId>> m_blockEntities; ///< by record stub
+    std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> m_blockEntities; ///< by record
     std::vector<AcDbObjectId> m_blockOrder;
     std::map<std::string, std::size_t> m_notKept;    ///< table records not kept, by table
     std::map<std::string, std::size_t> m_proxyKinds; ///< proxies by DXF name
+    /// The entity whose attributes or vertices are being read, and their
+    /// DXF name.
+    AcDbObjectId m_sequenceOwner;
+    std::string_view m_sequenceChild;
+    std::vector<AcDbObjectId> m_sequenceOwners;
+    std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> m_ownedEntities; ///< by owner
     /// Objects that came without a handle: added when every handle of the
     /// file is known, so they cannot take one that a later object carries.
     std::vector<std::pair<AcDbObject*, AcDbObjectId>> m_handleless;
@@ -365,6 +381,7 @@ bool Reader::readXData(AcDbObject& obj, AcDbObjectId id) {
     if (tag.code != 1001) {
         return true;
     }
+    m_filer.startObject();
     m_filer.setStopAtExtendedData(false);
     resbuf* head = nullptr;
     resbuf** tail = &head;
@@ -438,12 +455,14 @@ bool Reader::readObject(const Tag& start, Place place, AcDbObjectId& id) {
         }
         m_filer.noteHandle(handle);
     }
-    m_filer.resetFilerStatus();
+    m_filer.startObject();
     Acad::ErrorStatus es = obj->dxfInFields(&m_filer);
     if (es != Acad::eOk || m_tags.failed()) {
         if (!m_tags.failed()) {
-            fail(start.line, "expected the data of a " + type + " (its class answered status " +
-                                 std::to_string(es) + ")");
+            fail(m_tags.lastLine() ? m_tags.lastLine() : start.line,
+                 "expected the data of a " + type + " (the object of line " +
+                     std::to_string(start.line) + "; its class answered status " +
+                     std::to_string(es) + ")");
         }
         if (id.isNull()) {
             delete obj;
@@ -483,6 +502,44 @@ bool Reader::attach(AcDbObjectId containerId, const std::vector<AcDbObjectId>& m
         return true;
     }
     return fail(0, std::string("internal error: the ") + what + " is not a container");
+}
+
+bool Reader::attachOwned(AcDbObjectId ownerId, const std::vector<AcDbObjectId>& members) {
+    // An entity that owns entities files them last in its DWG data: an
+    // Int32 count and the ids as hard owners (a block reference its
+    // attributes). DXF names no member in the owner, so the owner is filed
+    // out through a copy filer, its empty list replaced by the members, and
+    // filed back in: its own code takes them. An owner whose data does not
+    // end in an empty list keeps its members by their owner ids only.
+    AcDbObject* owner = DbInternals::peek(ownerId);
+    if (!owner || AcDbProxyEntity::cast(owner)) {
+        return false;
+    }
+    AcDbObject* open = nullptr;
+    if (acdbOpenAcDbObject(open, ownerId, AcDb::kForWrite) != Acad::eOk) {
+        return false;
+    }
+    cad::MemoryDwgFiler out(&m_db, AcDb::kCopyFiler);
+    bool ok = open->dwgOutFields(&out) == Acad::eOk;
+    std::vector<std::uint8_t> bytes = out.buffer();
+    const std::uint8_t emptyList[5] = {static_cast<std::uint8_t>(cad::DwgItemType::kInt32), 0, 0, 0,
+                                       0};
+    ok = ok && bytes.size() >= 5 &&
+         std::memcmp(bytes.data() + bytes.size() - 5, emptyList, sizeof emptyList) == 0;
+    if (ok) {
+        bytes.resize(bytes.size() - 5);
+        cad::MemoryDwgFiler tail(&m_db, AcDb::kCopyFiler);
+        tail.writeInt32(static_cast<Adesk::Int32>(members.size()));
+        for (AcDbObjectId member : members) {
+            tail.writeHardOwnershipId(member);
+        }
+        bytes.insert(bytes.end(), tail.buffer().begin(), tail.buffer().end());
+        cad::MemoryDwgFiler in(&m_db, AcDb::kCopyFiler);
+        in.setBuffer(std::move(bytes));
+        ok = open->dwgInFields(&in) == Acad::eOk;
+    }
+    DbInternals::closeQuietly(*open);
+    return ok;
 }
 
 bool Reader::tables() {
@@ -586,7 +643,7 @@ bool Reader::table(const Tag& start) {
         return fail(start.line, "expected a handle of its own for the " + name + " table");
     }
     m_filer.noteHandle(handle);
-    m_filer.resetFilerStatus();
+    m_filer.startObject();
     es = tableObj->dxfInFields(&m_filer);
     bool ok = es == Acad::eOk && !m_tags.failed() && readXData(*tableObj, tableId);
     DbInternals::closeQuietly(*tableObj);
@@ -604,7 +661,7 @@ bool Reader::table(const Tag& start) {
             }
             return true;
         }
-        if (tag.code != 0) {
+        if (tag.code != 0 || isSectionWord(tag)) {
             return failFound(tag, "a table record or 0 ENDTAB");
         }
         AcDbObjectId id;
@@ -693,7 +750,7 @@ bool Reader::blocks() {
             if (isZero(tag, "ENDBLK")) {
                 break;
             }
-            if (tag.code != 0) {
+            if (tag.code != 0 || isSectionWord(tag)) {
                 return failFound(tag, "an entity or 0 ENDBLK");
             }
             if (!readEntity(tag, recordId)) {
@@ -713,7 +770,7 @@ bool Reader::entitiesSection() {
         if (isZero(tag, "ENDSEC")) {
             return true;
         }
-        if (tag.code != 0) {
+        if (tag.code != 0 || isSectionWord(tag)) {
             return failFound(tag, "an entity or 0 ENDSEC");
         }
         if (!readEntity(tag, AcDbObjectId::kNull)) {
@@ -724,9 +781,11 @@ bool Reader::entitiesSection() {
 }
 
 bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
+    std::string_view type = trimBlanks(start.value);
     // SEQEND only closes the entities an entity owns (attributes, vertices);
     // the writer makes it again.
-    if (isZero(start, "SEQEND")) {
+    if (type == "SEQEND") {
+        m_sequenceOwner = AcDbObjectId::kNull;
         Tag tag;
         if (m_tags.next(tag)) {
             std::uint64_t h = 0;
@@ -744,20 +803,35 @@ bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
     if (id.isNull()) {
         return true;
     }
-    const AcDbObject* obj = DbInternals::peek(id);
-    AcDbObjectId owner = obj ? obj->ownerId() : AcDbObjectId::kNull;
+    AcDbObject* obj = DbInternals::peek(id);
+    // The attributes of a block reference and the vertices of a polyline
+    // follow their owner up to a SEQEND. Writers differ in what they put in
+    // their 330 (the owner entity, or the block of the owner), so the order
+    // of the file decides.
+    if (!m_sequenceOwner.isNull() && type == m_sequenceChild) {
+        DbInternals::setOwnerQuietly(*obj, m_sequenceOwner);
+        m_ownedEntities[m_sequenceOwner].push_back(id);
+        return true;
+    }
+    m_sequenceOwner = AcDbObjectId::kNull;
+    AcDbObjectId owner = obj->ownerId();
     const AcDbObject* ownerObj = DbInternals::peek(owner);
     if (ownerObj && AcDbEntity::cast(ownerObj)) {
-        return true; // owned by the entity before it (an attribute, a vertex)
+        m_ownedEntities[owner].push_back(id);
+        return true;
+    }
+    if (type == "INSERT" || type == "POLYLINE") {
+        m_sequenceOwner = id;
+        m_sequenceChild = type == "INSERT" ? "ATTRIB" : "VERTEX";
+        m_sequenceOwners.push_back(id);
     }
     if (!block.isNull()) {
         owner = block;
     } else if (!AcDbBlockTableRecord::cast(ownerObj)) {
-        // Files without owner handles: 67 tells the space, which the
-        // entity's own filing has read.
+        // Files without owner handles: model space.
         owner = m_db.modelSpaceId();
     }
-    m_blockEntities[owner.stub()].push_back(id);
+    m_blockEntities[owner].push_back(id);
     return true;
 }
 
@@ -767,7 +841,7 @@ bool Reader::objectsSection() {
         if (isZero(tag, "ENDSEC")) {
             return true;
         }
-        if (tag.code != 0) {
+        if (tag.code != 0 || isSectionWord(tag)) {
             return failFound(tag, "an object or 0 ENDSEC");
         }
         AcDbObjectId id;
@@ -807,10 +881,14 @@ void Reader::applyHeader() {
             rb.resval.rstring = const_cast<char*>(value.text.c_str());
             break;
         }
-        if (!value.info->writable && std::strcmp(value.info->name, "DWGCODEPAGE") != 0) {
+        Acad::ErrorStatus es = Acad::eOk;
+        if (!std::strcmp(value.info->name, "DWGCODEPAGE")) {
+            es = m_db.setDwgcodepage(value.text.c_str());
+        } else if (!value.info->writable) {
             continue;
+        } else {
+            es = cad::setHeaderVariable(m_db, value.info->name, rb);
         }
-        Acad::ErrorStatus es = cad::setHeaderVariable(m_db, value.info->name, rb);
         if (es != Acad::eOk) {
             warn("line " + std::to_string(value.line) + ": $" + value.info->name +
                  " was not taken (status " + std::to_string(es) + ")");
@@ -852,7 +930,12 @@ DxfReport Reader::run() {
         } else if (section == "TABLES") {
             ok = tables();
             if (ok) {
-                // Entities look their layers up by name while they are read.
+                // Entities look their layers and styles up by name while
+                // they are read: the tables are complete from here on.
+                for (const auto& [tableId, records] : m_tableRecords) {
+                    ok = ok && attach(tableId, records, "table");
+                }
+                m_tableRecords.clear();
                 DbInternals::setRootIds(m_db, m_roots);
             }
         } else if (section == "BLOCKS") {
@@ -877,18 +960,22 @@ DxfReport Reader::run() {
         m_report.message = "expected a BLOCK_RECORD table with *MODEL_SPACE, found none";
         return m_report;
     }
-    for (const auto& [tableId, records] : m_tableRecords) {
-        if (!attach(tableId, records, "table")) {
-            m_report.message = m_tags.error().text();
-            return m_report;
-        }
-    }
     for (AcDbObjectId rec : m_blockOrder) {
-        auto found = m_blockEntities.find(rec.stub());
+        auto found = m_blockEntities.find(rec);
         if (found != m_blockEntities.end() && !attach(rec, found->second, "block")) {
             m_report.message = m_tags.error().text();
             return m_report;
         }
+    }
+    for (AcDbObjectId owner : m_sequenceOwners) {
+        auto found = m_ownedEntities.find(owner);
+        if (found != m_ownedEntities.end()) {
+            attachOwned(owner, found->second);
+            m_ownedEntities.erase(found);
+        }
+    }
+    for (const auto& [owner, members] : m_ownedEntities) {
+        attachOwned(owner, members);
     }
     for (auto& [obj, owner] : m_handleless) {
         AcDbObjectId id;

@@ -469,7 +469,9 @@ bool Writer::writeEntity(AcDbObjectId id, bool paperSpace) {
             return false;
         }
     }
-    const auto* owner = AcDbEntity::cast(DbInternals::peek(id));
+    AcDbEntity* owner = nullptr;
+    acdbOpenObject(owner, id, AcDb::kForRead);
+    ReadGuard guard{owner};
     m_out.writeString(0, "SEQEND");
     m_out.writeHandle(5, newHandle());
     m_out.writeHandle(330, id.handle().value());
@@ -488,10 +490,12 @@ bool Writer::writeEntity(AcDbObjectId id, bool paperSpace) {
 void Writer::blocks() {
     beginSection("BLOCKS");
     for (AcDbObjectId recId : m_blockRecords) {
-        const auto* btr = AcDbBlockTableRecord::cast(DbInternals::peek(recId));
-        if (!btr) {
-            continue;
+        AcDbBlockTableRecord* btr = nullptr;
+        if (acdbOpenObject(btr, recId, AcDb::kForRead) != Acad::eOk) {
+            fail("cannot open the block record with handle " + recId.handle().text());
+            return;
         }
+        ReadGuard guard{btr};
         const bool paper = recId == m_db.paperSpaceId();
         const bool layout = recId == m_db.modelSpaceId() || paper;
         const std::string& name = btr->nameRef();

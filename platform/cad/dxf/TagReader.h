@@ -40,6 +40,8 @@ public:
 
     /// The number of the line the next group code is expected on.
     std::uint32_t line() const { return m_line; }
+    /// The line of the group code read last (0 before the first).
+    std::uint32_t lastLine() const { return m_last.line; }
     /// Bytes consumed so far.
     std::size_t offset() const { return m_pos; }
 

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -54,6 +55,11 @@ std::vector<cad::DxfItem> xdataItems(const AcDbObject& obj) {
     acutRelRb(chain);
     return items;
 }
+
+struct Closer {
+    AcDbObject* obj;
+    ~Closer() { obj->close(); }
+};
 
 std::string handleOf(AcDbObjectId id) {
     return id.isNull() ? "0" : id.handle().text();
@@ -132,21 +138,23 @@ std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& ac
     std::ostringstream diff;
     auto& actualDb = const_cast<AcDbDatabase&>(actual);
     cad::DbInternals::forEachObject(expected, [&](AcDbObjectId id) {
-        const AcDbObject* a = cad::DbInternals::peek(id);
-        if (!a || a->isErased()) {
-            return;
+        AcDbObject* a = nullptr;
+        if (acdbOpenAcDbObject(a, id, AcDb::kForRead) != Acad::eOk) {
+            return; // erased
         }
+        Closer closeA{a};
         const std::string h = id.handle().text();
         AcDbObjectId otherId;
         if (actualDb.getAcDbObjectId(otherId, false, id.handle()) != Acad::eOk) {
             diff << h << " (" << a->isA()->name() << ") is missing\n";
             return;
         }
-        const AcDbObject* b = cad::DbInternals::peek(otherId);
-        if (!b) {
-            diff << h << " has no object\n";
+        AcDbObject* b = nullptr;
+        if (acdbOpenAcDbObject(b, otherId, AcDb::kForRead) != Acad::eOk) {
+            diff << h << " cannot be opened\n";
             return;
         }
+        Closer closeB{b};
         if (std::string(a->isA()->name()) != b->isA()->name()) {
             diff << h << " is a " << b->isA()->name() << ", not a " << a->isA()->name() << "\n";
             return;
@@ -189,25 +197,36 @@ std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& ac
                      << nb->offset << " " << handleOf(nb->target) << "\n";
             }
         }
+        // Containers: every member of the expected one is in the actual one,
+        // in the same order (another writer may add members of its own).
+        auto contains = [](const std::vector<AcDbObjectId>& want,
+                           const std::vector<AcDbObjectId>& have) {
+            std::size_t at = 0;
+            for (AcDbObjectId w : want) {
+                while (at < have.size() && handleOf(have[at]) != handleOf(w)) {
+                    ++at;
+                }
+                if (at == have.size()) {
+                    return false;
+                }
+            }
+            return true;
+        };
         if (const auto* da = AcDbDictionary::cast(a)) {
             const auto* db = AcDbDictionary::cast(b);
-            if (da->numEntries() != db->numEntries()) {
-                diff << h << " has " << db->numEntries() << " entries, not " << da->numEntries()
-                     << "\n";
+            std::unique_ptr<AcDbDictionaryIterator> it(da->newIterator());
+            for (; !it->done(); it->next()) {
+                AcDbObjectId other;
+                if (db->getAt(it->name(), other) != Acad::eOk ||
+                    handleOf(other) != handleOf(it->objectId())) {
+                    diff << h << " lacks the entry \"" << it->name() << "\"\n";
+                }
             }
         }
         if (const auto* ta = AcDbSymbolTable::cast(a)) {
             const auto* tb = AcDbSymbolTable::cast(b);
-            std::string la;
-            std::string lb;
-            for (AcDbObjectId r : ta->recordIds()) {
-                la += handleOf(r) + " ";
-            }
-            for (AcDbObjectId r : tb->recordIds()) {
-                lb += handleOf(r) + " ";
-            }
-            if (la != lb) {
-                diff << h << " records [" << lb << "] != [" << la << "]\n";
+            if (!contains(ta->recordIds(), tb->recordIds())) {
+                diff << h << " lacks records\n";
             }
         }
         if (const auto* sa = AcDbSymbolTableRecord::cast(a)) {
@@ -219,16 +238,8 @@ std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& ac
         }
         if (const auto* ba = AcDbBlockTableRecord::cast(a)) {
             const auto* bb = AcDbBlockTableRecord::cast(b);
-            std::string la;
-            std::string lb;
-            for (AcDbObjectId e : ba->entityIds()) {
-                la += handleOf(e) + " ";
-            }
-            for (AcDbObjectId e : bb->entityIds()) {
-                lb += handleOf(e) + " ";
-            }
-            if (la != lb) {
-                diff << h << " entities [" << lb << "] != [" << la << "]\n";
+            if (!contains(ba->entityIds(), bb->entityIds())) {
+                diff << h << " lacks entities\n";
             }
         }
     });

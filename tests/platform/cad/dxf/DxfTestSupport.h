@@ -18,9 +18,11 @@ namespace dxf_test {
 /// and a group.
 void buildSampleDrawing(AcDbDatabase& db);
 
-/// Compares two drawings by handle: the same objects of the same classes,
-/// owners, reactors, extension dictionaries, xdata, dictionary entries,
-/// table records and TestNote fields. Empty when equal, else what differs.
+/// Compares two drawings by handle: every object of `expected` is in
+/// `actual` with the same class, owner, reactors, extension dictionary,
+/// xdata and TestNote fields, and every entry, record and block entity of
+/// it too (in order; `actual` may have more). Empty when so, else what
+/// differs. Compare both ways for equality.
 std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& actual);
 
 /// Runs Debian's python (/usr/bin/python3) on a script with arguments and
