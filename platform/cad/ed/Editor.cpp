@@ -186,6 +186,11 @@ void Editor::setOutput(std::function<void(std::string_view)> sink) {
 void Editor::write(std::string_view text) {
     if (text.empty())
         return;
+    if (m_echoPending) {
+        m_echoPending = false;
+        if (text.front() != '\n')
+            m_output("\n");
+    }
     m_output(text);
     m_atLineStart = text.back() == '\n';
 }
@@ -215,7 +220,13 @@ void Editor::vprintf(const char* format, std::va_list args) {
     write(big);
 }
 
+void Editor::echo(std::string_view answer) {
+    write(answer);
+    m_echoPending = true;
+}
+
 void Editor::finishLine() {
+    m_echoPending = false;
     if (!m_atLineStart)
         write("\n");
 }
@@ -321,22 +332,25 @@ RunOutcome Editor::run() {
             return RunOutcome::EndOfInput;
         case AnswerKind::Enter:
         case AnswerKind::Cancel:
+            if (answer.echo == Echo::Answers)
+                echo("");
+            break;
         case AnswerKind::Entity:
         case AnswerKind::SelectionSet:
             break;
         case AnswerKind::Dialog:
             if (answer.echo == Echo::Answers)
-                write(answer.text);
+                echo(answer.text);
             handleDialogLine(answer.text);
             break;
         case AnswerKind::Lisp:
             if (answer.echo == Echo::Answers)
-                write(answer.text);
+                echo(answer.text);
             evaluateLisp(answer.text);
             break;
         case AnswerKind::Text: {
             if (answer.echo == Echo::Answers)
-                write(answer.text);
+                echo(answer.text);
             std::string_view name = answer.text;
             if (name.front() == '\'')
                 name.remove_prefix(1);

@@ -79,6 +79,10 @@ public:
     void write(std::string_view text);
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void vprintf(const char* format, std::va_list args);
+    /// Writes an answer read from a script or piped input after its prompt,
+    /// as the terminal would show it; the next output starts a new line
+    /// (the answer ended with Enter) unless it starts with one itself.
+    void echo(std::string_view answer);
     /// Ends the last line of output with a line break if it has none.
     void finishLine();
 
@@ -198,6 +202,7 @@ private:
     UndoHooks m_undoHooks;
     std::string m_typedVariable;
     bool m_atLineStart = true;
+    bool m_echoPending = false;
     InputReader m_input;
     SysVars m_sysvars;
     std::unique_ptr<AcDbDatabase> m_database;

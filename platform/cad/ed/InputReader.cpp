@@ -109,9 +109,13 @@ Answer InputReader::readLisp(Answer answer) {
         else if (c == ')' && --depth == 0)
             break;
     }
-    // One blank or line break right after the expression belongs to it.
-    if (m_pos < m_line.size() &&
-        (m_line[m_pos] == ' ' || m_line[m_pos] == '\t' || m_line[m_pos] == '\n'))
+    // One blank or line break right after the expression belongs to it; so
+    // does the rest of its line when that is only a LISP comment.
+    std::size_t rest = m_line.find_first_not_of(" \t", m_pos);
+    if (rest != std::string::npos && m_line[rest] == ';')
+        m_pos = m_line.size();
+    else if (m_pos < m_line.size() &&
+             (m_line[m_pos] == ' ' || m_line[m_pos] == '\t' || m_line[m_pos] == '\n'))
         ++m_pos;
     answer.text = text;
     return answer;

@@ -80,12 +80,12 @@ Answer Prompts::readAnswer(AnswerEnd end) {
         switch (answer.kind) {
         case AnswerKind::Dialog:
             if (answer.echo == Echo::Answers)
-                m_editor.write(answer.text);
+                m_editor.echo(answer.text);
             m_editor.handleDialogLine(answer.text);
             continue;
         case AnswerKind::Lisp: {
             if (answer.echo == Echo::Answers)
-                m_editor.write(answer.text);
+                m_editor.echo(answer.text);
             lisp::Interpreter& lisp = m_editor.lisp();
             if (lisp.isEvaluating()) {
                 m_editor.write("\nCan't reenter AutoLISP.");
@@ -115,11 +115,15 @@ Answer Prompts::readAnswer(AnswerEnd end) {
         }
         case AnswerKind::Text:
             if (answer.echo == Echo::Answers)
-                m_editor.write(answer.text);
+                m_editor.echo(answer.text);
             return answer;
         case AnswerKind::Cancel:
             if (answer.echo == Echo::Answers)
-                m_editor.write("*Cancel*");
+                m_editor.echo("*Cancel*");
+            return answer;
+        case AnswerKind::Enter:
+            if (answer.echo == Echo::Answers)
+                m_editor.echo("");
             return answer;
         default:
             return answer;

@@ -109,8 +109,11 @@ std::optional<std::string> realToString(double value, int mode, int precision) {
         FeetInches fi = splitFeet(std::fabs(value), 1.0 / static_cast<double>(denominator));
         bool negative = value < 0 && (fi.feet != 0 || fi.inches != 0.0);
         Fraction f = toFraction(fi.inches, denominator);
-        return std::string(negative ? "-" : "") + std::to_string(fi.feet) + "'-" +
-               fractionText(f, ' ') + "\"";
+        // Architectural inches always show their whole part: 0'-0 1/16".
+        std::string inches = fractionText(f, ' ');
+        if (f.whole == 0 && f.numerator != 0)
+            inches = "0 " + inches;
+        return std::string(negative ? "-" : "") + std::to_string(fi.feet) + "'-" + inches + "\"";
     }
     default: {
         int p = std::clamp(precision, 0, 8);
