@@ -19,7 +19,7 @@ char lowerAscii(char c) {
 
 } // namespace
 
-bool cad::NoCaseLess::operator()(const std::string& a, const std::string& b) const {
+bool cad::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
         const auto ca = static_cast<unsigned char>(lowerAscii(a[i]));
@@ -36,7 +36,7 @@ AcDbDictionary::~AcDbDictionary() = default;
 AcDbObjectId AcDbDictionary::findEntry(const char* key) const {
     if (key == nullptr)
         return AcDbObjectId();
-    auto it = m_entries.find(key);
+    auto it = m_entries.find(std::string_view(key));
     if (it == m_entries.end() || it->second.isErased())
         return AcDbObjectId();
     return it->second;

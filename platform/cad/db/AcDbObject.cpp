@@ -77,9 +77,10 @@ constexpr std::size_t kMaxXDataBytes = 16383;
 /// Calls fn on every transient reactor that is still attached.
 template <typename Fn>
 void forTransient(const AcDbObject& obj, Fn fn) {
-    cad::ObjectExtras& ex = cad::DbInternals::extras(obj);
-    if (ex.transientReactors.empty())
+    cad::ObjectExtras* extras = cad::DbInternals::extrasIfAny(obj);
+    if (extras == nullptr || extras->transientReactors.empty())
         return;
+    cad::ObjectExtras& ex = *extras;
     const std::vector<AcDbObjectReactor*> snapshot = ex.transientReactors;
     for (AcDbObjectReactor* r : snapshot) {
         const auto& live = ex.transientReactors;
@@ -91,9 +92,10 @@ void forTransient(const AcDbObject& obj, Fn fn) {
 /// Calls fn on every persistent reactor object still listed, open for notify.
 template <typename Fn>
 void forPersistent(const AcDbObject& obj, Fn fn) {
-    cad::ObjectExtras& ex = cad::DbInternals::extras(obj);
-    if (ex.persistentReactors.empty())
+    cad::ObjectExtras* extras = cad::DbInternals::extrasIfAny(obj);
+    if (extras == nullptr || extras->persistentReactors.empty())
         return;
+    cad::ObjectExtras& ex = *extras;
     const std::vector<AcDbObjectId> snapshot = ex.persistentReactors;
     for (AcDbObjectId id : snapshot) {
         const auto& live = ex.persistentReactors;
@@ -208,6 +210,10 @@ ObjectExtras& DbInternals::extras(const AcDbObject& obj) {
     if (!ex)
         ex = std::make_unique<ObjectExtras>();
     return *ex;
+}
+
+ObjectExtras* DbInternals::extrasIfAny(const AcDbObject& obj) {
+    return obj.m_extras.get();
 }
 
 void DbInternals::closeNotify(AcDbObject& obj) {
@@ -875,9 +881,11 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
                 xdict = id;
         }
     }
-    cad::ObjectExtras& ex = cad::DbInternals::extras(*this);
-    ex.persistentReactors = std::move(reactorIds);
-    ex.extensionDictionary = xdict;
+    if (!reactorIds.empty() || !xdict.isNull() || m_extras) {
+        cad::ObjectExtras& ex = cad::DbInternals::extras(*this);
+        ex.persistentReactors = std::move(reactorIds);
+        ex.extensionDictionary = xdict;
+    }
     return filer->filerStatus();
 }
 

@@ -93,6 +93,8 @@ struct DbInternals {
     static DatabaseImpl& impl(const AcDbDatabase& db);
     /// The object's out-of-line data, made when missing.
     static ObjectExtras& extras(const AcDbObject& obj);
+    /// The same, or null when the object has none (nothing is made).
+    static ObjectExtras* extrasIfAny(const AcDbObject& obj);
     /// Binds a new object to a stub and marks it appended (not yet notified).
     static void attach(AcDbObject& obj, ObjectStub* stub, bool notifyAppend);
 };

@@ -2,16 +2,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace cad {
 /// ASCII letters without regard to case, other bytes by value.
 struct NoCaseLess {
     using is_transparent = void;
-    bool operator()(const std::string& a, const std::string& b) const;
+    bool operator()(std::string_view a, std::string_view b) const;
 };
 
 /// Equal under NoCaseLess.
-inline bool sameNoCase(const std::string& a, const std::string& b) {
+inline bool sameNoCase(std::string_view a, std::string_view b) {
     return !NoCaseLess()(a, b) && !NoCaseLess()(b, a);
 }
 } // namespace cad
