@@ -64,8 +64,9 @@ function(qelt_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${QELT_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_support)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QELT_SOURCE_DIR=${PROJECT_SOURCE_DIR};QELT_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    # Test names carry their program's name ("test_win_profile.Profile.Quotes"),
+    # so `ctest -R test_win` picks a library's tests.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}.")
 endfunction()
 
 # qelt_bench(NAME SOURCES ... [DEPENDS ...])

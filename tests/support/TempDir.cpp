@@ -34,12 +34,16 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-static std::filesystem::path fromEnvironment(const char* name) {
+static std::filesystem::path fromEnvironment(const char* name, const char* builtIn) {
     const char* value = std::getenv(name);
-    return value ? std::filesystem::path(value) : std::filesystem::current_path();
+    return value && *value ? std::filesystem::path(value) : std::filesystem::path(builtIn);
 }
 
-std::filesystem::path sourceDir() { return fromEnvironment("QELT_SOURCE_DIR"); }
-std::filesystem::path binaryDir() { return fromEnvironment("QELT_BINARY_DIR"); }
+std::filesystem::path sourceDir() {
+    return fromEnvironment("QELT_SOURCE_DIR", QELT_DEFAULT_SOURCE_DIR);
+}
+std::filesystem::path binaryDir() {
+    return fromEnvironment("QELT_BINARY_DIR", QELT_DEFAULT_BINARY_DIR);
+}
 
 } // namespace testing_support

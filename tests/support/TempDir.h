@@ -28,8 +28,8 @@ void writeFile(const std::filesystem::path& path, const std::string& text);
 /// Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
-/// The root of the source tree and of the build tree, as the test runner
-/// passes them (QELT_SOURCE_DIR, QELT_BINARY_DIR).
+/// The root of the source tree and of the build tree: QELT_SOURCE_DIR and
+/// QELT_BINARY_DIR when set, else the trees the tests were built from.
 std::filesystem::path sourceDir();
 std::filesystem::path binaryDir();
 
