@@ -299,7 +299,7 @@ int Editor::commandActive() const {
         bits |= static_cast<int>(Activity::Script);
     if (m_dialogDepth > 0)
         bits |= static_cast<int>(Activity::Dialog);
-    if (m_lispBridge && m_lispBridge->interpreter().isEvaluating())
+    if (m_lispBridge && m_lispBridge->isEvaluating())
         bits |= static_cast<int>(Activity::Lisp);
     return bits;
 }

@@ -195,7 +195,6 @@ private:
     void attachDatabase();
     void detachDatabase();
     void idle();
-    bool runTransparent(std::string_view text);
 
     std::function<void(std::string_view)> m_output;
     std::function<void(std::string_view)> m_dialogLineHandler;

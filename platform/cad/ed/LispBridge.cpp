@@ -394,13 +394,20 @@ lisp::PointInput LispBridge::getPoint(const std::optional<lisp::Point>& base,
     return {inputStatus(rc), {result.x, result.y, result.z}};
 }
 
+bool LispBridge::isEvaluating() const {
+    return m_announced > 0 || m_interpreter->isEvaluating();
+}
+
 void LispBridge::lispWillStart(const std::string& firstLine) {
+    ++m_announced;
     m_editor.reactors().forEachReactor(
         [&](AcEditorReactor* r) { r->lispWillStart(firstLine.c_str()); });
 }
 
 void LispBridge::lispEnded() {
     m_editor.reactors().forEachReactor([](AcEditorReactor* r) { r->lispEnded(); });
+    if (m_announced > 0)
+        --m_announced;
 }
 
 void LispBridge::lispCancelled() {

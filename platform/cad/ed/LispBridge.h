@@ -25,6 +25,9 @@ public:
     ~LispBridge() override;
 
     lisp::Interpreter& interpreter() { return *m_interpreter; }
+    /// From lispWillStart to lispEnded, so CMDACTIVE reads the AutoLISP bit
+    /// inside both notifications too.
+    bool isEvaluating() const;
 
     /// The answer a LISP value gives at a prompt: strings as typed text,
     /// numbers as text, lists of two or three numbers as a point, entity
@@ -61,6 +64,7 @@ private:
 
     Editor& m_editor;
     std::unique_ptr<lisp::Interpreter> m_interpreter;
+    int m_announced = 0;
 };
 
 } // namespace cad::ed

@@ -61,6 +61,19 @@ double distanceXY(const AcGePoint3d& a, const AcGePoint3d& b) {
 
 } // namespace
 
+bool Prompts::runTransparent(const Answer& answer) {
+    if (answer.kind != AnswerKind::Text || answer.text.size() < 2 || answer.text.front() != '\'')
+        return false;
+    // The request's options belong to the request, not to the command that
+    // interrupts it.
+    int flags = m_flags;
+    KeywordList keywords = m_keywords;
+    m_editor.runCommand(std::string_view(answer.text).substr(1));
+    m_flags = flags;
+    m_keywords = std::move(keywords);
+    return true;
+}
+
 int Prompts::initget(int flags, std::string_view keywords) {
     m_flags = flags;
     m_keywords = KeywordList(keywords);
@@ -269,6 +282,8 @@ int Prompts::run(Request& request) {
             m_editor.write("\nInvalid input.");
             continue;
         }
+        if (request.kind != Kind::String && runTransparent(answer))
+            continue;
         const std::string& text = answer.text;
         switch (request.kind) {
         case Kind::String:

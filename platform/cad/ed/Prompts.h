@@ -115,6 +115,9 @@ private:
     enum class Kind { Point, Distance, Angle, Orient, Real, Int, String, Keyword };
     struct Request;
     int run(Request& request);
+    /// Runs "'NAME" as a transparent command; true when the answer was one
+    /// (the request then asks again).
+    bool runTransparent(const Answer& answer);
 
     Editor& m_editor;
     int m_flags = 0;

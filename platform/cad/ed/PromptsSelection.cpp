@@ -113,6 +113,8 @@ int Prompts::entSel(std::string_view prompt, AcDbObjectId& entity, AcGePoint3d& 
             return RTNORM;
         }
         case AnswerKind::Text: {
+            if (runTransparent(answer))
+                continue;
             if (auto k = keywords.match(answer.text)) {
                 m_lastInput = *k;
                 m_lastWasKeyword = true;
@@ -234,7 +236,7 @@ int Prompts::selectObjects(SelectionSet& result, std::string_view prompt) {
                 apply(set->ids());
             continue;
         }
-        if (answer.kind != AnswerKind::Text)
+        if (answer.kind != AnswerKind::Text || runTransparent(answer))
             continue;
         std::string word = upper(answer.text);
         int rc = RTNORM;
