@@ -73,7 +73,19 @@ bool DxfInputFiler::idForHandle(std::string_view raw, std::uint32_t line, AcDbOb
         return true;
     }
     noteHandle(value);
-    return m_db->getAcDbObjectId(id, true, AcDbHandle(value)) == Acad::eOk;
+    // Owners and layers repeat from object to object: a small cache spares
+    // the database's handle lookup for most references.
+    HandleSlot& slot = m_handleCache[value % kHandleCacheSize];
+    if (slot.handle == value) {
+        id = slot.id;
+        return true;
+    }
+    if (m_db->getAcDbObjectId(id, true, AcDbHandle(value)) != Acad::eOk) {
+        return false;
+    }
+    slot.handle = value;
+    slot.id = id;
+    return true;
 }
 
 Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {

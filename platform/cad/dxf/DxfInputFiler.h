@@ -94,6 +94,12 @@ private:
     bool m_haveLast = false;
     bool m_pushedBack = false;
     std::uint64_t m_largestHandle = 0;
+    struct HandleSlot {
+        std::uint64_t handle = 0;
+        AcDbObjectId id;
+    };
+    static constexpr std::size_t kHandleCacheSize = 256;
+    HandleSlot m_handleCache[kHandleCacheSize];
 };
 
 } // namespace cad::dxf

@@ -118,6 +118,8 @@ private:
     bool readXData(AcDbObject& obj, AcDbObjectId id);
     bool attach(AcDbObjectId containerId, const std::vector<AcDbObjectId>& members,
                 const char* what);
+    /// The application is in the APPID table (looked up once per name).
+    bool regAppKnown(const std::string& name);
     /// Gives an entity the entities it owns (a block reference its
     /// attributes); false when its class keeps no such list.
     bool attachOwned(AcDbObjectId ownerId, const std::vector<AcDbObjectId>& members);
@@ -130,6 +132,7 @@ private:
     DxfReport m_report;
 
     std::map<std::string, FileClass> m_classes; ///< by DXF name
+    std::unordered_map<std::string, bool> m_regApps;
     std::vector<HeaderValue> m_header;
     std::uint64_t m_fileSeed = 0;
     DbInternals::RootIds m_roots;
@@ -362,6 +365,21 @@ AcDbObject* Reader::createFor(std::string_view dxfName, Place place, bool& isPro
     return proxy;
 }
 
+bool Reader::regAppKnown(const std::string& name) {
+    auto known = m_regApps.find(name);
+    if (known != m_regApps.end()) {
+        return known->second;
+    }
+    bool found = false;
+    AcDbSymbolTable* table = nullptr;
+    if (acdbOpenObject(table, m_roots.regAppTable, AcDb::kForRead) == Acad::eOk) {
+        found = table->has(name.c_str());
+        table->close();
+    }
+    m_regApps.emplace(name, found);
+    return found;
+}
+
 bool Reader::readXData(AcDbObject& obj, AcDbObjectId id) {
     // Whatever the class left of its own data is skipped up to the xdata.
     Tag tag;
@@ -385,35 +403,36 @@ bool Reader::readXData(AcDbObject& obj, AcDbObjectId id) {
     m_filer.setStopAtExtendedData(false);
     resbuf* head = nullptr;
     resbuf** tail = &head;
-    bool ok = true;
+    bool keep = false; // the current application's section is kept
     resbuf item{};
     while (m_filer.readItem(&item) == Acad::eOk) {
-        if (item.restype < 1000 || item.restype > 1071) {
-            continue; // stray groups after the xdata began
+        if (item.restype == 1001) {
+            std::string app = item.resval.rstring ? item.resval.rstring : "";
+            keep = regAppKnown(app);
+            if (!keep) {
+                warn("extended data of the unregistered application " + app +
+                     " on the object with handle " + id.handle().text() + " was not kept");
+            }
+        }
+        if (!keep || item.restype < 1000 || item.restype > 1071) {
+            continue;
         }
         resbuf* rb = acutNewRb(item.restype);
         rb->resval = item.resval;
-        switch (acutResbufKind(item.restype)) {
-        case ResbufKind::kString:
+        if (acutResbufKind(item.restype) == ResbufKind::kString) {
             rb->resval.rstring = acutNewString(item.resval.rstring);
-            break;
-        case ResbufKind::kBinary:
-            rb->resval.rbinary.buf =
-                new char[item.resval.rbinary.clen > 0 ? item.resval.rbinary.clen : 1];
-            std::memcpy(rb->resval.rbinary.buf, item.resval.rbinary.buf,
-                        static_cast<std::size_t>(
-                            item.resval.rbinary.clen > 0 ? item.resval.rbinary.clen : 0));
-            break;
-        default:
-            break;
+        } else if (acutResbufKind(item.restype) == ResbufKind::kBinary) {
+            const auto length =
+                static_cast<std::size_t>(std::max<short>(item.resval.rbinary.clen, 0));
+            rb->resval.rbinary.buf = new char[length ? length : 1];
+            std::memcpy(rb->resval.rbinary.buf, item.resval.rbinary.buf, length);
         }
         *tail = rb;
         tail = &rb->rbnext;
     }
     m_filer.setStopAtExtendedData(true);
-    if (m_filer.filerStatus() != Acad::eOk) {
-        ok = false;
-    } else if (head) {
+    bool ok = m_filer.filerStatus() == Acad::eOk;
+    if (ok && head) {
         Acad::ErrorStatus es = obj.setXData(head);
         if (es != Acad::eOk) {
             warn("the extended data of the object with handle " + id.handle().text() +

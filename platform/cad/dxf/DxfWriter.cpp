@@ -60,17 +60,6 @@ struct ReadGuard {
     }
 };
 
-const char* dxfNameOf(const AcDbObject& obj) {
-    if (const auto* proxy = AcDbProxyObject::cast(&obj)) {
-        return proxy->originalDxfName();
-    }
-    if (const auto* proxy = AcDbProxyEntity::cast(&obj)) {
-        return proxy->originalDxfName();
-    }
-    const char* name = obj.isA()->dxfName();
-    return name ? name : "";
-}
-
 const cad::ProxyData* proxyDataOf(const AcDbObject& obj) {
     if (const auto* proxy = AcDbProxyObject::cast(&obj)) {
         return &proxy->proxyData();
@@ -129,9 +118,35 @@ private:
     std::uint64_t m_nextHandle = 0;
     std::uint64_t m_finalSeed = 0;
     std::vector<AcDbObjectId> m_blockRecords;
-    std::unordered_map<const void*, std::vector<AcDbObjectId>> m_children; ///< by owner stub
-    std::unordered_set<const void*> m_skip; ///< tables, records, entities: written in their places
-    std::vector<AcDbObjectId> m_objects;    ///< the OBJECTS section, in order
+    std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> m_children; ///< by owner
+    /// What the objects of a class are to the writer, by class: asking the
+    /// class system for every object of a large drawing costs more than
+    /// writing it.
+    enum class Kind { kObject, kEntity, kProxyObject, kProxyEntity, kBlock, kTable };
+    std::unordered_map<const AcRxClass*, Kind> m_kinds;
+    Kind kindOf(const AcDbObject& obj) {
+        const AcRxClass* cls = obj.isA();
+        auto found = m_kinds.find(cls);
+        if (found != m_kinds.end()) {
+            return found->second;
+        }
+        Kind kind = Kind::kObject;
+        if (cls->isDerivedFrom(AcDbProxyEntity::desc())) {
+            kind = Kind::kProxyEntity;
+        } else if (cls->isDerivedFrom(AcDbProxyObject::desc())) {
+            kind = Kind::kProxyObject;
+        } else if (cls->isDerivedFrom(AcDbEntity::desc())) {
+            kind = Kind::kEntity;
+        } else if (cls->isDerivedFrom(AcDbBlockTableRecord::desc())) {
+            kind = Kind::kBlock;
+        } else if (cls->isDerivedFrom(AcDbSymbolTable::desc()) ||
+                   cls->isDerivedFrom(AcDbSymbolTableRecord::desc())) {
+            kind = Kind::kTable;
+        }
+        m_kinds.emplace(cls, kind);
+        return kind;
+    }
+    std::vector<AcDbObjectId> m_objects; ///< the OBJECTS section, in order
     /// Proxy classes to list in CLASSES: DXF name -> data.
     std::map<std::string, const cad::ProxyData*> m_proxyClasses;
     std::set<std::string> m_proxyEntityClasses;
@@ -143,51 +158,37 @@ void Writer::plan() {
     std::uint64_t maxUsed = DbInternals::maxHandle(m_db).value();
     m_nextHandle = seed > maxUsed ? seed : maxUsed + 1;
 
-    for (AcDbObjectId table :
-         {m_roots.blockTable, m_roots.layerTable, m_roots.textStyleTable, m_roots.regAppTable}) {
-        if (table.isNull()) {
-            continue;
-        }
-        m_skip.insert(table.stub());
-        if (const auto* t = AcDbSymbolTable::cast(DbInternals::peek(table))) {
-            for (AcDbObjectId rec : t->recordIds()) {
-                m_skip.insert(rec.stub());
-            }
-        }
-    }
     if (const auto* bt = AcDbBlockTable::cast(DbInternals::peek(m_roots.blockTable))) {
         for (AcDbObjectId rec : bt->recordIds()) {
-            if (rec.isErased()) {
-                continue;
-            }
-            m_blockRecords.push_back(rec);
-            if (const auto* btr = AcDbBlockTableRecord::cast(DbInternals::peek(rec))) {
-                for (AcDbObjectId ent : btr->entityIds()) {
-                    m_skip.insert(ent.stub());
-                }
+            if (!rec.isErased()) {
+                m_blockRecords.push_back(rec);
             }
         }
     }
-    // Entities owned by other entities, and the objects section.
+    // Entities owned by other entities, and the objects section. Tables,
+    // their records and the entities of blocks are written in their places.
     DbInternals::forEachObject(m_db, [&](AcDbObjectId id) {
         const AcDbObject* obj = DbInternals::peek(id);
         if (!obj || obj->isErased() || DbInternals::isUnappended(*obj)) {
             return;
         }
-        if (const cad::ProxyData* data = proxyDataOf(*obj)) {
+        const Kind kind = kindOf(*obj);
+        if (kind == Kind::kProxyObject || kind == Kind::kProxyEntity) {
+            const cad::ProxyData* data = proxyDataOf(*obj);
             m_proxyClasses.emplace(data->dxfName, data);
-            if (AcDbProxyEntity::cast(obj)) {
+            if (kind == Kind::kProxyEntity) {
                 m_proxyEntityClasses.insert(data->dxfName);
             }
         }
-        if (m_skip.count(id.stub())) {
+        if (kind == Kind::kTable || kind == Kind::kBlock) {
             return;
         }
-        if (AcDbEntity::cast(obj)) {
+        if (kind == Kind::kEntity || kind == Kind::kProxyEntity) {
             const AcDbObject* owner = DbInternals::peek(obj->ownerId());
-            if (owner && AcDbEntity::cast(owner)) {
-                m_children[obj->ownerId().stub()].push_back(id);
-            } else {
+            const Kind ownerKind = owner ? kindOf(*owner) : Kind::kObject;
+            if (ownerKind == Kind::kEntity || ownerKind == Kind::kProxyEntity) {
+                m_children[obj->ownerId()].push_back(id);
+            } else if (ownerKind != Kind::kBlock) {
                 ++m_report.skipped;
                 m_report.warnings.push_back("an entity (handle " + id.handle().text() +
                                             ") without a block was not written");
@@ -435,7 +436,10 @@ bool Writer::writeObject(AcDbObjectId id) {
              std::to_string(es) + ")");
         return false;
     }
-    const char* dxfName = dxfNameOf(*guard.obj);
+    const Kind kind = kindOf(*guard.obj);
+    const bool proxy = kind == Kind::kProxyObject || kind == Kind::kProxyEntity;
+    const char* dxfName = proxy ? proxyDataOf(*guard.obj)->dxfName.c_str()
+                                : (guard.obj->isA()->dxfName() ? guard.obj->isA()->dxfName() : "");
     if (!*dxfName) {
         ++m_report.skipped;
         m_report.warnings.push_back(std::string("an object of class ") + guard.obj->isA()->name() +
@@ -449,7 +453,7 @@ bool Writer::writeObject(AcDbObjectId id) {
              " could not be written (" + std::to_string(es) + ")");
         return false;
     }
-    if (proxyDataOf(*guard.obj)) {
+    if (proxy) {
         ++m_report.proxies;
     }
     ++m_report.objects;
@@ -460,7 +464,7 @@ bool Writer::writeEntity(AcDbObjectId id, bool paperSpace) {
     if (!writeObject(id)) {
         return false;
     }
-    auto found = m_children.find(id.stub());
+    auto found = m_children.find(id);
     if (found == m_children.end()) {
         return true;
     }
