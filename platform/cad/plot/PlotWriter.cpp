@@ -4,6 +4,7 @@
 #include "platform/cad/plot/CairoSink.h"
 #include "platform/cad/plot/ExtentsSink.h"
 #include "platform/cad/plot/OutputFile.h"
+#include "platform/cad/plot/PngEncoder.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -46,8 +47,13 @@ PlotResult failure(PlotStatus status, std::string message) {
     return result;
 }
 
+// Built by appending: GCC 12 misreports a chain of + on strings as an
+// overlapping copy when optimising.
 std::string quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
+    std::string out(1, '"');
+    out += path.string();
+    out += '"';
+    return out;
 }
 
 // Plan to paper (mm, y down): the area fills the space inside the margins at
@@ -228,7 +234,15 @@ PlotResult writePlot(const PlotWalk& walk, const PlotSettings& settings,
 
     if (format == OutputFormat::Png) {
         cairo_surface_flush(surface.get());
-        status = cairo_surface_write_to_png_stream(surface.get(), writeToFile, &file);
+        std::string encodeError;
+        if (!encodePng(
+                cairo_image_surface_get_data(surface.get()),
+                cairo_image_surface_get_width(surface.get()),
+                cairo_image_surface_get_height(surface.get()),
+                cairo_image_surface_get_stride(surface.get()),
+                [&file](const void* data, std::size_t size) { return file.write(data, size); },
+                encodeError))
+            status = CAIRO_STATUS_WRITE_ERROR;
     } else {
         cairo_surface_finish(surface.get());
         status = cairo_surface_status(surface.get());
