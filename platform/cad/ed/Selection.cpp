@@ -301,15 +301,19 @@ const SpatialIndex& Selection::index() const {
 
 // --- Queries -------------------------------------------------------------------
 
-double Selection::aperture() const {
-    double pickbox = static_cast<double>(m_editor.sysvars().getInt("PICKBOX", 3));
+double Selection::unitsPerPixel() const {
     double height = kMinViewHeight;
     if (m_db) {
         AcGePoint3d lo = m_db->extmin(), hi = m_db->extmax();
         if (hi.y > lo.y && std::isfinite(hi.y - lo.y))
             height = std::max(height, hi.y - lo.y);
     }
-    return std::max(pickbox, 1.0) * height / kViewPixels;
+    return height / kViewPixels;
+}
+
+double Selection::aperture() const {
+    double pickbox = static_cast<double>(m_editor.sysvars().getInt("PICKBOX", 3));
+    return std::max(pickbox, 1.0) * unitsPerPixel();
 }
 
 AcDbObjectId Selection::pick(const AcGePoint3d& wcs, double aperture) const {

@@ -59,6 +59,9 @@ public:
     /// view that shows the drawing's extents (at least 9 units high) in a
     /// window 750 pixels high.
     double aperture() const;
+    /// The drawing units one pixel of that view covers; object snap's
+    /// target box is APERTURE pixels of it.
+    double unitsPerPixel() const;
     /// The entity nearest to the point within the aperture, among those of
     /// the current space; the one drawn last wins a tie. Null when none.
     AcDbObjectId pick(const AcGePoint3d& wcs, double aperture) const;

@@ -501,7 +501,9 @@ int ads_osnap(const ads_point pt, const char* mode, ads_point result) {
     return guarded([&] {
         cad::ed::Selection& sel = ed->selection();
         AcGePoint3d wcs = ed->ucs().toWorld(toPoint(pt));
-        AcDbObjectId hit = sel.pick(wcs, sel.aperture());
+        double box =
+            static_cast<double>(ed->sysvars().getInt("APERTURE", 10)) * sel.unitsPerPixel();
+        AcDbObjectId hit = sel.pick(wcs, box);
         if (hit.isNull())
             return RTERROR;
         AcDbObjectPointer<AcDbEntity> entity(hit, AcDb::kForRead);
