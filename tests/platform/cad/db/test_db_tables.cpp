@@ -154,7 +154,7 @@ TEST(Tables, BlockKeepsEntitiesInOrderAndIteratorsSkipErased) {
 
 TEST(Tables, AttributeDefinitionsAreFoundByClass) {
     AcRxClass* attdef = cad::rx::findClass("AcDbAttributeDefinition");
-    if (attdef == nullptr || attdef->create() == nullptr)
+    if (attdef == nullptr || attdef->constructor() == nullptr)
         GTEST_SKIP() << "no attribute definition class in this build";
     AcDbDatabase db;
     AcDbBlockTable* blocks = nullptr;
