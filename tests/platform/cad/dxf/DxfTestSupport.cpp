@@ -13,13 +13,17 @@
 #include "platform/cad/db/AcDbTextStyleTable.h"
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/FiledItem.h"
+#include "platform/cad/db/MemoryDxfFiler.h"
+#include "platform/cad/db/entities/entities.h"
 #include "platform/cad/rx/AcRxClass.h"
 #include "tests/platform/cad/dxf/TestNote.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -63,6 +67,24 @@ struct Closer {
 
 std::string handleOf(AcDbObjectId id) {
     return id.isNull() ? "0" : id.handle().text();
+}
+
+/// The groups an object files, as its own dxfOutFields writes them.
+std::vector<cad::DxfItem> filedGroups(const AcDbObject& obj) {
+    cad::MemoryDxfFiler filer(obj.database());
+    obj.dxfOutFields(&filer);
+    return filer.items();
+}
+
+bool sameReal(double a, double b) {
+    return std::abs(a - b) <= 1e-12 * std::max(1.0, std::abs(a));
+}
+
+std::string describeItem(const cad::DxfItem& item) {
+    std::ostringstream s;
+    s << item.code << "=" << item.text << "/" << item.integer << "/" << item.real[0] << ","
+      << item.real[1] << "," << item.real[2] << "/" << handleOf(item.id);
+    return s.str();
 }
 
 } // namespace
@@ -125,11 +147,85 @@ void buildSampleDrawing(AcDbDatabase& db) {
     note->addPersistentReactor(child);
     note->close();
 
+    // A block with an attribute definition, and entities in both spaces.
+    AcDbBlockTable* blocks = nullptr;
+    check(db.getBlockTable(blocks, AcDb::kForWrite), "block table");
+    auto* tag = new AcDbBlockTableRecord();
+    tag->setName("TAG");
+    AcDbObjectId tagId;
+    check(blocks->add(tagId, tag), "add block");
+    tag->setOrigin(AcGePoint3d(1, 2, 0));
+    auto* edge = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0));
+    check(tag->appendAcDbEntity(edge), "block line");
+    edge->close();
+    auto* attdef = new AcDbAttributeDefinition();
+    attdef->setTag("PART");
+    attdef->setHeight(1.5);
+    attdef->setPosition(AcGePoint3d(0, 1, 0));
+    check(tag->appendAcDbEntity(attdef), "attdef");
+    attdef->close();
+    tag->close();
+    AcDbBlockTableRecord* model = nullptr;
+    check(blocks->getAt(ACDB_MODEL_SPACE, model, AcDb::kForWrite), "model space");
+    AcDbBlockTableRecord* paper = nullptr;
+    check(blocks->getAt(ACDB_PAPER_SPACE, paper, AcDb::kForWrite), "paper space");
+    blocks->close();
+
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 5, 0));
+    AcDbObjectId lineId;
+    check(model->appendAcDbEntity(lineId, line), "line");
+    line->setLayer("Ø-Layer");
+    line->setColorIndex(1);
+    resbuf* lineData = acutBuildList(1001, "QELT_PRG", 1000, "hole Ø8", 1040, 8.5, 1070, 3, 0);
+    check(line->setXData(lineData), "line xdata");
+    acutRelRb(lineData);
+    line->close();
+    auto* circle = new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d(0, 0, 1), 2.5);
+    check(model->appendAcDbEntity(circle), "circle");
+    circle->close();
+    auto* text = new AcDbText();
+    text->setPosition(AcGePoint3d(1, 1, 0));
+    text->setHeight(2.5);
+    text->setTextString("Ø 12 ° ± 0.1 中");
+    check(model->appendAcDbEntity(text), "text");
+    text->close();
+    auto* ref = new AcDbBlockReference(AcGePoint3d(20, 20, 0), tagId);
+    AcDbObjectId refId;
+    check(model->appendAcDbEntity(refId, ref), "insert");
+    auto* attribute = new AcDbAttribute();
+    attribute->setTag("PART");
+    attribute->setTextString("P-100 Ø");
+    attribute->setHeight(1.5);
+    attribute->setPosition(AcGePoint3d(19, 21, 0));
+    check(ref->appendAttribute(attribute), "attribute");
+    attribute->close();
+    ref->close();
+    auto* mtext = new AcDbMText();
+    mtext->setContents("first\\Psecond");
+    check(model->appendAcDbEntity(mtext), "mtext");
+    mtext->close();
+    auto* pline = new AcDbPolyline();
+    pline->addVertexAt(0, AcGePoint2d(0, 0));
+    pline->addVertexAt(1, AcGePoint2d(3, 0), 0.5);
+    pline->addVertexAt(2, AcGePoint2d(3, 3));
+    check(model->appendAcDbEntity(pline), "polyline");
+    pline->close();
+    model->close();
+    auto* title = new AcDbText();
+    title->setPosition(AcGePoint3d(10, 10, 0));
+    title->setHeight(3.5);
+    title->setTextString("PAPER TITLE");
+    check(paper->appendAcDbEntity(title), "paper text");
+    title->close();
+    paper->close();
+
     AcDbDictionary* groups = nullptr;
     check(db.getGroupDictionary(groups, AcDb::kForWrite), "group dictionary");
     auto* group = new AcDbGroup("notes of the test", true);
     AcDbObjectId groupId;
     check(groups->setAt("QELT_NOTES", group, groupId), "add group");
+    group->append(lineId);
+    group->append(refId);
     group->close();
     groups->close();
 }
@@ -188,6 +284,27 @@ std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& ac
                     diff << h << " xdata item " << i << " (" << xa[i].code << ") differs\n";
                 }
             }
+        }
+        // Containers are compared by their members below; everything else
+        // by the groups it files.
+        const bool container = AcDbDictionary::cast(a) || AcDbSymbolTable::cast(a);
+        std::vector<cad::DxfItem> ga = container ? std::vector<cad::DxfItem>() : filedGroups(*a);
+        std::vector<cad::DxfItem> gb = container ? std::vector<cad::DxfItem>() : filedGroups(*b);
+        bool same = ga.size() == gb.size();
+        for (std::size_t i = 0; same && i < ga.size(); ++i) {
+            same = ga[i].code == gb[i].code && ga[i].text == gb[i].text &&
+                   ga[i].integer == gb[i].integer && sameReal(ga[i].real[0], gb[i].real[0]) &&
+                   sameReal(ga[i].real[1], gb[i].real[1]) &&
+                   sameReal(ga[i].real[2], gb[i].real[2]) &&
+                   handleOf(ga[i].id) == handleOf(gb[i].id);
+            if (!same) {
+                diff << h << " (" << a->isA()->name() << ") files " << describeItem(gb[i])
+                     << " where " << describeItem(ga[i]) << " was\n";
+            }
+        }
+        if (ga.size() != gb.size()) {
+            diff << h << " (" << a->isA()->name() << ") files " << gb.size() << " groups, not "
+                 << ga.size() << "\n";
         }
         if (const auto* na = TestNote::cast(a)) {
             const auto* nb = TestNote::cast(b);

@@ -14,8 +14,12 @@ namespace dxf_test {
 /// layer "Ø-Layer" (colour 3), a text style, the dictionary "QELT_TEST_DICT"
 /// in the named-objects dictionary holding TestNote objects (one with "Ø°±"
 /// and a character outside ANSI_1252, one under an anonymous key), extended
-/// data, an extension dictionary with a child TestNote, a persistent reactor
-/// and a group.
+/// data, an extension dictionary with a child TestNote, a persistent reactor;
+/// a block "TAG" (a line and an attribute definition); in model space a
+/// line with xdata on that layer, a circle, a text "Ø 12 ° ± 0.1 中", a
+/// reference to TAG with the attribute PART "P-100 Ø", a multiline text and
+/// a polyline; a text in paper space; and a group of the line and the
+/// reference.
 void buildSampleDrawing(AcDbDatabase& db);
 
 /// Compares two drawings by handle: every object of `expected` is in

@@ -61,6 +61,11 @@ for e in msp.query("INSERT"):
 for e in msp.query("LINE"):
     if e.has_xdata("QELT_PRG"):
         out.append("line xdata " + "|".join("%d=%s" % (t.code, t.value) for t in e.get_xdata("QELT_PRG")))
+paper = doc.layouts.get("Layout1")
+if paper is not None:
+    out.append("paperspace " + " ".join(sorted(e.dxftype() for e in paper)))
+for e in msp.query("MTEXT"):
+    out.append("mtext %s" % e.text)
 for b in doc.blocks:
     if not b.name.startswith("*"):
         out.append("block %s %d" % (b.name, len(b)))
@@ -137,6 +142,14 @@ TEST(DxfEzdxf, LoadsWhatWeWriteWithoutAuditErrorsAndSeesItAll) {
     EXPECT_TRUE(has(facts, "note1 xdict True")) << facts;
     EXPECT_TRUE(has(facts, "note1 reactors 1")) << facts;
     EXPECT_TRUE(has(facts, "groups QELT_NOTES")) << facts;
+    EXPECT_TRUE(has(facts, "modelspace CIRCLE:1 INSERT:1 LINE:1 LWPOLYLINE:1 MTEXT:1 TEXT:1"))
+        << facts;
+    EXPECT_TRUE(has(facts, "paperspace TEXT")) << facts;
+    EXPECT_TRUE(has(facts, "text Ø 12 ° ± 0.1 中")) << facts;
+    EXPECT_TRUE(has(facts, "mtext first\\Psecond")) << facts;
+    EXPECT_TRUE(has(facts, "insert TAG PART=P-100 Ø")) << facts;
+    EXPECT_TRUE(has(facts, "line xdata 1000=hole Ø8|1040=8.5|1070=3")) << facts;
+    EXPECT_TRUE(has(facts, "block TAG 2")) << facts;
 }
 
 TEST(DxfEzdxf, WeLoadWhatEzdxfWritesAndWriteItBackCleanly) {
