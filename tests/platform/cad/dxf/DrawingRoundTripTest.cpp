@@ -4,6 +4,7 @@
 // survived, and malformed files are refused with the line at fault.
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbDictionary.h"
+#include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/AcDbOpenObject.h"
 #include "platform/cad/db/AcDbProxyObject.h"
 #include "platform/cad/db/DbInternals.h"
@@ -76,6 +77,49 @@ TEST(DxfDrawing, RoundTripGivesTheSameDatabase) {
     AcDbDatabase third(false);
     ASSERT_TRUE(readDxfText(again, third).ok);
     EXPECT_EQ(dxf_test::compareDrawings(original, third), "");
+}
+
+TEST(DxfDrawing, HeaderVariablesSurviveTheRoundTrip) {
+    AcDbDatabase original;
+    dxf_test::buildSampleDrawing(original);
+    ASSERT_EQ(original.setDimscale(48.0), Acad::eOk);
+    ASSERT_EQ(original.setDimtxt(0.125), Acad::eOk);
+    ASSERT_EQ(original.setTextsize(3.5), Acad::eOk);
+    ASSERT_EQ(original.setLuprec(2), Acad::eOk);
+    ASSERT_EQ(original.setInsbase(AcGePoint3d(1.5, -2.25, 3)), Acad::eOk);
+    ASSERT_EQ(original.setExtmin(AcGePoint3d(-1, -2, 0)), Acad::eOk);
+    ASSERT_EQ(original.setExtmax(AcGePoint3d(30, 40, 0)), Acad::eOk);
+    ASSERT_EQ(original.setLimmax(AcGePoint2d(420, 297)), Acad::eOk);
+    ASSERT_EQ(original.setTilemode(false), Acad::eOk);
+    AcDbObjectId layer;
+    {
+        AcDbLayerTable* layers = nullptr;
+        ASSERT_EQ(original.getLayerTable(layers, AcDb::kForRead), Acad::eOk);
+        layers->getAt("Ø-Layer", layer);
+        layers->close();
+    }
+    ASSERT_EQ(original.setClayer(layer), Acad::eOk);
+    std::string text;
+    ASSERT_TRUE(writeDxfText(original, text).ok);
+    EXPECT_NE(text.find("  9\n$DIMSCALE\n 40\n48.0\n"), std::string::npos);
+    EXPECT_NE(text.find("  9\n$CLAYER\n  8\n\xD8-Layer\n"), std::string::npos);
+    AcDbDatabase back(false);
+    DxfReport read = readDxfText(text, back);
+    ASSERT_TRUE(read.ok) << read.message;
+    for (const std::string& w : read.warnings) {
+        ADD_FAILURE() << w;
+    }
+    EXPECT_EQ(back.dimscale(), 48.0);
+    EXPECT_EQ(back.dimtxt(), 0.125);
+    EXPECT_EQ(back.textsize(), 3.5);
+    EXPECT_EQ(back.luprec(), 2);
+    EXPECT_EQ(back.insbase(), AcGePoint3d(1.5, -2.25, 3));
+    EXPECT_EQ(back.extmin(), AcGePoint3d(-1, -2, 0));
+    EXPECT_EQ(back.extmax(), AcGePoint3d(30, 40, 0));
+    EXPECT_EQ(back.limmax(), AcGePoint2d(420, 297));
+    EXPECT_FALSE(back.tilemode());
+    EXPECT_EQ(back.clayer().handle(), layer.handle());
+    EXPECT_STREQ(back.dwgcodepage(), "ANSI_1252");
 }
 
 TEST(DxfDrawing, FileHasSectionsTablesAndClassesInOrder) {
