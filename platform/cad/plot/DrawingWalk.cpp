@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -127,6 +128,9 @@ struct DrawingWalk::Impl {
     void text(const AcDbText& e, const std::string& string, const Frame& f);
     void mtext(const AcDbMText& e, const Frame& f);
     void leader(const AcDbLeader& e, const Frame& f);
+    void rotatedDimension(const AcDbRotatedDimension& e, const Frame& f);
+    void arrowHead(const AcGePoint3d& tip, AcGeVector3d along, double size,
+                   const AcGeVector3d& normal, const Frame& f);
     void blockReference(const AcDbBlockReference& e, const Look& look, const Frame& f);
     bool exploded(const AcDbEntity& e, const Frame& f);
 };
@@ -258,6 +262,8 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
         inner.depth = f.depth + 1;
         walkBlock(dim->dimBlockId(), inner);
         sink->setColor(look->color);
+    } else if (auto* rotated = AcDbRotatedDimension::cast(&e)) {
+        rotatedDimension(*rotated, f);
     } else if (!mayExplode || !exploded(e, f)) {
         ++counts.undrawable;
         return;
@@ -364,9 +370,11 @@ void DrawingWalk::Impl::text(const AcDbText& e, const std::string& string, const
             placed = true;
         }
     } else if (hm == AcDb::kTextMid) {
+        // Centred on its ink along the baseline and on half its height
+        // across, whatever the vertical mode says.
         ref = e.alignmentPoint();
         u0 = -box.center().x;
-        v0 = -box.center().y;
+        v0 = -h / 2;
         placed = true;
     }
     if (!placed) {
@@ -376,6 +384,8 @@ void DrawingWalk::Impl::text(const AcDbText& e, const std::string& string, const
             u0 = -box.center().x;
         else if (hm == AcDb::kTextRight)
             u0 = -box.upperRight().x;
+        // The bottom line is the font's, where its deepest descenders end,
+        // so a string sits at the same height whatever letters it holds.
         switch (vm) {
         case AcDb::kTextBottom:
             v0 = st.font->descent() * h;
@@ -452,10 +462,18 @@ void DrawingWalk::Impl::leader(const AcDbLeader& e, const Frame& f) {
     const double size = e.arrowSize();
     AcGePoint3d tip = e.vertexAt(0);
     AcGeVector3d along = e.vertexAt(1) - tip;
-    const OcsAxes axes = axesOf(e.normal());
-    along = along - axes.zAxis * along.dotProduct(axes.zAxis);
     // No room for the arrow on a first segment shorter than it.
-    if (!(size > 0.0) || along.length() < size)
+    if (size > 0.0 && along.length() >= size)
+        arrowHead(tip, along, size, e.normal(), f);
+}
+
+// A closed filled arrow: `size` long, a third of that wide, its tip at
+// `tip`, its base towards `along`.
+void DrawingWalk::Impl::arrowHead(const AcGePoint3d& tip, AcGeVector3d along, double size,
+                                  const AcGeVector3d& normal, const Frame& f) {
+    const OcsAxes axes = axesOf(normal);
+    along = along - axes.zAxis * along.dotProduct(axes.zAxis);
+    if (along.isZeroLength() || !(size > 0.0))
         return;
     along.normalize();
     AcGeVector3d side = axes.zAxis.crossProduct(along) * (size / 6.0);
@@ -463,6 +481,57 @@ void DrawingWalk::Impl::leader(const AcDbLeader& e, const Frame& f) {
     Point2 head[] = {plan(f.toWorld, tip), plan(f.toWorld, base + side),
                      plan(f.toWorld, base - side)};
     sink->fill(head);
+}
+
+// A linear dimension that came without its block: extension lines from the
+// measured points to the dimension line, the line with an arrow at each end
+// and the measurement (or the user's text) above its middle.
+void DrawingWalk::Impl::rotatedDimension(const AcDbRotatedDimension& e, const Frame& f) {
+    const double scale = db.dimscale() != 0.0 ? db.dimscale() : 1.0;
+    const OcsAxes axes = axesOf(e.normal());
+    const AcGeVector3d along =
+        axes.xAxis * std::cos(e.rotation()) + axes.yAxis * std::sin(e.rotation());
+    const AcGeVector3d up = axes.zAxis.crossProduct(along);
+    const AcGePoint3d onLine = e.dimLinePoint();
+    auto project = [&](const AcGePoint3d& p) {
+        return onLine + along * (p - onLine).dotProduct(along);
+    };
+    const AcGePoint3d end1 = project(e.xLine1Point());
+    const AcGePoint3d end2 = project(e.xLine2Point());
+    for (auto [from, to] : {std::pair{e.xLine1Point(), end1}, std::pair{e.xLine2Point(), end2}}) {
+        Point2 extension[] = {plan(f.toWorld, from), plan(f.toWorld, to)};
+        sink->polyline(extension, Closure::Open);
+    }
+    Point2 dimLine[] = {plan(f.toWorld, end1), plan(f.toWorld, end2)};
+    sink->polyline(dimLine, Closure::Open);
+    const double arrow = db.dimasz() * scale;
+    if (end1.distanceTo(end2) >= 2 * arrow) {
+        arrowHead(end1, end2 - end1, arrow, e.normal(), f);
+        arrowHead(end2, end1 - end2, arrow, e.normal(), f);
+    }
+
+    char number[64];
+    std::snprintf(number, sizeof number, "%.*f", std::clamp<int>(db.luprec(), 0, 8),
+                  e.measurement());
+    std::string label = e.dimensionTextConst() ? e.dimensionTextConst() : "";
+    if (label.empty())
+        label = "<>";
+    if (std::size_t at = label.find("<>"); at != std::string::npos)
+        label.replace(at, 2, number);
+    const double h = db.dimtxt() * scale;
+    if (!(h > 0.0))
+        return;
+    TextLayout layout(*fonts.defaultFont(), label, TextShape{h, 1.0, 0.0});
+    // The text's own place when it has one off the line; else centred above
+    // the middle of the line, a gap away.
+    AcGePoint3d middle = e.textPosition();
+    double v0 = -h / 2;
+    if ((middle - project(middle)).length() < 1e-9) {
+        middle = end1 + (end2 - end1) * 0.5;
+        v0 = db.dimgap() * scale;
+    }
+    AcGePoint3d origin = middle + along * -layout.box().center().x + up * v0;
+    sink->text(layout, planAffine(f.toWorld, origin, along, up));
 }
 
 void DrawingWalk::Impl::blockReference(const AcDbBlockReference& e, const Look& look,

@@ -34,8 +34,15 @@ struct DrawingPlotResult : PlotResult {
 /// arcs), texts in every justification, attributes (not the invisible
 /// ones), attribute definitions outside blocks (as their tags), multiline
 /// texts, leaders with their arrow heads, block references with their
-/// contents (nested, through their transforms) and attributes, and any other
-/// entity that explodes into these (dimensions). Entities on layers that
+/// contents (nested, through their transforms) and attributes, dimensions
+/// (their block, or for a linear dimension without one its extension lines,
+/// arrows and measurement), and any other entity that explodes into these.
+/// Text justification: left, center and right put the ink's start, middle or
+/// end at the point; aligned and fit stretch the ink from the position to
+/// the alignment point (aligned keeps its proportions); middle centres the
+/// ink along the baseline and half the height across; the vertical modes
+/// put the baseline, the font's descender line, half the height or the cap
+/// line at the point. Entities on layers that
 /// are off or frozen are not; inside a block, entities on layer "0" take the
 /// reference's layer. Colours: the entity's index, its layer's when by
 /// layer, the reference's when by block (7 at the top); index 7 prints

@@ -9,6 +9,7 @@
 #include "platform/cad/db/entities/AcDbAttributeDefinition.h"
 #include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/db/entities/AcDbCircle.h"
+#include "platform/cad/db/entities/AcDbDimension.h"
 #include "platform/cad/db/entities/AcDbLeader.h"
 #include "platform/cad/db/entities/AcDbLine.h"
 #include "platform/cad/db/entities/AcDbMText.h"
@@ -384,6 +385,29 @@ TEST(PlotDrawing, CurvesAndBulgesLieOnTheirCircles) {
     EXPECT_EQ(p.inkAt(140 + 20 * std::cos(3.5), 50 + 20 * std::sin(3.5), 2), 0)
         << "not the half on the other side";
     EXPECT_EQ(p.inkAt(140, 50, 2), 0) << "not the chord";
+}
+
+TEST(PlotDrawing, ADimensionWithoutItsBlockIsDrawnFromItsPoints) {
+    DrawingFixture d;
+    d.db().setDimasz(2.5);
+    d.db().setDimtxt(5);
+    d.db().setDimgap(1);
+    d.db().setDimscale(1);
+    d.db().setLuprec(2);
+    d.add(new AcDbRotatedDimension(0.0, AcGePoint3d(20, 20, 0), AcGePoint3d(80, 25, 0),
+                                   AcGePoint3d(50, 40, 0)));
+    Plotted p = plotPng(d.db(), "dimension");
+    EXPECT_GT(p.inkAt(20, 30, 1), 0) << "first extension line";
+    EXPECT_GT(p.inkAt(80, 32, 1), 0) << "second extension line";
+    EXPECT_GT(p.inkAt(35, 40, 1), 0) << "the dimension line";
+    EXPECT_GT(p.inkAt(21.5, 40.25, 1), 0) << "an arrow head at each end";
+    EXPECT_GT(p.inkAt(78.5, 40.25, 1), 0);
+    std::optional<TextBox> box = textBox("txt", "60.00", 5, 1, 0);
+    ASSERT_TRUE(box);
+    double half = box->upperRight.x / 2;
+    EXPECT_GT(p.inkIn(50 - half, 41.2, 50 + half, 45.8), 100) << "the measurement above the line";
+    EXPECT_EQ(p.inkIn(50 - half, 34, 50 + half, 39.5), 0) << "nothing below it";
+    EXPECT_EQ(p.result.counts.undrawable, 0u);
 }
 
 TEST(PlotDrawing, UnknownFontsDrawWithTheDefaultReportedOnce) {
