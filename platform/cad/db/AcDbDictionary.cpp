@@ -30,16 +30,70 @@ bool cad::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
     return a.size() < b.size();
 }
 
+std::size_t cad::NoCaseHash::operator()(std::string_view s) const {
+    // FNV-1a over the folded bytes.
+    std::size_t h = 1469598103934665603ull;
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(lowerAscii(c));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool cad::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+/// Entries from which a dictionary keeps a hashed index.
+constexpr std::size_t kIndexThreshold = 32;
+} // namespace
+
+void AcDbDictionary::insertEntry(const std::string& key, AcDbObjectId id) {
+    m_entries.emplace(key, id);
+    if (m_index) {
+        m_index->emplace(key, id);
+    } else if (m_entries.size() > kIndexThreshold) {
+        m_index = std::make_unique<Index>(m_entries.begin(), m_entries.end());
+    }
+}
+
+void AcDbDictionary::eraseEntry(Entries::iterator it) {
+    if (m_index)
+        m_index->erase(it->first);
+    m_entries.erase(it);
+}
+
+void AcDbDictionary::replaceEntries(Entries entries) {
+    m_entries = std::move(entries);
+    m_index.reset();
+    if (m_entries.size() > kIndexThreshold)
+        m_index = std::make_unique<Index>(m_entries.begin(), m_entries.end());
+}
+
 AcDbDictionary::AcDbDictionary() = default;
 AcDbDictionary::~AcDbDictionary() = default;
 
 AcDbObjectId AcDbDictionary::findEntry(const char* key) const {
     if (key == nullptr)
         return AcDbObjectId();
-    auto it = m_entries.find(std::string_view(key));
-    if (it == m_entries.end() || it->second.isErased())
-        return AcDbObjectId();
-    return it->second;
+    AcDbObjectId id;
+    if (m_index) {
+        auto it = m_index->find(std::string_view(key));
+        if (it != m_index->end())
+            id = it->second;
+    } else {
+        auto it = m_entries.find(std::string_view(key));
+        if (it != m_entries.end())
+            id = it->second;
+    }
+    return id.isErased() ? AcDbObjectId() : id;
 }
 
 std::string AcDbDictionary::findKeyOf(AcDbObjectId id) const {
@@ -157,9 +211,9 @@ Acad::ErrorStatus AcDbDictionary::setAt(const char* srchKey, AcDbObject* newValu
             old->erase();
             old->close();
         }
-        m_entries.erase(it);
+        eraseEntry(it);
     }
-    m_entries.emplace(key, id);
+    insertEntry(key, id);
     retObjId = id;
     return Acad::eOk;
 }
@@ -182,7 +236,7 @@ Acad::ErrorStatus AcDbDictionary::remove(const char* key, AcDbObjectId& returnId
     returnId = it->second;
     if (AcDbObject* obj = cad::DbInternals::peek(returnId))
         cad::DbInternals::setOwnerQuietly(*obj, AcDbObjectId());
-    m_entries.erase(it);
+    eraseEntry(it);
     return Acad::eOk;
 }
 
@@ -205,8 +259,8 @@ bool AcDbDictionary::setName(const char* oldName, const char* newName) {
     if (clash != m_entries.end() && clash != it)
         return false;
     const AcDbObjectId id = it->second;
-    m_entries.erase(it);
-    m_entries.emplace(newName, id);
+    eraseEntry(it);
+    insertEntry(newName, id);
     return true;
 }
 
@@ -252,7 +306,7 @@ Acad::ErrorStatus AcDbDictionary::dwgInFields(AcDbDwgFiler* filer) {
             entries[key] = id;
     }
     m_anonymousSeed = seed;
-    m_entries = std::move(entries);
+    replaceEntries(std::move(entries));
     return filer->filerStatus();
 }
 
@@ -294,7 +348,7 @@ Acad::ErrorStatus AcDbDictionary::dxfInFields(AcDbDxfFiler* filer) {
     }
     if (es != Acad::eEndOfObject)
         return es;
-    m_entries = std::move(entries);
+    replaceEntries(std::move(entries));
     for (const auto& [k, id] : m_entries) {
         if (k.size() > 2 && k[0] == '*' && (k[1] == 'A' || k[1] == 'a'))
             m_anonymousSeed = std::max<Adesk::UInt32>(

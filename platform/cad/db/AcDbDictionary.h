@@ -8,7 +8,9 @@
 #include "platform/cad/db/NoCaseLess.h"
 
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class AcDbDictionaryIterator;
@@ -71,7 +73,17 @@ public:
 
 private:
     friend class AcDbDictionaryIterator;
-    std::map<std::string, AcDbObjectId, cad::NoCaseLess> m_entries;
+    using Entries = std::map<std::string, AcDbObjectId, cad::NoCaseLess>;
+    using Index = std::unordered_map<std::string, AcDbObjectId, cad::NoCaseHash, cad::NoCaseEqual>;
+    void insertEntry(const std::string& key, AcDbObjectId id);
+    void eraseEntry(Entries::iterator it);
+    void replaceEntries(Entries entries);
+
+    /// Ordered by key for iteration.
+    Entries m_entries;
+    /// Hashed lookup, kept only for large dictionaries (a tree walk of a
+    /// hundred thousand keys misses the cache at every level).
+    std::unique_ptr<Index> m_index;
     Adesk::UInt32 m_anonymousSeed = 0;
 };
 

@@ -11,6 +11,16 @@ struct NoCaseLess {
     bool operator()(std::string_view a, std::string_view b) const;
 };
 
+/// Hash and equality matching NoCaseLess, for hashed lookups.
+struct NoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const;
+};
+struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
 /// Equal under NoCaseLess.
 inline bool sameNoCase(std::string_view a, std::string_view b) {
     return !NoCaseLess()(a, b) && !NoCaseLess()(b, a);
