@@ -231,6 +231,41 @@ TEST_F(DictionaryTest, EntriesSurviveBothFilers) {
     }
 }
 
+TEST_F(DictionaryTest, LargeDictionariesLookUpTheSameWay) {
+    // Past a few dozen entries lookups go through a hashed index; it must
+    // follow every change the ordered entries see.
+    std::vector<AcDbObjectId> ids;
+    for (int i = 0; i < 100; ++i)
+        ids.push_back(add(("Key" + std::to_string(i)).c_str()));
+    AcDbDictionary* dict = openDict(AcDb::kForWrite);
+    AcDbObjectId id;
+    EXPECT_EQ(dict->getAt("KEY42", id), Acad::eOk);
+    EXPECT_EQ(id, ids[42]);
+    EXPECT_TRUE(dict->setName("key42", "Renamed"));
+    EXPECT_EQ(dict->getAt("Key42", id), Acad::eKeyNotFound);
+    EXPECT_EQ(dict->getAt("RENAMED", id), Acad::eOk);
+    EXPECT_EQ(id, ids[42]);
+    EXPECT_EQ(dict->remove("key7"), Acad::eOk);
+    EXPECT_FALSE(dict->has("Key7"));
+    auto* replacement = new AcDbDictionary();
+    AcDbObjectId newId;
+    ASSERT_EQ(dict->setAt("KEY8", replacement, newId), Acad::eOk);
+    replacement->close();
+    EXPECT_EQ(dict->getAt("key8", id), Acad::eOk);
+    EXPECT_EQ(id, newId);
+    EXPECT_TRUE(ids[8].isErased());
+    EXPECT_EQ(dict->numEntries(), 99u);
+
+    cad::MemoryDwgFiler filer(m_db.get(), AcDb::kUndoFiler);
+    dict->dwgOutFields(&filer);
+    dict->close();
+    AcDbDictionary copy;
+    ASSERT_EQ(copy.dwgInFields(&filer), Acad::eOk);
+    EXPECT_EQ(copy.getAt("renamed", id), Acad::eOk);
+    EXPECT_EQ(id, ids[42]);
+    EXPECT_FALSE(copy.has("key7"));
+}
+
 TEST(GroupTest, GroupsKeepTheirEntitiesInOrderUnderTheirName) {
     AcDbDatabase db;
     const AcDbObjectId a = appendTestEntity(&db, 1);

@@ -1,7 +1,9 @@
 // The order of notifications to transient, persistent and database reactors,
 // and the notify state the notified object is in meanwhile. The plot-stamp
 // update engine and attachments depend on exactly this order.
+#include "platform/cad/db/CloneEngine.h"
 #include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/UndoRecorder.h"
 #include "platform/cad/db/db.h"
 #include "tests/platform/cad/db/TestEntity.h"
 
@@ -340,6 +342,135 @@ TEST_F(NotifyTest, DeletingTheDatabaseSaysGoodbye) {
     (void)ent;
     m_db = std::make_unique<AcDbDatabase>();
     m_id = AcDbObjectId();
+}
+
+} // namespace
+
+namespace {
+
+/// Records what the core tells the undo engine, interleaved with the
+/// reactors' log.
+class RecordingUndo : public cad::UndoRecorder {
+public:
+    void objectWillBeModified(AcDbObject& obj) override {
+        if (obj.objectId() == g_watched) {
+            // The state is still the old one: the engine files it now.
+            auto* ent = TestEntity::cast(&obj);
+            g_log.push_back("U:willBeModified value=" +
+                            std::to_string(static_cast<int>(ent->value())));
+        }
+    }
+    void objectAppended(AcDbObject& obj) override {
+        if (TestEntity::cast(&obj) != nullptr)
+            g_log.push_back("U:appended");
+    }
+    void objectWillBeErased(AcDbObject& obj, bool erasing) override {
+        if (obj.objectId() == g_watched)
+            g_log.push_back(erasing ? "U:willBeErased(1)" : "U:willBeErased(0)");
+    }
+    bool isUndoing() const override { return undoing; }
+    bool undoing = false;
+};
+
+TEST_F(NotifyTest, UndoRecorderHearsFirstWritesBeforeReactorsAndNothingWhileUndoing) {
+    auto owned = std::make_unique<RecordingUndo>();
+    RecordingUndo* undo = owned.get();
+    m_db->setUndoRecorder(std::move(owned));
+    ASSERT_EQ(m_db->undoRecorder(), undo);
+
+    TestEntity* ent = open(AcDb::kForWrite);
+    ent->setValue(5.0);
+    ent->setValue(6.0);
+    ent->erase();
+    ent->close();
+    EXPECT_LOG(Log{"U:willBeModified value=1"} + kOpenedForModify +
+               Log{"U:willBeErased(1)", "T:modified", "P:modified", "T:modifiedGraphics",
+                   "P:modifiedGraphics", "T:erased(1)", "P:erased(1)", "D:objectModified",
+                   "D:objectErased(1)", "T:objectClosed"});
+
+    g_log.clear();
+    appendTestEntity(m_db.get());
+    EXPECT_LOG(Log{"U:appended"});
+
+    g_log.clear();
+    undo->undoing = true;
+    ent = open(AcDb::kForWrite, true);
+    EXPECT_TRUE(ent->isUndoing());
+    ent->erase(false);
+    ent->close();
+    EXPECT_LOG(kOpenedForModify +
+               Log{"T:erased(0)", "P:erased(0)", "D:objectErased(0)", "T:objectClosed"})
+        << "an unerase by undo is notified like any other, and not recorded";
+
+    g_log.clear();
+    undo->undoing = false;
+    m_db->disableUndoRecording(true);
+    ent = open(AcDb::kForWrite);
+    ent->setValue(7.0);
+    ent->close();
+    EXPECT_EQ(g_log.front(), "T:openedForModify");
+    m_db->setUndoRecorder(nullptr);
+}
+
+TEST_F(NotifyTest, ChangesOfAnOwnedEntityReachTheOwnersReactors) {
+    struct SubWatcher : AcDbObjectReactor {
+        void subObjModified(const AcDbObject* owner, const AcDbObject* sub) override {
+            seen.push_back({owner->objectId(), sub->objectId()});
+        }
+        std::vector<std::pair<AcDbObjectId, AcDbObjectId>> seen;
+    } watcher;
+    TestEntity* owner = open(AcDb::kForWrite);
+    owner->addReactor(&watcher);
+    owner->close();
+
+    auto* sub = new TestEntity();
+    AcDbObjectId subId;
+    ASSERT_EQ(m_db->addAcDbObject(subId, sub), Acad::eOk);
+    sub->setOwnerId(m_id);
+    sub->close();
+    EXPECT_TRUE(watcher.seen.empty()) << "an append is not a change of the owner's part";
+
+    TestEntity* part = nullptr;
+    ASSERT_EQ(acdbOpenObject(part, subId, AcDb::kForWrite), Acad::eOk);
+    part->setValue(3.0);
+    part->close();
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.seen[0].first, m_id);
+    EXPECT_EQ(watcher.seen[0].second, subId);
+    owner = open(AcDb::kForRead);
+    owner->removeReactor(&watcher);
+    owner->close();
+}
+
+class FakeCloneEngine : public cad::CloneEngine {
+public:
+    Acad::ErrorStatus deepClone(const AcDbObject& source, AcDbObject*, AcDbObject*& pClone,
+                                AcDbIdMapping& idMap, bool isPrimary) override {
+        pClone = nullptr;
+        idMap.assign(AcDbIdPair(source.objectId(), source.objectId(), false, isPrimary));
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus wblockClone(const AcDbObject&, AcRxObject*, AcDbObject*& pClone,
+                                  AcDbIdMapping&, bool) override {
+        pClone = nullptr;
+        return Acad::eNotApplicable;
+    }
+};
+
+TEST_F(NotifyTest, DefaultCloningGoesToTheInstalledCloneEngine) {
+    cad::CloneEngine* previous = cad::cloneEngine();
+    FakeCloneEngine engine;
+    cad::setCloneEngine(&engine);
+    TestEntity* ent = open(AcDb::kForRead);
+    AcDbIdMapping map;
+    AcDbObject* clone = nullptr;
+    EXPECT_EQ(ent->deepClone(nullptr, clone, map), Acad::eOk);
+    AcDbIdPair pair(m_id, AcDbObjectId(), false);
+    ASSERT_TRUE(map.compute(pair));
+    EXPECT_TRUE(pair.isPrimary());
+    EXPECT_EQ(ent->wblockClone(nullptr, clone, map), Acad::eNotApplicable);
+    ent->close();
+    cad::setCloneEngine(previous);
 }
 
 } // namespace
