@@ -4,6 +4,7 @@
 #include "platform/cad/plot/Plot.h"
 #include "platform/cad/plot/TextBox.h"
 
+#include "platform/cad/db/AcDbExtents.h"
 #include "platform/cad/db/entities/AcDbArc.h"
 #include "platform/cad/db/entities/AcDbAttribute.h"
 #include "platform/cad/db/entities/AcDbAttributeDefinition.h"
@@ -453,6 +454,29 @@ TEST(PlotDrawing, ABlockThatHoldsItselfIsDrawnOnce) {
     Plotted p = plotPng(d.db(), "loop");
     EXPECT_GT(p.inkAt(55, 50, 1), 0);
     EXPECT_EQ(p.result.counts.recursiveBlocks, 1u);
+}
+
+TEST(PlotDrawing, TheDatabaseMeasuresTextsWithThePlotsGlyphs) {
+    DrawingFixture d;
+    AcDbObjectId textId = d.add(text("HH", AcGePoint3d(100, 50, 0), 21));
+    auto* mtext = new AcDbMText;
+    mtext->setTextHeight(3);
+    mtext->setContents("ALPHA\\PBETA");
+    AcDbObjectId mtextId = d.add(mtext);
+
+    AcDbObjectPointer<AcDbText> t(textId, AcDb::kForRead);
+    ASSERT_TRUE(t);
+    AcDbExtents extents;
+    ASSERT_EQ(t->getGeomExtents(extents), Acad::eOk);
+    // Roman simplex's "HH": ink 4..40 of the pen, 0..21 up.
+    EXPECT_NEAR(extents.minPoint().x, 104, 1e-9);
+    EXPECT_NEAR(extents.maxPoint().x, 140, 1e-9);
+    EXPECT_NEAR(extents.maxPoint().y, 71, 1e-9);
+    AcDbObjectPointer<AcDbMText> m(mtextId, AcDb::kForRead);
+    ASSERT_TRUE(m);
+    EXPECT_NEAR(m->actualHeight(), 3 + 3 * 5.0 / 3, 1e-9);
+    std::optional<TextBox> alpha = textBox("txt", "ALPHA", 3, 1, 0);
+    EXPECT_NEAR(m->actualWidth(), alpha->upperRight.x - alpha->lowerLeft.x, 1e-9);
 }
 
 TEST(PlotDrawing, ExtentsPdfAndSvgOfADrawingParse) {

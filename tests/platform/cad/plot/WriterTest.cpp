@@ -2,6 +2,7 @@
 // that every stroke's place on the paper is known.
 #include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/plot/PlotWriter.h"
+#include "platform/cad/plot/PngEncoder.h"
 #include "platform/cad/plot/TextBox.h"
 
 #include "tests/platform/cad/plot/PlotOutput.h"
@@ -283,4 +284,45 @@ TEST(PaperSizes, LieAsTheOrientationSays) {
     EXPECT_EQ(paperSizeFromName("LETTER"), PaperSize::Letter);
     EXPECT_EQ(paperSizeFromName("A5"), std::nullopt);
     EXPECT_EQ(paperSizeName(PaperSize::A1), "A1");
+}
+
+TEST(PngEncoder, WritesPixelsThatAReaderGetsBack) {
+    // Runs of one colour, single odd pixels and a row unlike the one above
+    // exercise the row filter.
+    const int w = 7, h = 3;
+    std::vector<std::uint32_t> pixels = {
+        0xFFFFFF, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x123456,
+        0x000000, 0x010203, 0xFEFDFC, 0x808080, 0x808080, 0x808080, 0x7F7F7F,
+        0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x00FF00,
+    };
+    std::string bytes;
+    std::string error;
+    ASSERT_TRUE(encodePng(
+        reinterpret_cast<const unsigned char*>(pixels.data()), w, h, w * 4,
+        [&](const void* data, std::size_t size) {
+            bytes.append(static_cast<const char*>(data), size);
+            return true;
+        },
+        error))
+        << error;
+    testing_support::TempDir dir("plot-png");
+    testing_support::writeFile(dir / "small.png", bytes);
+    PngImage png(dir / "small.png");
+    ASSERT_TRUE(png.isValid());
+    ASSERT_EQ(png.width(), w);
+    ASSERT_EQ(png.height(), h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = pixels[static_cast<std::size_t>(y * w + x)];
+            Rgb expected{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                         static_cast<std::uint8_t>(p)};
+            EXPECT_EQ(png.at(x, y), expected) << x << "," << y;
+        }
+    }
+
+    int calls = 0;
+    EXPECT_FALSE(encodePng(
+        reinterpret_cast<const unsigned char*>(pixels.data()), w, h, w * 4,
+        [&](const void*, std::size_t) { return ++calls < 3; }, error));
+    EXPECT_EQ(error, "write failed");
 }
