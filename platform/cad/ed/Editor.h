@@ -154,8 +154,8 @@ public:
     void evaluateLisp(std::string_view expression);
 
     /// How each command's undo group is opened and closed on the current
-    /// drawing; the undo engine's owner installs them. Without them commands
-    /// record no groups.
+    /// drawing. By default they open and close a group of the drawing's
+    /// UndoManager (none when the drawing has no undo engine).
     struct UndoHooks {
         std::function<void(AcDbDatabase&, const std::string& commandName)> begin;
         std::function<void(AcDbDatabase&)> end;

@@ -422,19 +422,23 @@ void LispBridge::defineHostFunctions() {
 
     in.defineSubr("RTOS", 1, 3, [&editor](lisp::Interpreter&, Arguments a) {
         double v = lisp::requireNumber(a[0]);
-        int mode = a.size() > 1 ? lisp::requireInteger(a[1])
-                                : static_cast<int>(editor.sysvars().getInt("LUNITS", 2));
-        int prec = a.size() > 2 ? lisp::requireInteger(a[2])
-                                : static_cast<int>(editor.sysvars().getInt("LUPREC", 4));
+        int mode = a.size() > 1 ? lisp::requireInteger(a[1]) : -1;
+        int prec = a.size() > 2 ? lisp::requireInteger(a[2]) : -1;
+        if (mode == -1)
+            mode = static_cast<int>(editor.sysvars().getInt("LUNITS", 2));
+        if (prec == -1)
+            prec = static_cast<int>(editor.sysvars().getInt("LUPREC", 4));
         auto text = realToString(v, mode, prec);
         return text ? Value::string(*text) : Value();
     });
     in.defineSubr("ANGTOS", 1, 3, [&editor](lisp::Interpreter&, Arguments a) {
         double v = lisp::requireNumber(a[0]);
-        int mode = a.size() > 1 ? lisp::requireInteger(a[1])
-                                : static_cast<int>(editor.sysvars().getInt("AUNITS", 0));
-        int prec = a.size() > 2 ? lisp::requireInteger(a[2])
-                                : static_cast<int>(editor.sysvars().getInt("AUPREC", 0));
+        int mode = a.size() > 1 ? lisp::requireInteger(a[1]) : -1;
+        int prec = a.size() > 2 ? lisp::requireInteger(a[2]) : -1;
+        if (mode == -1)
+            mode = static_cast<int>(editor.sysvars().getInt("AUNITS", 0));
+        if (prec == -1)
+            prec = static_cast<int>(editor.sysvars().getInt("AUPREC", 0));
         auto text = angleToString(v, mode, prec);
         return text ? Value::string(*text) : Value();
     });

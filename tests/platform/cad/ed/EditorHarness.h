@@ -29,8 +29,10 @@ public:
         return output;
     }
 
-    cad::ed::Editor editor;
+    // Declared first so it outlives the editor, whose teardown may still
+    // write (applications unloading).
     std::string output;
+    cad::ed::Editor editor;
 };
 
 } // namespace testing_support

@@ -1,0 +1,218 @@
+// cadhost: the CAD host. Reads commands from the terminal or from scripts,
+// prints the command line on standard output, loads the start-up list and
+// start-up file, and runs until QUIT or the end of the input.
+#include "platform/cad/app/DialogBackend.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/dxf/Dxf.h"
+#include "platform/cad/ed/DynamicLinker.h"
+#include "platform/cad/ed/Editor.h"
+#include "platform/cad/ed/FileSearch.h"
+#include "platform/cad/ed/HostCommands.h"
+#include "platform/cad/ed/InputSource.h"
+#include "platform/cad/lisp/Interpreter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/text/LineSource.h"
+#include "platform/ui/text/TextBackend.h"
+#include "platform/win/ModuleSearch.h"
+
+#if defined(QELT_HAVE_COMMANDS)
+#include "platform/cad/commands/BuiltinCommands.h"
+#endif
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: cadhost [options] [drawing]\n"
+    "\n"
+    "Runs the CAD host. Commands come from the terminal (standard input, typed\n"
+    "or piped, counts as a user typing) or from scripts.\n"
+    "\n"
+    "Options:\n"
+    "  -b FILE        run the script FILE; may be given several times, the\n"
+    "                 scripts run in order and the host exits after the last\n"
+    "                 without asking about unsaved changes\n"
+    "  --ui text|qt   the dialog backend (text: dialogs print their state and\n"
+    "                 take DLG lines from the input; qt: real windows)\n"
+    "  --help         print this text and exit\n"
+    "\n"
+    "drawing          a native drawing (.dwg) or a DXF file (.dxf) to open;\n"
+    "                 without it the host starts with an unnamed drawing\n";
+
+struct Options {
+    std::vector<fs::path> scripts;
+    std::string ui;
+    fs::path drawing;
+    bool help = false;
+};
+
+// Parses the command line; prints the reason and returns false on a mistake.
+bool parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "-b") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: -b needs a script file\n";
+                return false;
+            }
+            options.scripts.emplace_back(argv[++i]);
+        } else if (arg == "--ui" || arg.rfind("--ui=", 0) == 0) {
+            std::string value;
+            if (arg == "--ui") {
+                if (i + 1 >= argc) {
+                    std::cerr << "cadhost: --ui needs text or qt\n";
+                    return false;
+                }
+                value = argv[++i];
+            } else {
+                value = arg.substr(5);
+            }
+            if (value != "text" && value != "qt") {
+                std::cerr << "cadhost: --ui takes text or qt, not \"" << value << "\"\n";
+                return false;
+            }
+            options.ui = value;
+        } else if (!arg.empty() && arg.front() == '-') {
+            std::cerr << "cadhost: unknown option \"" << arg << "\" (see --help)\n";
+            return false;
+        } else if (options.drawing.empty()) {
+            options.drawing = arg;
+        } else {
+            std::cerr << "cadhost: only one drawing can be opened\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The folder of the built or installed modules: "lib" beside the folder of
+// the program ("bin/cadhost" and "lib/*.so", "lib/*.arx").
+fs::path moduleFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    fs::path lib = exe.parent_path().parent_path() / "lib";
+    return fs::is_directory(lib, ec) ? lib : exe.parent_path();
+}
+
+std::string lowerExtension(const fs::path& path) {
+    std::string ext = path.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Opens the drawing named on the command line; on failure says why and
+// keeps the unnamed drawing.
+void openStartDrawing(cad::ed::Editor& editor, const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        editor.write("\nCannot open \"" + path.string() + "\": no such file.");
+        return;
+    }
+    if (lowerExtension(path) == ".dxf") {
+        cad::dxf::DxfReport report;
+        std::unique_ptr<AcDbDatabase> db = cad::dxf::loadDxf(path, report);
+        if (!db) {
+            editor.write("\nCannot open \"" + path.string() + "\": " + report.message);
+            return;
+        }
+        editor.replaceDrawing(std::move(db), path);
+        return;
+    }
+    auto db = std::make_unique<AcDbDatabase>(false);
+    if (db->readDwgFile(path.c_str()) != Acad::eOk) {
+        editor.write("\nCannot open \"" + path.string() + "\": " + db->lastFileError());
+        return;
+    }
+    editor.replaceDrawing(std::move(db), path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options))
+        return 2;
+    if (options.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+
+    ui::setApplicationName("cadhost");
+    cad::ed::Editor editor;
+    fs::path modules = moduleFolder();
+    if (!modules.empty()) {
+        win::addLibraryFolder(modules);
+        editor.fileSearch().addModuleFolder(modules);
+        ui::Resources::global().addFolder(modules / "resources");
+    }
+    cad::ed::registerHostCommands();
+#if defined(QELT_HAVE_COMMANDS)
+    cad::commands::registerBuiltinCommands();
+#endif
+
+    // Input: the scripts in order, or the terminal.
+    for (const fs::path& script : options.scripts) {
+        std::string error;
+        std::unique_ptr<cad::ed::InputSource> source = cad::ed::openScriptFile(script, error);
+        if (!source) {
+            std::cerr << "cadhost: " << error << "\n";
+            return 1;
+        }
+        editor.input().appendSource(std::move(source));
+    }
+    if (options.scripts.empty()) {
+        // Piped input does not echo itself; the command line shows the
+        // answers then, as for a script.
+        cad::ed::Echo echo = isatty(STDIN_FILENO) ? cad::ed::Echo::None : cad::ed::Echo::Answers;
+        editor.input().appendSource(
+            std::make_unique<cad::ed::StreamSource>(std::cin, cad::ed::SourceKind::Terminal, echo));
+    }
+
+    // Dialogs: the text backend reads its DLG lines from the same input. A
+    // Qt backend is not part of this build; --ui qt says so and goes on with
+    // the text backend.
+    if (options.ui == "qt")
+        std::cerr << "cadhost: the Qt backend is not available in this build; using text\n";
+    ui::text::FunctionLineSource dialogInput([&editor] { return editor.input().nextLine(); });
+    // The backend writes whole lines; the command line starts its lines
+    // with the break instead, as every message does.
+    auto text =
+        std::make_unique<ui::text::TextBackend>(dialogInput, [&editor](std::string_view out) {
+            if (!out.empty() && out.back() == '\n')
+                out.remove_suffix(1);
+            editor.write("\n");
+            editor.write(out);
+        });
+    ui::text::TextBackend* textBackend = text.get();
+    ui::ScopedBackend backend(std::make_unique<cad::app::DialogBackend>(std::move(text), editor));
+    editor.setDialogLineHandler(
+        [textBackend](std::string_view line) { textBackend->handleLineWithoutDialog(line); });
+
+    if (!options.drawing.empty())
+        openStartDrawing(editor, options.drawing);
+    editor.linker().loadStartupList("acad.rx");
+    editor.lisp().loadStartupFile("acad.lsp");
+    editor.lisp().runStartupFunction();
+
+    editor.run();
+    editor.finishLine();
+    std::cout.flush();
+    return 0;
+}
