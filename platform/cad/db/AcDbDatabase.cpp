@@ -19,9 +19,10 @@ ACRX_CONS_DEFINE_MEMBERS(AcDbDatabase, AcRxObject)
 
 namespace {
 
+// Never destroyed, for the same reason as the host services object.
 std::vector<AcDbDatabase*>& liveDatabases() {
-    static std::vector<AcDbDatabase*> s_live;
-    return s_live;
+    static auto* s_live = new std::vector<AcDbDatabase*>();
+    return *s_live;
 }
 
 long nextSerial() {

@@ -421,7 +421,6 @@ void AcDbObject::finishWrite() {
                      static_cast<unsigned long long>(m_stub->handle), kMaxRounds);
         m_flags &= static_cast<Adesk::UInt16>(~kChangeBits);
     }
-    m_rounds = static_cast<Adesk::UInt16>(round);
     --m_notifyDepth;
     const AcDbObjectId id = objectId();
     forTransient(*this, [id](AcDbObjectReactor* r) { r->objectClosed(id); });

@@ -221,7 +221,6 @@ private:
     Adesk::UInt8 m_notifyOpens = 0;
     Adesk::UInt8 m_notifyDepth = 0;
     Adesk::UInt16 m_flags = 0;
-    Adesk::UInt16 m_rounds = 0;
 };
 
 /// For entries of AcDbObject::reactors(): persistent reactors are encoded
