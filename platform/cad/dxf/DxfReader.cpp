@@ -34,6 +34,7 @@
 #include "platform/cad/rx/AcRxClass.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -66,7 +67,24 @@ public:
 
     DxfReport run();
 
+    /// Called now and then with the number of bytes read so far; everything
+    /// kept has been copied out of them (the mapped file releases them).
+    void setProgress(std::function<void(std::size_t)> progress) {
+        m_progress = std::move(progress);
+    }
+
 private:
+    void progress() {
+        if (m_progress && m_tags.offset() >= m_nextProgress) {
+            // Keep a margin: the tag pushed back last still points here.
+            m_progress(m_tags.offset() > kProgressStep ? m_tags.offset() - kProgressStep : 0);
+            m_nextProgress = m_tags.offset() + kProgressStep;
+        }
+    }
+    static constexpr std::size_t kProgressStep = 4 << 20;
+    std::function<void(std::size_t)> m_progress;
+    std::size_t m_nextProgress = 0;
+
     bool fail(std::uint32_t line, std::string message) {
         m_tags.fail(line, std::move(message));
         return false;
@@ -133,6 +151,9 @@ private:
 
     std::map<std::string, FileClass> m_classes; ///< by DXF name
     std::unordered_map<std::string, bool> m_regApps;
+    std::vector<resbuf> m_xdata;             ///< the chain of the current object's xdata
+    std::string m_xdataBytes;                ///< its strings and binary chunks
+    std::vector<std::size_t> m_xdataOffsets; ///< where each item's bytes start
     std::vector<HeaderValue> m_header;
     std::uint64_t m_fileSeed = 0;
     DbInternals::RootIds m_roots;
@@ -401,8 +422,11 @@ bool Reader::readXData(AcDbObject& obj, AcDbObjectId id) {
     }
     m_filer.startObject();
     m_filer.setStopAtExtendedData(false);
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
+    // The chain is built in buffers kept from object to object: setXData
+    // copies it, so nothing is allocated per item.
+    m_xdata.clear();
+    m_xdataBytes.clear();
+    m_xdataOffsets.clear();
     bool keep = false; // the current application's section is kept
     resbuf item{};
     while (m_filer.readItem(&item) == Acad::eOk) {
@@ -417,29 +441,37 @@ bool Reader::readXData(AcDbObject& obj, AcDbObjectId id) {
         if (!keep || item.restype < 1000 || item.restype > 1071) {
             continue;
         }
-        resbuf* rb = acutNewRb(item.restype);
-        rb->resval = item.resval;
-        if (acutResbufKind(item.restype) == ResbufKind::kString) {
-            rb->resval.rstring = acutNewString(item.resval.rstring);
-        } else if (acutResbufKind(item.restype) == ResbufKind::kBinary) {
-            const auto length =
-                static_cast<std::size_t>(std::max<short>(item.resval.rbinary.clen, 0));
-            rb->resval.rbinary.buf = new char[length ? length : 1];
-            std::memcpy(rb->resval.rbinary.buf, item.resval.rbinary.buf, length);
+        std::size_t offset = m_xdataBytes.size();
+        ResbufKind kind = acutResbufKind(item.restype);
+        if (kind == ResbufKind::kString) {
+            m_xdataBytes.append(item.resval.rstring ? item.resval.rstring : "");
+            m_xdataBytes.push_back('\0');
+        } else if (kind == ResbufKind::kBinary && item.resval.rbinary.clen > 0) {
+            m_xdataBytes.append(item.resval.rbinary.buf,
+                                static_cast<std::size_t>(item.resval.rbinary.clen));
         }
-        *tail = rb;
-        tail = &rb->rbnext;
+        m_xdata.push_back(item);
+        m_xdataOffsets.push_back(offset);
     }
     m_filer.setStopAtExtendedData(true);
     bool ok = m_filer.filerStatus() == Acad::eOk;
-    if (ok && head) {
-        Acad::ErrorStatus es = obj.setXData(head);
+    if (ok && !m_xdata.empty()) {
+        for (std::size_t i = 0; i < m_xdata.size(); ++i) {
+            resbuf& rb = m_xdata[i];
+            ResbufKind kind = acutResbufKind(rb.restype);
+            if (kind == ResbufKind::kString) {
+                rb.resval.rstring = m_xdataBytes.data() + m_xdataOffsets[i];
+            } else if (kind == ResbufKind::kBinary) {
+                rb.resval.rbinary.buf = m_xdataBytes.data() + m_xdataOffsets[i];
+            }
+            rb.rbnext = i + 1 < m_xdata.size() ? &m_xdata[i + 1] : nullptr;
+        }
+        Acad::ErrorStatus es = obj.setXData(m_xdata.data());
         if (es != Acad::eOk) {
             warn("the extended data of the object with handle " + id.handle().text() +
                  " was not kept (status " + std::to_string(es) + ")");
         }
     }
-    acutRelRb(head);
     return ok;
 }
 
@@ -800,6 +832,7 @@ bool Reader::entitiesSection() {
 }
 
 bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
+    progress();
     std::string_view type = trimBlanks(start.value);
     // SEQEND only closes the entities an entity owns (attributes, vertices);
     // the writer makes it again.
@@ -863,6 +896,7 @@ bool Reader::objectsSection() {
         if (tag.code != 0 || isSectionWord(tag)) {
             return failFound(tag, "an object or 0 ENDSEC");
         }
+        progress();
         AcDbObjectId id;
         if (!readObject(tag, Place::kObjects, id)) {
             return false;
@@ -1032,7 +1066,10 @@ DxfReport Reader::run() {
 
 } // namespace
 
-DxfReport readDxfText(std::string_view text, AcDbDatabase& db) {
+namespace {
+
+DxfReport readDrawing(std::string_view text, AcDbDatabase& db,
+                      std::function<void(std::size_t)> progress) {
     DxfReport report;
     if (text.substr(0, 18) == "AutoCAD Binary DXF") {
         report.message = "binary DXF files cannot be read; save the drawing as ASCII DXF";
@@ -1044,9 +1081,17 @@ DxfReport readDxfText(std::string_view text, AcDbDatabase& db) {
     }
     bool undo = db.undoRecording();
     db.disableUndoRecording(true);
-    report = Reader(text, db).run();
+    Reader reader(text, db);
+    reader.setProgress(std::move(progress));
+    report = reader.run();
     db.disableUndoRecording(!undo);
     return report;
+}
+
+} // namespace
+
+DxfReport readDxfText(std::string_view text, AcDbDatabase& db) {
+    return readDrawing(text, db, {});
 }
 
 DxfReport readDxf(const std::filesystem::path& path, AcDbDatabase& db) {
@@ -1057,7 +1102,8 @@ DxfReport readDxf(const std::filesystem::path& path, AcDbDatabase& db) {
         report.message = error;
         return report;
     }
-    DxfReport report = readDxfText(file.bytes(), db);
+    DxfReport report =
+        readDrawing(file.bytes(), db, [&](std::size_t done) { file.releaseBefore(done); });
     if (!report.ok) {
         report.message = "\"" + path.filename().string() + "\" " + report.message;
     }

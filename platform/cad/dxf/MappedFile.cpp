@@ -1,6 +1,7 @@
 // File access for the DXF reader and writer on POSIX calls.
 #include "platform/cad/dxf/MappedFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +29,7 @@ void MappedFile::close() {
     }
     m_data = nullptr;
     m_size = 0;
+    m_released = 0;
 }
 
 bool MappedFile::open(const std::filesystem::path& path, std::string& error) {
@@ -63,6 +65,16 @@ bool MappedFile::open(const std::filesystem::path& path, std::string& error) {
     m_data = data;
     m_size = static_cast<std::size_t>(st.st_size);
     return true;
+}
+
+void MappedFile::releaseBefore(std::size_t offset) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t end = std::min(offset, m_size) / page * page;
+    if (!m_data || end <= m_released) {
+        return;
+    }
+    madvise(static_cast<char*>(m_data) + m_released, end - m_released, MADV_DONTNEED);
+    m_released = end;
 }
 
 AtomicFileWriter::~AtomicFileWriter() {

@@ -23,11 +23,18 @@ public:
 
     std::string_view bytes() const { return {static_cast<const char*>(m_data), m_size}; }
 
+    /// Tells the system that the bytes before `offset` are not needed any
+    /// more, so a reader that copies what it keeps does not hold the whole
+    /// file in memory at once. Reading them again still works (they are read
+    /// from the file anew).
+    void releaseBefore(std::size_t offset);
+
 private:
     void close();
 
     void* m_data = nullptr;
     std::size_t m_size = 0;
+    std::size_t m_released = 0;
 };
 
 /// Writes a file so that readers see either the old or the new whole content:

@@ -39,10 +39,17 @@ void entityHead(TagWriter& w, const char* type, std::uint64_t handle, std::uint6
 }
 
 void xdata(TagWriter& w, std::size_t i) {
+    const double x = static_cast<double>(i % 1000) * 12.5;
     w.writeString(1001, "QELT_PRG");
-    w.writeString(1000, "PRG-" + std::to_string(i % 97));
+    w.writeString(1000, "PRG-" + std::to_string(i % 97) + " feature " + std::to_string(i));
+    w.writeString(1002, "{");
+    w.writeString(1000, "drilled Ø" + std::to_string(4 + i % 9) + " ±0.05 through");
     w.writeReal(1040, 0.5 + static_cast<double>(i % 13) * 0.125);
+    w.writeReal(1041, x / 3.0);
     w.writeInteger(1070, static_cast<int>(i % 7));
+    w.writeInteger(1071, static_cast<int>(i * 37));
+    w.writePoint(1010, x, x / 7.0, 0.0);
+    w.writeString(1002, "}");
 }
 
 } // namespace
@@ -137,10 +144,14 @@ std::string makeBenchDrawing(std::size_t entities) {
             w.writeString(100, "AcDbText");
             w.writePoint(10, x, y, 0.0);
             w.writeReal(40, 2.5);
-            w.writeString(1, "Note " + std::to_string(i) + " Ø12 ±0.1 at 45°");
+            w.writeString(1, "Note " + std::to_string(i) + " Ø12 ±0.1 at 45° for the plate");
             w.writeReal(50, static_cast<double>(i % 360));
+            w.writeReal(41, 0.8);
             w.writeString(7, "STANDARD");
+            w.writeInteger(72, 1);
+            w.writePoint(11, x + 1.0 / 3.0, y + 1.25, 0.0);
             w.writeString(100, "AcDbText");
+            w.writeInteger(73, 2);
             break;
         case 1:
             entityHead(w, "LINE", h++, kModel, "GEOMETRY");
@@ -161,6 +172,10 @@ std::string makeBenchDrawing(std::size_t entities) {
             w.writeInteger(66, 1);
             w.writeString(2, "TAG");
             w.writePoint(10, x, y, 0.0);
+            w.writeReal(41, 1.5);
+            w.writeReal(42, 1.5);
+            w.writeReal(43, 1.5);
+            w.writeReal(50, static_cast<double>(i % 90) + 0.5);
             xdata(w, i);
             for (const char* tag : {"PART", "SIZE"}) {
                 entityHead(w, "ATTRIB", h++, insert, "0");

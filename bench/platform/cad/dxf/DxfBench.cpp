@@ -11,12 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -165,8 +167,8 @@ void BM_ReadDxf(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto db = std::make_unique<AcDbDatabase>(false);
-        std::size_t before = currentRss();
         resetPeak();
+        std::size_t before = currentRss();
         state.ResumeTiming();
         cad::dxf::DxfReport report = cad::dxf::readDxf(file, *db);
         state.PauseTiming();
@@ -174,7 +176,7 @@ void BM_ReadDxf(benchmark::State& state) {
             state.SkipWithError(report.message.c_str());
             break;
         }
-        g_figures.readPeakMB = mb(peakRss() - before);
+        g_figures.readPeakMB = std::max(g_figures.readPeakMB, mb(peakRss() - before));
         g_figures.proxies = report.proxies;
         g_figures.objects = report.objects;
         db.reset();
@@ -194,8 +196,8 @@ void BM_WriteDxf(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::size_t before = currentRss();
         resetPeak();
+        std::size_t before = currentRss();
         state.ResumeTiming();
         cad::dxf::DxfReport report = cad::dxf::writeDxf(*db, out);
         state.PauseTiming();
@@ -203,7 +205,7 @@ void BM_WriteDxf(benchmark::State& state) {
             state.SkipWithError(report.message.c_str());
             break;
         }
-        g_figures.writePeakMB = mb(peakRss() - before);
+        g_figures.writePeakMB = std::max(g_figures.writePeakMB, mb(peakRss() - before));
         bytes = std::filesystem::file_size(out);
         state.ResumeTiming();
     }

@@ -44,6 +44,21 @@ TEST(MappedFile, MapsContentAndRefusesWhatCannotBeRead) {
     EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
 }
 
+TEST(MappedFile, ReleasedBytesReadTheSameAgain) {
+    TempDir dir;
+    std::string content;
+    for (int i = 0; i < 100000; ++i) {
+        content += std::to_string(i) + "\n";
+    }
+    writeFile(dir / "big.dxf", content);
+    std::string error;
+    MappedFile file;
+    ASSERT_TRUE(file.open(dir / "big.dxf", error)) << error;
+    file.releaseBefore(content.size() / 2);
+    file.releaseBefore(content.size() * 2);
+    EXPECT_EQ(file.bytes(), content);
+}
+
 TEST(AtomicFileWriter, ReplacesOnlyOnCommit) {
     TempDir dir;
     writeFile(dir / "d.dxf", "old");
