@@ -1,0 +1,118 @@
+// Figures of the editor: commands per second through the whole command loop
+// (script reading, lookup, notifications, prompts), and the microseconds of
+// a pick and of a small window selection in a drawing of a million entities.
+#include "platform/cad/db/AcDbBlockTable.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbObjectPointer.h"
+#include "platform/cad/db/entities/AcDbLine.h"
+#include "platform/cad/ed/CommandStack.h"
+#include "platform/cad/ed/Editor.h"
+#include "platform/cad/ed/HostCommands.h"
+#include "platform/cad/ed/InputSource.h"
+#include "platform/cad/ed/Prompts.h"
+#include "platform/cad/ed/Selection.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+using cad::ed::Editor;
+
+void pointCommand() {
+    AcGePoint3d p;
+    Editor::current().prompts().initget(0, "Justify Attach");
+    Editor::current().prompts().getPoint(nullptr, "\nStart point: ", p);
+}
+
+// 100,000 commands of a script: a point request each, half of them a
+// system variable typed as a command.
+void BM_Script100kCommands(benchmark::State& state) {
+    constexpr int kCommands = 100000;
+    std::string script;
+    for (int i = 0; i < kCommands / 2; ++i)
+        script +=
+            "BPOINT " + std::to_string(i % 100) + ",5\nLUPREC " + std::to_string(i % 8) + "\n";
+    for (auto _ : state) {
+        Editor editor;
+        editor.setOutput([](std::string_view) {});
+        cad::ed::registerHostCommands();
+        cad::ed::CommandStack::instance().add("BENCH", "BPOINT", "BPOINT", 0, pointCommand);
+        editor.input().appendSource(
+            std::make_unique<cad::ed::TextSource>(script, cad::ed::SourceKind::Script));
+        editor.run();
+        benchmark::DoNotOptimize(editor.commandCount());
+        if (editor.commandCount() != kCommands)
+            state.SkipWithError("not every command ran");
+    }
+    state.counters["commands/s"] =
+        benchmark::Counter(static_cast<double>(kCommands) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Script100kCommands)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A drawing of 1000 x 1000 short lines, one unit apart, built once.
+struct MillionLines {
+    MillionLines() {
+        editor.setOutput([](std::string_view) {});
+        AcDbDatabase& db = *editor.database();
+        AcDbObjectPointer<AcDbBlockTableRecord> space(db.modelSpaceId(), AcDb::kForWrite);
+        for (int x = 0; x < 1000; ++x)
+            for (int y = 0; y < 1000; ++y) {
+                auto* line = new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(x + 0.5, y + 0.25, 0));
+                space->appendAcDbEntity(line);
+                line->close();
+            }
+        space.close();
+        // The first query builds the index.
+        editor.selection().pick(AcGePoint3d(0, 0, 0), 0.01);
+    }
+    Editor editor;
+};
+
+MillionLines& drawing() {
+    static MillionLines lines;
+    return lines;
+}
+
+void BM_PickIn1MEntities(benchmark::State& state) {
+    cad::ed::Selection& sel = drawing().editor.selection();
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> cell(0, 999);
+    double aperture = sel.aperture();
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        int x = cell(rng), y = cell(rng);
+        AcDbObjectId id = sel.pick(AcGePoint3d(x + 0.25, y + 0.125, 0), aperture);
+        hits += id.isNull() ? 0 : 1;
+        benchmark::DoNotOptimize(id);
+    }
+    // The time per iteration is the time of one pick.
+    if (hits != state.iterations())
+        state.SkipWithError("a pick on a line missed");
+}
+BENCHMARK(BM_PickIn1MEntities)->Unit(benchmark::kMicrosecond);
+
+void BM_WindowIn1MEntities(benchmark::State& state) {
+    cad::ed::Selection& sel = drawing().editor.selection();
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> cell(0, 989);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        int x = cell(rng), y = cell(rng);
+        // A 10 x 10 window: about a hundred lines wholly inside.
+        auto ids = sel.window(AcGePoint3d(x - 0.1, y - 0.1, 0), AcGePoint3d(x + 9.9, y + 9.9, 0),
+                              cad::ed::WindowMode::Window);
+        found += ids.size();
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.counters["entities/window"] =
+        static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WindowIn1MEntities)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
