@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,27 +17,28 @@ namespace {
 std::vector<std::string> describe(const resbuf* rb) {
     std::vector<std::string> out;
     for (; rb != nullptr; rb = rb->rbnext) {
-        std::string v;
+        char buf[160];
         switch (acutResbufKind(rb->restype)) {
         case ResbufKind::kString:
-            v = rb->resval.rstring;
+            std::snprintf(buf, sizeof(buf), "%d=%s", rb->restype, rb->resval.rstring);
             break;
         case ResbufKind::kShort:
-            v = std::to_string(rb->resval.rint);
+            std::snprintf(buf, sizeof(buf), "%d=%d", rb->restype, rb->resval.rint);
             break;
         case ResbufKind::kLong:
-            v = std::to_string(rb->resval.rlong);
+            std::snprintf(buf, sizeof(buf), "%d=%d", rb->restype, rb->resval.rlong);
             break;
         case ResbufKind::kReal:
-            v = std::to_string(rb->resval.rreal);
+            std::snprintf(buf, sizeof(buf), "%d=%f", rb->restype, rb->resval.rreal);
             break;
         case ResbufKind::kPoint:
-            v = std::to_string(rb->resval.rpoint[0]) + "," + std::to_string(rb->resval.rpoint[2]);
+            std::snprintf(buf, sizeof(buf), "%d=%f,%f", rb->restype, rb->resval.rpoint[0],
+                          rb->resval.rpoint[2]);
             break;
         default:
-            v = "?";
+            std::snprintf(buf, sizeof(buf), "%d=?", rb->restype);
         }
-        out.push_back(std::to_string(rb->restype) + "=" + v);
+        out.emplace_back(buf);
     }
     return out;
 }
