@@ -1,0 +1,282 @@
+// Recording first changes and putting them back, all or nothing.
+#include "platform/cad/db/persist/ChangeScope.h"
+
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbObject.h"
+#include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/MemoryDwgFiler.h"
+#include "platform/cad/db/persist/UndoManager.h"
+
+#include <algorithm>
+
+namespace cad {
+
+namespace {
+
+std::vector<ChangeScope*>& activeList() {
+    static std::vector<ChangeScope*> s_active;
+    return s_active;
+}
+
+bool isOpen(const AcDbObject& obj) {
+    return obj.isReadEnabled() || obj.isWriteEnabled();
+}
+
+Acad::ErrorStatus openStatus(const AcDbObject& obj) {
+    if (obj.isWriteEnabled())
+        return Acad::eWasOpenedForWrite;
+    if (obj.isNotifyEnabled())
+        return Acad::eWasOpenedForNotify;
+    return Acad::eWasOpenedForRead;
+}
+
+/// Erased in its own right (not merely taken out by an undone append).
+bool erasedState(const AcDbObject& obj) {
+    return obj.isErased() && !DbInternals::isUnappended(obj);
+}
+
+Acad::ErrorStatus readState(AcDbObject& obj, const FiledState& state) {
+    MemoryDwgFiler filer(obj.database(), AcDb::kUndoFiler);
+    filer.setBuffer(*state);
+    return obj.dwgInFields(&filer);
+}
+
+AppendAction inverseOf(AppendAction action) {
+    switch (action) {
+    case AppendAction::kUnappend:
+        return AppendAction::kReappend;
+    case AppendAction::kReappend:
+        return AppendAction::kUnappend;
+    case AppendAction::kKeep:
+        break;
+    }
+    return AppendAction::kKeep;
+}
+
+} // namespace
+
+FiledState fileObjectState(const AcDbObject& obj) {
+    MemoryDwgFiler filer(obj.database(), AcDb::kUndoFiler);
+    if (obj.dwgOutFields(&filer) != Acad::eOk)
+        return nullptr;
+    return std::make_shared<const std::vector<std::uint8_t>>(filer.buffer());
+}
+
+ChangeScope::~ChangeScope() {
+    // A scope destroyed while active (an exception unwinding a transaction)
+    // must not stay reachable.
+    auto& list = activeList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void ChangeScope::addState(const AcDbObject& obj, const FiledState& state) {
+    const AcDbObjectId id = obj.objectId();
+    if (id.isNull() || has(id))
+        return;
+    m_index.emplace(id, m_entries.size());
+    m_entries.push_back({id, state, erasedState(obj), AppendAction::kKeep});
+}
+
+void ChangeScope::addAppended(const AcDbObject& obj) {
+    const AcDbObjectId id = obj.objectId();
+    if (id.isNull() || has(id))
+        return;
+    m_index.emplace(id, m_entries.size());
+    m_entries.push_back({id, nullptr, false, AppendAction::kUnappend});
+}
+
+void ChangeScope::forget(AcDbObjectId id) {
+    auto it = m_index.find(id);
+    if (it == m_index.end())
+        return;
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(it->second));
+    m_index.clear();
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        m_index.emplace(m_entries[i].id, i);
+}
+
+void ChangeScope::forgetDatabase(const AcDbDatabase* db) {
+    const auto before = m_entries.size();
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [db](const Entry& e) { return e.id.database() == db; }),
+                    m_entries.end());
+    if (m_entries.size() == before)
+        return;
+    m_index.clear();
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        m_index.emplace(m_entries[i].id, i);
+}
+
+void ChangeScope::forgetEverywhere(AcDbObjectId id) const {
+    for (ChangeScope* scope : activeList()) {
+        if (scope != this)
+            scope->forget(id);
+    }
+    if (UndoManager* undo = UndoManager::of(id.database()))
+        undo->forgetObject(id, this);
+}
+
+void ChangeScope::activate(ChangeScope* scope) {
+    auto& list = activeList();
+    if (scope != nullptr && std::find(list.begin(), list.end(), scope) == list.end())
+        list.push_back(scope);
+}
+
+void ChangeScope::deactivate(ChangeScope* scope) {
+    auto& list = activeList();
+    list.erase(std::remove(list.begin(), list.end(), scope), list.end());
+}
+
+const std::vector<ChangeScope*>& ChangeScope::activeScopes() {
+    return activeList();
+}
+
+void ChangeScope::noteState(const AcDbObject& obj, ChangeScope* extra) {
+    const AcDbObjectId id = obj.objectId();
+    FiledState state;
+    auto note = [&](ChangeScope& scope) {
+        if (scope.has(id))
+            return;
+        if (state == nullptr)
+            state = fileObjectState(obj);
+        scope.addState(obj, state);
+    };
+    if (extra != nullptr)
+        note(*extra);
+    for (ChangeScope* scope : activeList())
+        note(*scope);
+}
+
+Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
+                                        const HeldTest& held) {
+    struct Work {
+        const Entry* entry;
+        AcDbObject* obj;
+        bool inPlace;    // held open for write by the caller
+        bool needsWrite; // state to read or erase state to change
+        bool opened = false;
+        FiledState now;
+        bool erasedNow = false;
+    };
+    std::vector<Work> work;
+    work.reserve(m_entries.size());
+
+    // 1. Every object must be free to restore.
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        AcDbObject* obj = DbInternals::peek(it->id);
+        if (obj == nullptr)
+            continue;
+        const bool inPlace = held && obj->isWriteEnabled() && held(*obj);
+        if (!inPlace && isOpen(*obj))
+            return openStatus(*obj);
+        if (inPlace && it->append != AppendAction::kKeep)
+            return Acad::eWasOpenedForWrite;
+        Work w{&*it, obj, inPlace, false, false, nullptr, false};
+        w.erasedNow = erasedState(*obj);
+        if (it->append == AppendAction::kKeep)
+            w.needsWrite = it->state != nullptr || w.erasedNow != it->erased;
+        work.push_back(w);
+    }
+
+    // 2. The present state of each object to restore: what a failed restore
+    //    goes back to, and what redo restores.
+    for (Work& w : work) {
+        if (w.entry->append != AppendAction::kKeep)
+            continue;
+        if (w.inPlace) {
+            w.now = fileObjectState(*w.obj);
+        } else {
+            AcDbObject* obj = nullptr;
+            Acad::ErrorStatus es = DbInternals::open(obj, w.entry->id, AcDb::kForRead, true);
+            if (es != Acad::eOk)
+                return es;
+            w.now = fileObjectState(*obj);
+            obj->close();
+        }
+        if (w.now == nullptr)
+            return Acad::eFilerError;
+    }
+
+    // The databases involved are restoring: nothing they do now is recorded.
+    std::vector<std::unique_ptr<UndoManager::Restoring>> restoring;
+    {
+        std::vector<const AcDbDatabase*> dbs;
+        for (const Work& w : work) {
+            const AcDbDatabase* db = w.obj->database();
+            if (std::find(dbs.begin(), dbs.end(), db) == dbs.end()) {
+                dbs.push_back(db);
+                restoring.push_back(std::make_unique<UndoManager::Restoring>(UndoManager::of(db)));
+            }
+        }
+    }
+
+    // 3. Restore the filed states, keeping the objects open; undo it all on
+    //    the first failure.
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        Work& w = work[i];
+        if (!w.needsWrite)
+            continue;
+        Acad::ErrorStatus es = Acad::eOk;
+        if (!w.inPlace) {
+            AcDbObject* obj = nullptr;
+            es = DbInternals::open(obj, w.entry->id, AcDb::kForWrite, true);
+            w.opened = es == Acad::eOk;
+        }
+        if (es == Acad::eOk && w.entry->state != nullptr)
+            es = readState(*w.obj, w.entry->state);
+        if (es == Acad::eOk)
+            continue;
+        for (std::size_t j = 0; j <= i; ++j) {
+            Work& done = work[j];
+            if (!done.needsWrite || (!done.inPlace && !done.opened))
+                continue;
+            if (done.entry->state != nullptr)
+                readState(*done.obj, done.now);
+            if (done.opened)
+                DbInternals::closeQuietly(*done.obj);
+        }
+        return es;
+    }
+
+    // 4. Membership, erase state and notifications, last touched first.
+    for (Work& w : work) {
+        const Entry& e = *w.entry;
+        switch (e.append) {
+        case AppendAction::kUnappend:
+            if (!DbInternals::isUnappended(*w.obj)) {
+                DbInternals::unappend(*w.obj);
+                forgetEverywhere(e.id);
+            }
+            break;
+        case AppendAction::kReappend:
+            if (DbInternals::isUnappended(*w.obj))
+                DbInternals::reappend(*w.obj);
+            break;
+        case AppendAction::kKeep:
+            if (!w.needsWrite)
+                break;
+            if (w.erasedNow != e.erased) {
+                if (mode == RestoreMode::kNotify)
+                    w.obj->erase(e.erased);
+                else
+                    DbInternals::setErasedQuietly(*w.obj, e.erased);
+            }
+            if (mode == RestoreMode::kNotify) {
+                if (e.state != nullptr)
+                    DbInternals::notifyModifyUndone(*w.obj);
+                if (w.opened)
+                    w.obj->close();
+            } else if (w.opened) {
+                DbInternals::closeQuietly(*w.obj);
+            }
+            break;
+        }
+        if (inverse != nullptr) {
+            inverse->m_index.emplace(e.id, inverse->m_entries.size());
+            inverse->m_entries.push_back({e.id, w.now, w.erasedNow, inverseOf(e.append)});
+        }
+    }
+    return Acad::eOk;
+}
+
+} // namespace cad

@@ -1,0 +1,112 @@
+// What a stretch of work changed in the drawing, kept as each object's state
+// at its first change (its dwgOutFields through an undo filer), and how to put
+// it all back. Undo groups, transactions and clone operations are scopes;
+// rolling one back is undo, transaction abort and clone abort alike.
+#pragma once
+
+#include "platform/cad/db/AcDbObjectId.h"
+#include "platform/cad/db/ErrorStatus.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class AcDbDatabase;
+class AcDbObject;
+
+namespace cad {
+
+/// A filed object state: the bytes of an undo filer.
+using FiledState = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+/// Files obj (open for read or write) through an undo filer; null when its
+/// dwgOutFields failed.
+FiledState fileObjectState(const AcDbObject& obj);
+
+/// What a rollback does about an object's membership in the database.
+enum class AppendAction : std::uint8_t {
+    kKeep,     ///< the object was there before and stays
+    kUnappend, ///< added in the scope: taken out again
+    kReappend, ///< taken out by an undo: brought back (redo)
+};
+
+/// How a rollback tells the world.
+enum class RestoreMode : std::uint8_t {
+    /// As a host's undo: restored objects get modifyUndone and the close
+    /// notifications of a write (modified, erased with the restored state,
+    /// objectModified, objectErased with false for an unerase).
+    kNotify,
+    /// Transaction abort: restored objects are closed without notifications
+    /// (nobody was told of the changes). Unappends are still announced.
+    kQuiet,
+};
+
+class ChangeScope {
+public:
+    struct Entry {
+        AcDbObjectId id;
+        /// The state to restore; null for an object added in the scope (and
+        /// for one whose filing failed, which rollback leaves as it is).
+        FiledState state;
+        /// Erased before the scope touched it.
+        bool erased = false;
+        AppendAction append = AppendAction::kKeep;
+    };
+
+    ChangeScope() = default;
+    ChangeScope(ChangeScope&&) noexcept = default;
+    ChangeScope& operator=(ChangeScope&&) noexcept = default;
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+    ~ChangeScope();
+
+    /// Records a first change: obj is open for write and still in its old
+    /// state. Objects already recorded are left alone. state is filed by the
+    /// caller (shared between the scopes hearing the same change).
+    void addState(const AcDbObject& obj, const FiledState& state);
+    /// obj was just added to its database.
+    void addAppended(const AcDbObject& obj);
+    bool has(AcDbObjectId id) const { return m_index.count(id) != 0; }
+    bool empty() const { return m_entries.empty(); }
+    const std::vector<Entry>& entries() const { return m_entries; }
+    /// Drops what the scope knows of the object (it was taken out by the
+    /// rollback of a scope nested in this one).
+    void forget(AcDbObjectId id);
+    /// Drops every entry of that database (it is being deleted).
+    void forgetDatabase(const AcDbDatabase* db);
+
+    /// Objects the caller holds open for write: restored in place, left open.
+    using HeldTest = std::function<bool(const AcDbObject&)>;
+
+    /// Puts every object back as it was when the scope first touched it,
+    /// last touched first. All or nothing: when an object is open elsewhere
+    /// (eWasOpenedForWrite / eWasOpenedForRead / eWasOpenedForNotify) or a
+    /// restore fails (the class's dwgInFields status), every object is left
+    /// as it was and the status is returned. When inverse is given it
+    /// receives the scope that rolls the rollback back (redo). Objects taken
+    /// out are dropped from every other scope that knows them.
+    Acad::ErrorStatus rollback(RestoreMode mode, ChangeScope* inverse = nullptr,
+                               const HeldTest& held = nullptr);
+
+    // --- scopes that hear every database's changes --------------------------
+    /// While active, the scope hears the first changes, additions and erases
+    /// the undo managers are told of (transactions and clone operations).
+    /// Scopes are active in a stack; deactivate the innermost first.
+    static void activate(ChangeScope* scope);
+    static void deactivate(ChangeScope* scope);
+    static const std::vector<ChangeScope*>& activeScopes();
+    /// A first change of obj (open for write, old state) for every active
+    /// scope and the extra one given: filed once, shared by all that have
+    /// not seen the object yet.
+    static void noteState(const AcDbObject& obj, ChangeScope* extra = nullptr);
+
+private:
+    void forgetEverywhere(AcDbObjectId id) const;
+
+    std::vector<Entry> m_entries;
+    std::unordered_map<AcDbObjectId, std::size_t> m_index;
+};
+
+} // namespace cad

@@ -1,0 +1,181 @@
+// Undo groups, marks, undo and redo over change scopes; installed as the
+// undo recorder of every database made once the library is loaded.
+#include "platform/cad/db/persist/UndoManager.h"
+
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbObject.h"
+
+#include <algorithm>
+
+namespace cad {
+
+namespace {
+
+std::unique_ptr<UndoRecorder> makeUndoManager(AcDbDatabase& db) {
+    return std::make_unique<UndoManager>(db);
+}
+
+const bool kFactoryInstalled = (setUndoRecorderFactory(&makeUndoManager), true);
+
+} // namespace
+
+UndoManager::UndoManager(AcDbDatabase& db) : m_db(db) {
+    (void)kFactoryInstalled;
+}
+
+UndoManager::~UndoManager() {
+    for (ChangeScope* scope : ChangeScope::activeScopes())
+        scope->forgetDatabase(&m_db);
+}
+
+UndoManager* UndoManager::of(const AcDbDatabase* db) {
+    return db != nullptr ? dynamic_cast<UndoManager*>(db->undoRecorder()) : nullptr;
+}
+
+ChangeScope& UndoManager::current() {
+    if (!m_hasCurrent) {
+        m_current = Group{};
+        m_hasCurrent = true;
+    }
+    // Any new change makes what was undone unreachable.
+    m_redo.clear();
+    return m_current.scope;
+}
+
+void UndoManager::commitCurrent() {
+    if (!m_hasCurrent)
+        return;
+    if (!m_current.scope.empty())
+        m_undo.push_back(std::move(m_current));
+    m_current = Group{};
+    m_hasCurrent = false;
+}
+
+void UndoManager::objectWillBeModified(AcDbObject& obj) {
+    ChangeScope::noteState(obj, &current());
+}
+
+void UndoManager::objectAppended(AcDbObject& obj) {
+    current().addAppended(obj);
+    for (ChangeScope* scope : ChangeScope::activeScopes())
+        scope->addAppended(obj);
+}
+
+void UndoManager::objectWillBeErased(AcDbObject& obj, bool) {
+    // The erase follows the object's first write, which filed it already;
+    // this covers an erase within the open that added the object.
+    ChangeScope::noteState(obj, &current());
+}
+
+void UndoManager::beginGroup(const char* name) {
+    if (m_depth++ > 0)
+        return;
+    commitCurrent();
+    m_current = Group{name != nullptr ? name : "", {}};
+    m_hasCurrent = true;
+}
+
+Acad::ErrorStatus UndoManager::endGroup() {
+    if (m_depth == 0)
+        return Acad::eUndoNoGroupBegin;
+    if (--m_depth == 0)
+        commitCurrent();
+    return Acad::eOk;
+}
+
+void UndoManager::mark() {
+    if (m_depth == 0)
+        commitCurrent();
+    m_marks.push_back(m_undo.size());
+}
+
+std::string UndoManager::nextUndoName() const {
+    return m_undo.empty() ? std::string() : m_undo.back().name;
+}
+
+void UndoManager::clear() {
+    m_undo.clear();
+    m_redo.clear();
+    m_marks.clear();
+    if (m_hasCurrent)
+        m_current.scope = ChangeScope();
+}
+
+void UndoManager::forgetObject(AcDbObjectId id, const ChangeScope* except) {
+    if (m_hasCurrent && &m_current.scope != except)
+        m_current.scope.forget(id);
+    for (Group& g : m_undo) {
+        if (&g.scope != except)
+            g.scope.forget(id);
+    }
+}
+
+Acad::ErrorStatus UndoManager::undoGroups(int count, RedoStep& step) {
+    if (m_depth > 0 && m_hasCurrent && !m_current.scope.empty())
+        return Acad::eUndoOperationNotAllowed;
+    if (m_depth == 0)
+        commitCurrent();
+    if (m_undo.empty())
+        return Acad::eNothingToUndo;
+    for (int i = 0; i < count && !m_undo.empty(); ++i) {
+        Group& top = m_undo.back();
+        Group redoGroup{top.name, {}};
+        Acad::ErrorStatus es = top.scope.rollback(RestoreMode::kNotify, &redoGroup.scope);
+        if (es != Acad::eOk)
+            return es;
+        m_undo.pop_back();
+        // Marks after the undone group are passed.
+        while (!m_marks.empty() && m_marks.back() > m_undo.size())
+            m_marks.pop_back();
+        step.push_back(std::move(redoGroup));
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus UndoManager::undo(int count) {
+    RedoStep step;
+    Acad::ErrorStatus es = undoGroups(count, step);
+    if (!step.empty())
+        m_redo.push_back(std::move(step));
+    return es;
+}
+
+Acad::ErrorStatus UndoManager::undoBack(int& undone) {
+    undone = 0;
+    if (m_depth == 0)
+        commitCurrent();
+    const std::size_t target = m_marks.empty() ? 0 : m_marks.back();
+    RedoStep step;
+    Acad::ErrorStatus es = Acad::eOk;
+    if (m_undo.size() > target)
+        es = undoGroups(static_cast<int>(m_undo.size() - target), step);
+    undone = static_cast<int>(step.size());
+    if (es == Acad::eOk && !m_marks.empty() && m_marks.back() == m_undo.size())
+        m_marks.pop_back();
+    if (!step.empty())
+        m_redo.push_back(std::move(step));
+    return es == Acad::eNothingToUndo ? Acad::eOk : es;
+}
+
+Acad::ErrorStatus UndoManager::redo() {
+    if (m_depth > 0 && m_hasCurrent && !m_current.scope.empty())
+        return Acad::eUndoOperationNotAllowed;
+    if (m_redo.empty())
+        return Acad::eNothingToUndo;
+    RedoStep& step = m_redo.back();
+    // Redo the groups in the order they were first done: the last undone
+    // first.
+    while (!step.empty()) {
+        Group& g = step.back();
+        Group again{g.name, {}};
+        Acad::ErrorStatus es = g.scope.rollback(RestoreMode::kNotify, &again.scope);
+        if (es != Acad::eOk)
+            return es;
+        m_undo.push_back(std::move(again));
+        step.pop_back();
+    }
+    m_redo.pop_back();
+    return Acad::eOk;
+}
+
+} // namespace cad

@@ -1,0 +1,312 @@
+// Undo and redo of modify, append and erase: restored states, the order of
+// the notifications, groups and marks, and refusals that change nothing.
+#include "tests/platform/cad/db/persist/PersistFixture.h"
+
+#include "platform/cad/db/AcDbBlockTable.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/persist/UndoManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cad::UndoManager;
+
+/// Records what a transient reactor hears of one object.
+class NoteWatcher : public AcDbObjectReactor {
+public:
+    void modifyUndone(const AcDbObject*) override { heard.push_back("modifyUndone"); }
+    void modified(const AcDbObject*) override { heard.push_back("modified"); }
+    void erased(const AcDbObject*, Adesk::Boolean erasing) override {
+        heard.push_back(erasing ? "erased 1" : "erased 0");
+    }
+    std::vector<std::string> heard;
+};
+
+class UndoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        undo = UndoManager::of(&db);
+        ASSERT_NE(undo, nullptr);
+        note = addNote(&db, "NOTE", 1, "first");
+        other = addNote(&db, "OTHER", 7);
+        kept = addLine(&db, {0, 0, 0}, {1, 0, 0});
+        undo->clear();
+    }
+
+    std::string label(AcDbObjectId id) {
+        PersistNote* n = nullptr;
+        if (acdbOpenObject(n, id, AcDb::kForRead, true) != Acad::eOk)
+            return "?";
+        std::string s = n->label();
+        n->close();
+        return s;
+    }
+
+    AcDbDatabase db;
+    UndoManager* undo = nullptr;
+    AcDbObjectId note, other, kept;
+};
+
+TEST_F(UndoTest, UndoRestoresModifiedRemovesAppendedUnerasesErasedAndRedoReverses) {
+    {
+        PersistNote* n = nullptr;
+        ASSERT_EQ(acdbOpenObject(n, note, AcDb::kForWrite), Acad::eOk);
+        n->setTarget(other);
+        n->close();
+    }
+    undo->clear();
+
+    undo->beginGroup("EDIT");
+    setNoteValue(note, 2);
+    {
+        PersistNote* n = nullptr;
+        ASSERT_EQ(acdbOpenObject(n, note, AcDb::kForWrite), Acad::eOk);
+        n->setTarget(AcDbObjectId());
+        n->setValue(3);
+        n->close();
+    }
+    const AcDbObjectId added = addLine(&db, {5, 5, 0}, {6, 6, 0});
+    ASSERT_EQ(setErased(kept, true), Acad::eOk);
+    ASSERT_EQ(undo->endGroup(), Acad::eOk);
+    ASSERT_EQ(undo->numUndoGroups(), 1);
+    EXPECT_EQ(undo->nextUndoName(), "EDIT");
+
+    NoteWatcher watcher;
+    {
+        PersistNote* n = nullptr;
+        ASSERT_EQ(acdbOpenObject(n, note, AcDb::kForRead), Acad::eOk);
+        n->addReactor(&watcher);
+        n->close();
+    }
+    EventLog log(&db);
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+
+    EXPECT_EQ(noteValue(note), 1);
+    {
+        PersistNote* n = nullptr;
+        ASSERT_EQ(acdbOpenObject(n, note, AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(n->target(), other);
+        EXPECT_EQ(n->label(), "first");
+        n->close();
+    }
+    EXPECT_TRUE(added.isErased());
+    EXPECT_FALSE(kept.isErased());
+    EXPECT_EQ(liveEntities(db.modelSpaceId()), std::vector<AcDbObjectId>{kept});
+    // Last touched first: the unerased line, the added line, the model space
+    // that got it, the note.
+    const std::string ms = handleText(db.modelSpaceId());
+    EXPECT_EQ(log.events, (std::vector<std::string>{
+                              "modified " + handleText(kept), "erased " + handleText(kept) + " 0",
+                              "unappended " + handleText(added), "modified " + ms,
+                              "modified " + handleText(note)}));
+    EXPECT_EQ(watcher.heard, (std::vector<std::string>{"modifyUndone", "modified"}));
+    EXPECT_EQ(undo->numUndoGroups(), 0);
+    EXPECT_EQ(undo->numRedoSteps(), 1);
+
+    log.events.clear();
+    watcher.heard.clear();
+    ASSERT_EQ(undo->redo(), Acad::eOk);
+    EXPECT_EQ(noteValue(note), 3);
+    EXPECT_FALSE(added.isErased());
+    EXPECT_TRUE(kept.isErased());
+    EXPECT_EQ(liveEntities(db.modelSpaceId()), std::vector<AcDbObjectId>{added});
+    EXPECT_EQ(log.events, (std::vector<std::string>{
+                              "modified " + handleText(note), "modified " + ms,
+                              "reappended " + handleText(added), "modified " + handleText(kept),
+                              "erased " + handleText(kept) + " 1"}));
+    EXPECT_EQ(undo->numUndoGroups(), 1);
+
+    // And back again: the redone group undoes like the first time.
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    EXPECT_EQ(noteValue(note), 1);
+    EXPECT_TRUE(added.isErased());
+    EXPECT_FALSE(kept.isErased());
+
+    PersistNote* n = nullptr;
+    ASSERT_EQ(acdbOpenObject(n, note, AcDb::kForRead), Acad::eOk);
+    n->removeReactor(&watcher);
+    n->close();
+}
+
+TEST_F(UndoTest, GroupsNestEmptyGroupsVanishAndNewChangesDropRedo) {
+    undo->beginGroup("OUTER");
+    setNoteValue(note, 2);
+    undo->beginGroup("INNER");
+    setNoteValue(other, 8);
+    undo->endGroup();
+    setNoteValue(note, 3);
+    undo->endGroup();
+    EXPECT_EQ(undo->numUndoGroups(), 1);
+
+    undo->beginGroup("NOTHING");
+    undo->endGroup();
+    EXPECT_EQ(undo->numUndoGroups(), 1);
+    EXPECT_EQ(undo->endGroup(), Acad::eUndoNoGroupBegin);
+
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    EXPECT_EQ(noteValue(note), 1);
+    EXPECT_EQ(noteValue(other), 7);
+
+    // A command that changes nothing (U, REDO) keeps the redo step.
+    undo->beginGroup("REDO");
+    EXPECT_EQ(undo->redo(), Acad::eOk);
+    undo->endGroup();
+    EXPECT_EQ(noteValue(note), 3);
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    EXPECT_EQ(undo->numRedoSteps(), 1);
+
+    setNoteValue(other, 9);
+    EXPECT_EQ(undo->numRedoSteps(), 0);
+    EXPECT_EQ(undo->redo(), Acad::eNothingToUndo);
+    // The loose change became a group of its own.
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    EXPECT_EQ(noteValue(other), 7);
+    EXPECT_EQ(undo->undo(), Acad::eNothingToUndo);
+}
+
+TEST_F(UndoTest, UndoBackStopsAtTheLastMarkAndGoesToTheStartWithoutOne) {
+    undo->beginGroup("A");
+    setNoteValue(note, 2);
+    undo->endGroup();
+    undo->mark();
+    undo->beginGroup("B");
+    setNoteValue(note, 3);
+    undo->endGroup();
+    undo->beginGroup("C");
+    setNoteValue(other, 8);
+    undo->endGroup();
+
+    int undone = 0;
+    ASSERT_EQ(undo->undoBack(undone), Acad::eOk);
+    EXPECT_EQ(undone, 2);
+    EXPECT_EQ(noteValue(note), 2);
+    EXPECT_EQ(noteValue(other), 7);
+    EXPECT_EQ(undo->numMarks(), 0);
+
+    // One redo brings back what Back undid.
+    ASSERT_EQ(undo->redo(), Acad::eOk);
+    EXPECT_EQ(noteValue(note), 3);
+    EXPECT_EQ(noteValue(other), 8);
+
+    ASSERT_EQ(undo->undoBack(undone), Acad::eOk);
+    EXPECT_EQ(undone, 3);
+    EXPECT_EQ(noteValue(note), 1);
+
+    // U passes a mark and drops it.
+    undo->beginGroup("D");
+    setNoteValue(note, 4);
+    undo->endGroup();
+    undo->mark();
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    EXPECT_EQ(undo->numMarks(), 0);
+    EXPECT_EQ(noteValue(note), 1);
+}
+
+TEST_F(UndoTest, UndoOfAnObjectOpenElsewhereIsRefusedAndChangesNothing) {
+    undo->beginGroup("EDIT");
+    setNoteValue(note, 2);
+    setNoteValue(other, 8);
+    undo->endGroup();
+
+    struct Case {
+        AcDb::OpenMode mode;
+        Acad::ErrorStatus expected;
+    };
+    for (const Case& c : {Case{AcDb::kForRead, Acad::eWasOpenedForRead},
+                          Case{AcDb::kForWrite, Acad::eWasOpenedForWrite},
+                          Case{AcDb::kForNotify, Acad::eWasOpenedForNotify}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        AcDbObject* held = nullptr;
+        ASSERT_EQ(acdbOpenAcDbObject(held, note, c.mode), Acad::eOk);
+        EventLog log(&db);
+        EXPECT_EQ(undo->undo(), c.expected);
+        held->close();
+        EXPECT_TRUE(log.events.empty());
+        EXPECT_EQ(noteValue(other), 8);
+        EXPECT_EQ(noteValue(note), 2);
+        EXPECT_EQ(undo->numUndoGroups(), 1);
+    }
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    EXPECT_EQ(noteValue(note), 1);
+    EXPECT_EQ(noteValue(other), 7);
+}
+
+TEST_F(UndoTest, AFailingRestoreLeavesDrawingAndStacksAsTheyWere) {
+    undo->beginGroup("EDIT");
+    setNoteValue(note, 2);
+    setNoteValue(other, 8);
+    const AcDbObjectId added = addLine(&db, {5, 5, 0}, {6, 6, 0});
+    undo->endGroup();
+
+    EventLog log(&db);
+    PersistNote::failNextRead(AcDb::kUndoFiler);
+    EXPECT_EQ(undo->undo(), Acad::eFilerError);
+    PersistNote::clearFault();
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_EQ(noteValue(note), 2);
+    EXPECT_EQ(noteValue(other), 8);
+    EXPECT_EQ(label(note), "first");
+    EXPECT_EQ(label(other), "");
+    EXPECT_FALSE(added.isErased());
+    EXPECT_EQ(liveEntities(db.modelSpaceId()).size(), 2u);
+    EXPECT_EQ(undo->numUndoGroups(), 1);
+    // Nothing is left open by the failed attempt.
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenAcDbObject(obj, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    obj->close();
+
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    EXPECT_EQ(noteValue(note), 1);
+    EXPECT_EQ(noteValue(other), 7);
+    EXPECT_TRUE(added.isErased());
+}
+
+TEST_F(UndoTest, UndoWaitsForAnOpenGroupWithChanges) {
+    undo->beginGroup("A");
+    setNoteValue(note, 2);
+    undo->endGroup();
+    undo->beginGroup("U");
+    setNoteValue(other, 8);
+    EXPECT_EQ(undo->undo(), Acad::eUndoOperationNotAllowed);
+    undo->endGroup();
+    EXPECT_EQ(noteValue(note), 2);
+    ASSERT_EQ(undo->undo(2), Acad::eOk);
+    EXPECT_EQ(noteValue(note), 1);
+    EXPECT_EQ(noteValue(other), 7);
+}
+
+TEST_F(UndoTest, WritesWhileRecordingIsOffAreNotUndone) {
+    db.disableUndoRecording(true);
+    setNoteValue(note, 5);
+    db.disableUndoRecording(false);
+    EXPECT_EQ(undo->undo(), Acad::eNothingToUndo);
+    EXPECT_EQ(noteValue(note), 5);
+}
+
+TEST_F(UndoTest, AnErasedAndUndoneEraseSendsErasedFalseToTheObjectItself) {
+    NoteWatcher watcher;
+    {
+        PersistNote* n = nullptr;
+        ASSERT_EQ(acdbOpenObject(n, note, AcDb::kForRead), Acad::eOk);
+        n->addReactor(&watcher);
+        n->close();
+    }
+    undo->beginGroup("ERASE");
+    ASSERT_EQ(setErased(note, true), Acad::eOk);
+    undo->endGroup();
+    watcher.heard.clear();
+    EventLog log(&db);
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    EXPECT_FALSE(note.isErased());
+    EXPECT_EQ(log.of(note), (std::vector<std::string>{"modified " + handleText(note),
+                                                      "erased " + handleText(note) + " 0"}));
+    EXPECT_EQ(watcher.heard, (std::vector<std::string>{"modifyUndone", "modified", "erased 0"}));
+    PersistNote* n = nullptr;
+    ASSERT_EQ(acdbOpenObject(n, note, AcDb::kForRead), Acad::eOk);
+    n->removeReactor(&watcher);
+    n->close();
+}
+
+} // namespace
