@@ -201,6 +201,9 @@ int main(int argc, char** argv) {
             editor.write(out);
         });
     ui::text::TextBackend* textBackend = text.get();
+    // A transcript shows the dialog actions read from a script or a pipe.
+    if (!options.scripts.empty() || !isatty(STDIN_FILENO))
+        textBackend->setEcho(ui::text::Echo::On);
     ui::ScopedBackend backend(std::make_unique<cad::app::DialogBackend>(std::move(text), editor));
     editor.setDialogLineHandler(
         [textBackend](std::string_view line) { textBackend->handleLineWithoutDialog(line); });

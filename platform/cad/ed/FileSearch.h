@@ -32,12 +32,12 @@ public:
     /// The folders in search order.
     std::vector<std::filesystem::path> folders() const;
 
-    /// The full path of a file: a name with a folder part is taken as it
-    /// stands when it exists (relative to nothing but itself; an absolute
-    /// path is checked directly); a bare name is looked for in each folder,
-    /// the exact name first, then without regard to letter case (Windows
-    /// names of support files are written in any case). When the name has
-    /// no extension, `defaultExtension` (".lsp", ".arx") is tried too.
+    /// The full path of a file: an absolute name is checked as it stands; a
+    /// relative name with a folder part is looked for below each folder; a
+    /// bare name is looked for in each folder, the exact name first, then
+    /// without regard to letter case (support files are named in any case
+    /// by the programs that write them). When the name has no extension,
+    /// `defaultExtension` (".lsp", ".arx") is tried after the name itself.
     std::optional<std::filesystem::path> find(std::string_view name,
                                               std::string_view defaultExtension = {}) const;
 

@@ -38,6 +38,8 @@ StreamSource::StreamSource(std::istream& stream, SourceKind kind, Echo echo, std
     : m_stream(stream), m_kind(kind), m_echo(echo), m_name(std::move(name)) {}
 
 std::optional<std::string> StreamSource::readLine() {
+    if (m_beforeRead)
+        m_beforeRead();
     std::string line;
     if (!std::getline(m_stream, line))
         return std::nullopt;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -58,6 +59,9 @@ private:
 class StreamSource : public InputSource {
 public:
     StreamSource(std::istream& stream, SourceKind kind, Echo echo, std::string name = "terminal");
+    /// Called before each line is read, so a program with windows can run
+    /// their events while it waits for the user.
+    void setBeforeRead(std::function<void()> wait) { m_beforeRead = std::move(wait); }
     std::optional<std::string> readLine() override;
     SourceKind kind() const override { return m_kind; }
     Echo echo() const override { return m_echo; }
@@ -65,6 +69,7 @@ public:
 
 private:
     std::istream& m_stream;
+    std::function<void()> m_beforeRead;
     SourceKind m_kind;
     Echo m_echo;
     std::string m_name;
