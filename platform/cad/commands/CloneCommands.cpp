@@ -1,0 +1,392 @@
+// COPY, BLOCK, EXPLODE, WBLOCK and XREF, and the file part of INSERT, on the
+// database's clone entry points (deepCloneObjects, wblockCloneObjects,
+// insert, wblock). The clone engine sends the deep-clone notifications
+// (beginDeepClone, beginDeepCloneXlation, endDeepClone; beginInsert ...
+// endInsert; beginWblock ... endWblock) while these commands run, between
+// the command's commandWillStart and commandEnded.
+#include "platform/cad/commands/CloneCommands.h"
+
+#include "platform/cad/commands/CommandSupport.h"
+#include "platform/cad/commands/EditCommands.h"
+#include "platform/cad/commands/FileCommands.h"
+#include "platform/cad/db/AcDbBlockTable.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbEntity.h"
+#include "platform/cad/db/AcDbIdMapping.h"
+#include "platform/cad/db/AcDbObjectPointer.h"
+#include "platform/cad/db/entities/AcDbAttributeDefinition.h"
+#include "platform/cad/db/entities/AcDbBlockReference.h"
+#include "platform/cad/ed/CommandStack.h"
+#include "platform/cad/ed/Editor.h"
+#include "platform/cad/ed/Prompts.h"
+#include "platform/cad/ed/Selection.h"
+#include "platform/cad/ge/AcGeMatrix3d.h"
+#include "platform/cad/rx/adsdef.h"
+
+#include <cctype>
+#include <memory>
+#include <vector>
+
+namespace cad::commands {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ed::Prompts& prompts() {
+    return editor().prompts();
+}
+
+void failed(const std::string& message) {
+    editor().write("\n" + message);
+    editor().markCommand(ed::CommandOutcome::Failed);
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+AcDbObjectIdArray idsOf(const ed::SelectionSet& set) {
+    AcDbObjectIdArray ids;
+    for (AcDbObjectId id : set.ids())
+        ids.append(id);
+    return ids;
+}
+
+// The clones the map made of the objects asked for (not what came along).
+std::vector<AcDbObjectId> primaryClones(const AcDbIdMapping& map) {
+    std::vector<AcDbObjectId> clones;
+    AcDbIdMappingIter it(map);
+    for (it.start(); !it.done(); it.next()) {
+        AcDbIdPair pair;
+        it.getMap(pair);
+        if (pair.isPrimary() && pair.isCloned())
+            clones.push_back(pair.value());
+    }
+    return clones;
+}
+
+// Deep-clones ids into owner in a context and transforms the primary clones.
+bool cloneInto(AcDbObjectIdArray ids, AcDbObjectId owner, AcDb::DeepCloneType context,
+               const AcGeMatrix3d& xform, std::vector<AcDbObjectId>* clones = nullptr) {
+    AcDbIdMapping map;
+    map.setDeepCloneContext(context);
+    Acad::ErrorStatus es = drawing().deepCloneObjects(ids, owner, map);
+    if (es != Acad::eOk) {
+        failed(std::string("The objects could not be copied (") + acadErrorStatusText(es) + ").");
+        return false;
+    }
+    std::vector<AcDbObjectId> made = primaryClones(map);
+    std::size_t skipped = 0;
+    for (AcDbObjectId id : made) {
+        AcDbObjectPointer<AcDbEntity> clone(id, AcDb::kForWrite);
+        if (!clone || clone->transformBy(xform) != Acad::eOk)
+            ++skipped;
+    }
+    reportSkipped(skipped);
+    if (clones)
+        *clones = std::move(made);
+    return true;
+}
+
+} // namespace
+
+bool copyObjects(const ed::SelectionSet& set, const AcGeMatrix3d& xform) {
+    return cloneInto(idsOf(set), drawing().currentSpaceId(), AcDb::kDcCopy, xform);
+}
+
+AcDbObjectId insertDrawingAsBlock(const fs::path& file, const std::string& name) {
+    std::string why;
+    std::unique_ptr<AcDbDatabase> source = loadDrawing(file, why);
+    if (!source) {
+        failed("Cannot insert \"" + file.string() + "\": " + why);
+        return AcDbObjectId();
+    }
+    AcDbObjectId blockId;
+    Acad::ErrorStatus es = drawing().insert(blockId, name.c_str(), source.get());
+    if (es != Acad::eOk) {
+        failed("Cannot insert \"" + file.string() + "\" (" + acadErrorStatusText(es) + ").");
+        return AcDbObjectId();
+    }
+    return blockId;
+}
+
+bool insertDrawingExploded(const fs::path& file, const AcGeMatrix3d& xform) {
+    std::string why;
+    std::unique_ptr<AcDbDatabase> source = loadDrawing(file, why);
+    if (!source) {
+        failed("Cannot insert \"" + file.string() + "\": " + why);
+        return false;
+    }
+    Acad::ErrorStatus es = drawing().insert(xform, source.get());
+    if (es != Acad::eOk) {
+        failed("Cannot insert \"" + file.string() + "\" (" + acadErrorStatusText(es) + ").");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// --- COPY --------------------------------------------------------------------
+
+void copyCommand() {
+    ed::SelectionSet set;
+    if (!selectForEdit(set))
+        return;
+    prompts().initget(0, "Multiple");
+    AcGePoint3d base;
+    int rc = prompts().getPoint(nullptr, "\n<Base point or displacement>/Multiple: ", base);
+    bool multiple = false;
+    if (rc == RTKWORD) {
+        multiple = true;
+        rc = prompts().getPoint(nullptr, "\nBase point: ", base);
+    }
+    if (rc != RTNORM)
+        return;
+    while (true) {
+        AcGePoint3d second;
+        rc = prompts().getPoint(&base, "\nSecond point of displacement: ", second);
+        AcGeVector3d d;
+        if (rc == RTNONE && !multiple)
+            d = toWorld(base) - toWorld(AcGePoint3d::kOrigin);
+        else if (rc == RTNORM)
+            d = toWorld(second) - toWorld(base);
+        else
+            return;
+        if (!copyObjects(set, AcGeMatrix3d::translation(d)) || !multiple)
+            return;
+    }
+}
+
+// --- BLOCK -------------------------------------------------------------------
+
+bool validBlockName(const std::string& name) {
+    if (name.empty() || name.size() > 255 || name.front() == '*')
+        return false;
+    for (char c : name)
+        if (std::isspace(static_cast<unsigned char>(c)) ||
+            std::string_view("<>/\\\":;?*|,=`").find(c) != std::string_view::npos)
+            return false;
+    return true;
+}
+
+void blockCommand() {
+    std::string name;
+    if (prompts().getString(ed::StringBlanks::End, "\nBlock name (or ?): ", name) != RTNORM ||
+        name.empty())
+        return;
+    AcDbDatabase& db = drawing();
+    if (name == "?") {
+        AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForRead);
+        if (!table)
+            return;
+        editor().write("\nDefined blocks.");
+        for (AcDbObjectId id : table->recordIds()) {
+            AcDbObjectPointer<AcDbBlockTableRecord> rec(id, AcDb::kForRead);
+            if (rec && !rec->isErased() && !rec->isLayout() && !rec->isAnonymous())
+                editor().write("\n  " + rec->nameRef());
+        }
+        return;
+    }
+    if (!validBlockName(name)) {
+        failed("Invalid block name \"" + name + "\".");
+        return;
+    }
+    name = upper(name);
+    AcDbObjectId existing;
+    {
+        AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForRead);
+        if (table && table->getAt(name.c_str(), existing) == Acad::eOk) {
+            prompts().initget(0, "Yes No");
+            std::string answer;
+            int rc = prompts().getKword("\nBlock " + name + " already exists.\nRedefine it? <N> ",
+                                        answer);
+            if (rc != RTNORM || answer != "Yes") {
+                if (rc != RTCAN)
+                    editor().markCommand(ed::CommandOutcome::Cancelled);
+                return;
+            }
+        }
+    }
+    AcGePoint3d base;
+    if (prompts().getPoint(nullptr, "\nInsertion base point: ", base) != RTNORM)
+        return;
+    ed::SelectionSet set;
+    if (!selectForEdit(set))
+        return;
+
+    AcDbObjectId blockId = existing;
+    if (blockId.isNull()) {
+        AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForWrite);
+        if (!table) {
+            failed("The block table cannot be changed now.");
+            return;
+        }
+        auto* rec = new AcDbBlockTableRecord();
+        rec->setName(name.c_str());
+        if (table->add(blockId, rec) != Acad::eOk) {
+            delete rec;
+            failed("Block " + name + " could not be made.");
+            return;
+        }
+        rec->close();
+    } else {
+        // A redefinition replaces the contents; references follow it.
+        AcDbObjectPointer<AcDbBlockTableRecord> rec(blockId, AcDb::kForRead);
+        std::vector<AcDbObjectId> old = rec ? rec->entityIds() : std::vector<AcDbObjectId>();
+        rec.close();
+        for (AcDbObjectId id : old) {
+            AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
+            if (entity)
+                entity->erase();
+        }
+    }
+    {
+        AcDbObjectPointer<AcDbBlockTableRecord> rec(blockId, AcDb::kForWrite);
+        if (rec)
+            rec->setOrigin(AcGePoint3d::kOrigin);
+    }
+    // The block's contents sit relative to its base point.
+    AcGeMatrix3d toBlock = AcGeMatrix3d::translation(AcGePoint3d::kOrigin - toWorld(base));
+    if (!cloneInto(idsOf(set), blockId, AcDb::kDcObjects, toBlock))
+        return;
+    // The originals leave the drawing, as a CAD host does; OOPS does not
+    // bring them back here (they are in the block now), U does.
+    for (AcDbObjectId id : set.ids()) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
+        if (entity)
+            entity->erase();
+    }
+}
+
+// --- EXPLODE -------------------------------------------------------------------
+
+// A block reference: the block's entities cloned into the reference's space
+// (explode context), placed by the reference's transform; the reference is
+// erased. Its attributes go with it, as CAD hosts explode.
+bool explodeReference(AcDbBlockReference& ref) {
+    AcDbObjectPointer<AcDbBlockTableRecord> block(ref.blockTableRecord(), AcDb::kForRead);
+    if (!block)
+        return false;
+    AcDbObjectIdArray ids;
+    for (AcDbObjectId id : block->entityIds())
+        if (!id.isErased())
+            ids.append(id);
+    AcGeMatrix3d xform =
+        ref.blockTransform() * AcGeMatrix3d::translation(AcGePoint3d::kOrigin - block->origin());
+    block.close();
+    if (ids.isEmpty())
+        return ref.erase() == Acad::eOk;
+    if (!cloneInto(ids, ref.ownerId(), AcDb::kDcExplode, xform))
+        return false;
+    return ref.erase() == Acad::eOk;
+}
+
+// Another entity: its own explode into simpler entities.
+bool explodeOther(AcDbEntity& entity) {
+    AcDbVoidPtrArray parts;
+    if (entity.explode(parts) != Acad::eOk || parts.isEmpty())
+        return false;
+    AcDbObjectPointer<AcDbBlockTableRecord> owner(entity.ownerId(), AcDb::kForWrite);
+    for (void* p : parts) {
+        std::unique_ptr<AcDbEntity> part(static_cast<AcDbEntity*>(p));
+        if (!owner)
+            continue;
+        part->setLayer(entity.layerId());
+        part->setColorIndex(entity.colorIndex());
+        if (owner->appendAcDbEntity(part.get()) == Acad::eOk)
+            part.release()->close();
+    }
+    if (!owner)
+        return false;
+    return entity.erase() == Acad::eOk;
+}
+
+void explodeCommand() {
+    ed::SelectionSet set;
+    if (!selectForEdit(set))
+        return;
+    std::size_t refused = 0;
+    for (AcDbObjectId id : set.ids()) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
+        if (!entity) {
+            ++refused;
+            continue;
+        }
+        bool done = false;
+        if (auto* ref = AcDbBlockReference::cast(entity.object()))
+            done = explodeReference(*ref);
+        else
+            done = explodeOther(*entity.object());
+        if (!done)
+            ++refused;
+    }
+    if (refused > 0)
+        editor().printf("\n%zu could not be exploded.", refused);
+}
+
+// --- WBLOCK ----------------------------------------------------------------------
+
+void wblockCommand() {
+    fs::path file;
+    if (!askFileName("Create Drawing File", {}, ".dwg", FileUse::Write, file))
+        return;
+    std::string name;
+    if (prompts().getString(ed::StringBlanks::End, "\nBlock name: ", name) != RTNORM)
+        return;
+    AcDbDatabase& db = drawing();
+    AcDbDatabase* out = nullptr;
+    Acad::ErrorStatus es = Acad::eOk;
+    ed::SelectionSet set;
+    if (name == "*") {
+        es = db.wblock(out);
+    } else if (!name.empty()) {
+        if (name == "=")
+            name = file.stem().string();
+        AcDbObjectId blockId;
+        AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForRead);
+        if (!table || table->getAt(upper(name).c_str(), blockId) != Acad::eOk) {
+            failed("Block " + name + " not found.");
+            return;
+        }
+        table.close();
+        es = db.wblock(out, blockId);
+    } else {
+        AcGePoint3d base;
+        if (prompts().getPoint(nullptr, "\nInsertion base point: ", base) != RTNORM)
+            return;
+        if (!selectForEdit(set))
+            return;
+        es = db.wblock(out, idsOf(set), toWorld(base), AcDb::kDrcIgnore);
+    }
+    std::unique_ptr<AcDbDatabase> written(out);
+    if (es != Acad::eOk || !written) {
+        failed(std::string("The drawing could not be written out (") + acadErrorStatusText(es) +
+               ").");
+        return;
+    }
+    std::string why;
+    if (!writeDrawing(*written, file, why)) {
+        failed("Cannot write \"" + file.string() + "\": " + why);
+        return;
+    }
+    // Objects written out leave the drawing, as a CAD host does; OOPS
+    // brings them back.
+    eraseForOops(set);
+}
+
+} // namespace
+
+void registerCloneCommands() {
+    ed::CommandStack& stack = ed::CommandStack::instance();
+    auto modal = static_cast<ed::CommandFlags>(ed::CommandFlag::Modal);
+    stack.add(kCommandGroup, "COPY", "COPY", modal, copyCommand);
+    stack.add(kCommandGroup, "BLOCK", "BLOCK", modal, blockCommand);
+    stack.add(kCommandGroup, "EXPLODE", "EXPLODE", modal, explodeCommand);
+    stack.add(kCommandGroup, "WBLOCK", "WBLOCK", modal, wblockCommand);
+}
+
+} // namespace cad::commands

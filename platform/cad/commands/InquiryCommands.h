@@ -1,0 +1,8 @@
+// The inquiry and coordinate commands: LIST, ID and UCS.
+#pragma once
+
+namespace cad::commands {
+
+void registerInquiryCommands();
+
+} // namespace cad::commands

@@ -1,0 +1,8 @@
+// The symbol-table commands: STYLE (text styles) and LAYER.
+#pragma once
+
+namespace cad::commands {
+
+void registerTableCommands();
+
+} // namespace cad::commands
