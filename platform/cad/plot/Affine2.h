@@ -16,6 +16,10 @@ struct Affine2 {
     Point2 apply(Point2 p) const { return {xx * p.x + xy * p.y + x0, yx * p.x + yy * p.y + y0}; }
     Point2 applyToVector(Point2 v) const { return {xx * v.x + xy * v.y, yx * v.x + yy * v.y}; }
     double det() const { return xx * yy - xy * yx; }
+    bool isFinite() const {
+        return std::isfinite(xx) && std::isfinite(yx) && std::isfinite(xy) && std::isfinite(yy) &&
+               std::isfinite(x0) && std::isfinite(y0);
+    }
     /// This after `first`: (this * first)(p) = this(first(p)).
     Affine2 operator*(const Affine2& first) const {
         return {xx * first.xx + xy * first.yx,      yx * first.xx + yy * first.yx,

@@ -13,6 +13,14 @@ constexpr std::size_t kSegmentsPerStroke = 4096;
 
 } // namespace
 
+bool CairoSink::reaches(std::span<const Point2> points) const {
+    for (Point2 p : points) {
+        if (!isFinite(m_toDevice.apply(p)))
+            return false;
+    }
+    return true;
+}
+
 CairoSink::CairoSink(cairo_t* cr, const Affine2& toDevice, double lineWidth)
     : m_cr(cr), m_toDevice(toDevice) {
     cairo_set_line_width(m_cr, lineWidth);
@@ -56,7 +64,7 @@ void CairoSink::setColor(Rgb color) {
 }
 
 void CairoSink::polyline(std::span<const Point2> points, Closure closure) {
-    if (points.empty())
+    if (points.empty() || !reaches(points))
         return;
     Point2 first = m_toDevice.apply(points[0]);
     moveTo(first);
@@ -73,6 +81,9 @@ void CairoSink::polyline(std::span<const Point2> points, Closure closure) {
 
 void CairoSink::arc(const Affine2& unitCircle, double start, double end) {
     Affine2 m = m_toDevice * unitCircle;
+    // A matrix that is not finite would put cairo in an error state for good.
+    if (!m.isFinite() || !std::isfinite(start) || !std::isfinite(end))
+        return;
     double scale = std::sqrt(std::fabs(m.det()));
     double size = std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
     if (!(scale > 1e-9 * size) || !std::isfinite(scale)) {
@@ -97,7 +108,7 @@ void CairoSink::arc(const Affine2& unitCircle, double start, double end) {
 }
 
 void CairoSink::bezier(std::span<const Point2> points) {
-    if (points.empty())
+    if (points.empty() || !reaches(points))
         return;
     moveTo(m_toDevice.apply(points[0]));
     for (std::size_t i = 1; i + 2 < points.size(); i += 3) {
@@ -110,7 +121,7 @@ void CairoSink::bezier(std::span<const Point2> points) {
 }
 
 void CairoSink::fill(std::span<const Point2> polygon) {
-    if (polygon.size() < 3)
+    if (polygon.size() < 3 || !reaches(polygon))
         return;
     flush();
     Point2 first = m_toDevice.apply(polygon[0]);
@@ -127,6 +138,13 @@ void CairoSink::fill(std::span<const Point2> polygon) {
 
 void CairoSink::text(const TextLayout& layout, const Affine2& toPlan) {
     Affine2 m = m_toDevice * toPlan;
+    Box2 box = layout.box();
+    Point2 corners[] = {m.apply(box.lowerLeft()), m.apply(box.upperRight()),
+                        m.apply({box.lowerLeft().x, box.upperRight().y}),
+                        m.apply({box.upperRight().x, box.lowerLeft().y})};
+    if (!m.isFinite() || !isFinite(corners[0]) || !isFinite(corners[1]) || !isFinite(corners[2]) ||
+        !isFinite(corners[3]))
+        return;
     for (std::size_t i = 0; i < layout.strokeCount(); ++i) {
         std::span<const Point2> stroke = layout.stroke(i);
         Point2 first = m.apply(stroke[0]);

@@ -28,6 +28,8 @@ public:
     void text(const TextLayout& layout, const Affine2& toPlan) override;
 
 private:
+    /// Every point lands on finite device coordinates.
+    bool reaches(std::span<const Point2> points) const;
     void moveTo(Point2 device);
     void lineTo(Point2 device);
     void grew();

@@ -6,12 +6,28 @@
 
 namespace cad::plot {
 
+namespace {
+
+bool allFinite(std::span<const Point2> points) {
+    for (Point2 p : points) {
+        if (!isFinite(p))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void ExtentsSink::polyline(std::span<const Point2> points, Closure) {
+    if (!allFinite(points))
+        return;
     for (Point2 p : points)
         m_box.add(p);
 }
 
 void ExtentsSink::arc(const Affine2& m, double start, double end) {
+    if (!m.isFinite() || !std::isfinite(start) || !std::isfinite(end))
+        return;
     auto at = [&](double t) { return m.apply({std::cos(t), std::sin(t)}); };
     m_box.add(at(start));
     m_box.add(at(end));
@@ -29,19 +45,28 @@ void ExtentsSink::arc(const Affine2& m, double start, double end) {
 }
 
 void ExtentsSink::bezier(std::span<const Point2> points) {
+    if (!allFinite(points))
+        return;
     for (Point2 p : points)
         m_box.add(p);
 }
 
 void ExtentsSink::fill(std::span<const Point2> polygon) {
+    if (!allFinite(polygon))
+        return;
     for (Point2 p : polygon)
         m_box.add(p);
 }
 
 void ExtentsSink::text(const TextLayout& layout, const Affine2& toPlan) {
+    if (!toPlan.isFinite())
+        return;
     for (std::size_t i = 0; i < layout.strokeCount(); ++i) {
-        for (Point2 p : layout.stroke(i))
-            m_box.add(toPlan.apply(p));
+        for (Point2 p : layout.stroke(i)) {
+            Point2 q = toPlan.apply(p);
+            if (isFinite(q))
+                m_box.add(q);
+        }
     }
 }
 

@@ -14,6 +14,9 @@ namespace cad::plot {
 
 enum class Closure { Open, Closed };
 
+/// A primitive with a coordinate that is not a finite number (from broken
+/// drawing data, or overflowing on the way to the paper) is dropped whole
+/// by both sinks, so it can neither poison the extents nor stop a plot.
 class PlotSink {
 public:
     virtual ~PlotSink() = default;

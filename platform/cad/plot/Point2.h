@@ -3,6 +3,8 @@
 // three-dimensional geometry.
 #pragma once
 
+#include <cmath>
+
 namespace cad::plot {
 
 struct Point2 {
@@ -14,5 +16,9 @@ struct Point2 {
     friend Point2 operator*(Point2 a, double s) { return {a.x * s, a.y * s}; }
     friend bool operator==(Point2 a, Point2 b) = default;
 };
+
+inline bool isFinite(Point2 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 } // namespace cad::plot

@@ -326,3 +326,49 @@ TEST(PngEncoder, WritesPixelsThatAReaderGetsBack) {
         [&](const void*, std::size_t) { return ++calls < 3; }, error));
     EXPECT_EQ(error, "write failed");
 }
+
+TEST(WritePlot, BrokenCoordinatesAreDroppedWithoutSpoilingThePlot) {
+    const StrokeFont& font = *FontRegistry::shared().defaultFont();
+    TextLayout text(font, "X", TextShape{1.0, 1.0, 0.0});
+    auto walk = [&](PlotSink& sink) {
+        const double nan = std::nan("");
+        Point2 broken[] = {{0, 0}, {nan, 5}};
+        sink.polyline(broken, Closure::Open);
+        Affine2 badCircle;
+        badCircle.xx = nan;
+        sink.arc(badCircle, 0, 1);
+        Affine2 farText;
+        farText.x0 = INFINITY;
+        sink.text(text, farText);
+        Point2 triangle[] = {{0, 0}, {nan, 1}, {1, 1}};
+        sink.fill(triangle);
+        Point2 good[] = {{10, 10}, {50, 30}};
+        sink.polyline(good, Closure::Open);
+    };
+    testing_support::TempDir dir("plot-writer");
+    PlotSettings settings;
+    settings.pngDotsPerInch = 50;
+    for (const char* name : {"broken.png", "broken.pdf"}) {
+        PlotResult r = writePlot(walk, settings, dir / name);
+        ASSERT_TRUE(r.ok()) << r.message;
+        EXPECT_DOUBLE_EQ(r.area.lowerLeft().x, 10);
+        EXPECT_DOUBLE_EQ(r.area.upperRight().x, 50);
+        EXPECT_DOUBLE_EQ(r.area.upperRight().y, 30);
+    }
+    PngImage png(dir / "broken.png");
+    EXPECT_GT(png.inkIn(0, 0, png.width(), png.height()), 100) << "the good line is drawn";
+
+    // A point that is finite in the drawing but overflows on the paper.
+    auto far = [&](PlotSink& sink) {
+        walk(sink);
+        Point2 huge[] = {{0, 0}, {1e308, 1e308}};
+        sink.polyline(huge, Closure::Open);
+    };
+    settings.area = PlotArea::Window;
+    settings.windowCorner1 = {0, 0};
+    settings.windowCorner2 = {60, 40};
+    PlotResult r = writePlot(far, settings, dir / "far.png");
+    ASSERT_TRUE(r.ok()) << r.message;
+    PngImage farPng(dir / "far.png");
+    EXPECT_GT(farPng.inkIn(0, 0, farPng.width(), farPng.height()), 100);
+}
