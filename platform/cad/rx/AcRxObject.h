@@ -72,6 +72,7 @@ public:
 #define ACRX_DEFINE_MEMBERS_WITH_FACTORY_(CLASS_NAME, PARENT, PROXY_FLAGS, FACTORY, DXF, APP)      \
     AcRxClass* CLASS_NAME::gpDesc = nullptr;                                                       \
     void CLASS_NAME::rxInit() {                                                                    \
+        PARENT::desc(); /* the parent chain is registered first */                                 \
         gpDesc = cad::rx::registerClass(#CLASS_NAME, #PARENT, PROXY_FLAGS, FACTORY,                \
                                         cad::rx::macroName(DXF), cad::rx::macroName(APP));         \
     }                                                                                              \
