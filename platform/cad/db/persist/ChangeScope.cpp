@@ -85,9 +85,11 @@ void ChangeScope::addAppended(const AcDbObject& obj) {
     m_entries.push_back({id, nullptr, false, AppendAction::kUnappend});
 }
 
-void ChangeScope::forget(AcDbObjectId id) {
+void ChangeScope::forget(AcDbObjectId id, const FiledState& onlyWith) {
     auto it = m_index.find(id);
     if (it == m_index.end())
+        return;
+    if (onlyWith != nullptr && m_entries[it->second].state != onlyWith)
         return;
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(it->second));
     m_index.clear();
@@ -107,13 +109,13 @@ void ChangeScope::forgetDatabase(const AcDbDatabase* db) {
         m_index.emplace(m_entries[i].id, i);
 }
 
-void ChangeScope::forgetEverywhere(AcDbObjectId id) const {
+void ChangeScope::forgetEverywhere(AcDbObjectId id, const FiledState& onlyWith) const {
     for (ChangeScope* scope : activeList()) {
         if (scope != this)
-            scope->forget(id);
+            scope->forget(id, onlyWith);
     }
     if (UndoManager* undo = UndoManager::of(id.database()))
-        undo->forgetObject(id, this);
+        undo->forgetObject(id, this, onlyWith);
 }
 
 void ChangeScope::activate(ChangeScope* scope) {
@@ -245,7 +247,7 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
         case AppendAction::kUnappend:
             if (!DbInternals::isUnappended(*w.obj)) {
                 DbInternals::unappend(*w.obj);
-                forgetEverywhere(e.id);
+                forgetEverywhere(e.id, nullptr);
             }
             break;
         case AppendAction::kReappend:
@@ -253,6 +255,8 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
                 DbInternals::reappend(*w.obj);
             break;
         case AppendAction::kKeep:
+            if (e.state != nullptr)
+                forgetEverywhere(e.id, e.state);
             if (!w.needsWrite)
                 break;
             if (w.erasedNow != e.erased) {

@@ -72,8 +72,9 @@ public:
     bool empty() const { return m_entries.empty(); }
     const std::vector<Entry>& entries() const { return m_entries; }
     /// Drops what the scope knows of the object (it was taken out by the
-    /// rollback of a scope nested in this one).
-    void forget(AcDbObjectId id);
+    /// rollback of a scope nested in this one). With a state, only an entry
+    /// holding that very filing (recorded at the same first change) goes.
+    void forget(AcDbObjectId id, const FiledState& onlyWith = nullptr);
     /// Drops every entry of that database (it is being deleted).
     void forgetDatabase(const AcDbDatabase* db);
 
@@ -103,7 +104,10 @@ public:
     static void noteState(const AcDbObject& obj, ChangeScope* extra = nullptr);
 
 private:
-    void forgetEverywhere(AcDbObjectId id) const;
+    /// After a rollback: the other scopes forget the object when it was
+    /// taken out, or when they first heard of it inside this scope (they
+    /// share its filing), so a rolled-back operation leaves no trace.
+    void forgetEverywhere(AcDbObjectId id, const FiledState& onlyWith) const;
 
     std::vector<Entry> m_entries;
     std::unordered_map<AcDbObjectId, std::size_t> m_index;

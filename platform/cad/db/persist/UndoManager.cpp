@@ -101,12 +101,13 @@ void UndoManager::clear() {
         m_current.scope = ChangeScope();
 }
 
-void UndoManager::forgetObject(AcDbObjectId id, const ChangeScope* except) {
+void UndoManager::forgetObject(AcDbObjectId id, const ChangeScope* except,
+                               const FiledState& onlyWith) {
     if (m_hasCurrent && &m_current.scope != except)
-        m_current.scope.forget(id);
+        m_current.scope.forget(id, onlyWith);
     for (Group& g : m_undo) {
         if (&g.scope != except)
-            g.scope.forget(id);
+            g.scope.forget(id, onlyWith);
     }
 }
 

@@ -78,8 +78,10 @@ public:
     void clear();
 
     /// Drops what every group but except knows of the object (it was taken
-    /// out by the rollback of a transaction or clone operation).
-    void forgetObject(AcDbObjectId id, const ChangeScope* except = nullptr);
+    /// out by the rollback of a transaction or clone operation); with a
+    /// state, only entries holding that filing (ChangeScope::forget).
+    void forgetObject(AcDbObjectId id, const ChangeScope* except = nullptr,
+                      const FiledState& onlyWith = nullptr);
 
     /// Marks the database as being restored while alive (isUndoing()).
     class Restoring {
