@@ -1,6 +1,7 @@
 // Figures of the database core: opening and closing, dictionary lookups in a
 // large dictionary, appending a million entities, and the memory each costs.
 #include "platform/cad/db/db.h"
+#include "platform/cad/db/entities/AcDbLine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +144,34 @@ void BM_AppendMillionEntities(benchmark::State& state) {
     state.counters["sizeof(entity)"] = static_cast<double>(sizeof(BenchPoint));
 }
 BENCHMARK(BM_AppendMillionEntities)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with the drawing's own line entity.
+void BM_AppendMillionLines(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double bytesPerEntity = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<AcDbDatabase>();
+        const std::size_t before = heapInUse();
+        state.ResumeTiming();
+        AcDbBlockTableRecord* ms = nullptr;
+        acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite);
+        for (int i = 0; i < n; ++i) {
+            auto* line = new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 1, 0));
+            ms->appendAcDbEntity(line);
+            line->close();
+        }
+        ms->close();
+        state.PauseTiming();
+        bytesPerEntity = static_cast<double>(heapInUse() - before) / n;
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["bytes/entity"] = bytesPerEntity;
+    state.counters["sizeof(entity)"] = static_cast<double>(sizeof(AcDbLine));
+}
+BENCHMARK(BM_AppendMillionLines)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
