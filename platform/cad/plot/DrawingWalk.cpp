@@ -286,11 +286,17 @@ void DrawingWalk::Impl::circle(const AcDbCircle& e, const Frame& f) {
 void DrawingWalk::Impl::arc(const AcDbArc& e, const Frame& f) {
     OcsAxes axes = axesOf(e.normal());
     double r = e.radius();
-    double start = e.startAngle();
-    double end = e.endAngle();
-    while (end <= start)
-        end += 2.0 * std::numbers::pi;
-    sink->arc(planAffine(f.toWorld, e.center(), axes.xAxis * r, axes.yAxis * r), start, end);
+    const double start = e.startAngle();
+    // Counter-clockwise from start to end, less than a full turn; equal
+    // angles make the full circle. Angles from a file may be any size, so
+    // the sweep is reduced rather than stepped.
+    double sweep = std::fmod(e.endAngle() - start, 2.0 * std::numbers::pi);
+    if (!std::isfinite(start) || !std::isfinite(sweep))
+        return;
+    if (sweep <= 0.0)
+        sweep += 2.0 * std::numbers::pi;
+    sink->arc(planAffine(f.toWorld, e.center(), axes.xAxis * r, axes.yAxis * r), start,
+              start + sweep);
 }
 
 void DrawingWalk::Impl::polyline(const AcDbPolyline& e, const Frame& f) {

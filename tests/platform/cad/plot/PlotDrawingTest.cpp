@@ -374,6 +374,8 @@ TEST(PlotDrawing, CurvesAndBulgesLieOnTheirCircles) {
     pline->addVertexAt(0, AcGePoint2d(140, 30), 1.0); // a half circle to the right
     pline->addVertexAt(1, AcGePoint2d(140, 70), 0.0);
     d.add(pline);
+    // Angles far beyond a turn, as a file may hold them, still end.
+    d.add(new AcDbArc(AcGePoint3d(180, 80, 0), 5, 1e18, -1e18));
     Plotted p = plotPng(d.db(), "curves");
     EXPECT_GT(p.inkAt(60, 50, 1), 0);
     EXPECT_GT(p.inkAt(40, 30, 1), 0);
