@@ -1,0 +1,37 @@
+// A stamp text and its VistagObj: storing the object on the text, finding
+// it again, composing the string the stamp should show from the drawing's
+// named values, and bringing the text up to date with it.
+#pragma once
+
+#include "platform/cad/db/AcDbObjectId.h"
+
+#include <string>
+
+class AcDbText;
+class VistagObj;
+
+namespace vistag {
+
+/// Adds a new VistagObj (not yet in a database) under "SheetmarkObject" of
+/// the text's extension dictionary. False with "\nAn error occured while
+/// adding the Plot Stamp Entity dictionary data!" when the dictionary
+/// cannot be opened for write or is not a dictionary; false without a
+/// message when the addition fails. The caller closes the object when it
+/// was added and deletes it otherwise.
+bool StoreStampObject(VistagObj* stamp, AcDbObjectId extDictId);
+
+/// The text's VistagObj open for read; null when the text has no extension
+/// dictionary, it cannot be opened, or it has no "SheetmarkObject". The
+/// caller closes it.
+VistagObj* FindStampObject(const AcDbText* text);
+
+/// Prefix + value + Suffix, the value taken now from the named values (or
+/// LOGINNAME, or an environment variable) by the stamp's kind and options.
+std::string ComposeStampString(const VistagObj* stamp);
+
+/// Sets the text (open for write) to the composed string and flags its
+/// graphics when the string differs (exact comparison); true then, false
+/// when the text already showed it.
+bool RefreshStamp(AcDbText* text, const VistagObj* stamp);
+
+} // namespace vistag

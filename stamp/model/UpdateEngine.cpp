@@ -1,0 +1,147 @@
+// RewriteStamps, the refresh list, and re-flagging masters.
+#include "stamp/model/UpdateEngine.h"
+
+#include "stamp/model/StampAttachment.h"
+#include "stamp/model/StampDictionary.h"
+#include "stamp/model/StampFlags.h"
+#include "stamp/model/StampText.h"
+#include "stamp/model/VistagAttach.h"
+#include "stamp/model/VistagObj.h"
+#include "stamp/model/VistagObjId.h"
+
+#include "host/BlockReferences.h"
+
+#include "platform/cad/db/AcDbDictionary.h"
+#include "platform/cad/db/AcDbHostApplicationServices.h"
+#include "platform/cad/db/AcDbObjectPointer.h"
+#include "platform/cad/db/AcTransactionManager.h"
+#include "platform/cad/db/entities/AcDbText.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace vistag {
+
+EngineState& engineState() {
+    static EngineState state;
+    return state;
+}
+
+void resetEngineState(std::time_t loadTime) {
+    engineState() = EngineState();
+    engineState().lastEventTime = loadTime;
+}
+
+namespace {
+
+/// A stamp text open for write for the rewrite: either opened here (closed
+/// at the end) or the notified object lifted from its notify state (handed
+/// back to it at the end).
+class RewriteTarget {
+public:
+    RewriteTarget(AcDbObjectId id, const AcDbObject* notified) {
+        AcDbEntity* entity = nullptr;
+        Acad::ErrorStatus es = acdbOpenAcDbEntity(entity, id, AcDb::kForWrite);
+        if (es == Acad::eOk) {
+            m_text = AcDbText::cast(entity);
+            if (m_text == nullptr)
+                entity->close();
+            return;
+        }
+        if (es != Acad::eWasOpenedForNotify || notified == nullptr || notified->objectId() != id)
+            return;
+        auto* text = AcDbText::cast(notified);
+        if (text == nullptr)
+            return;
+        if (text->upgradeFromNotify(m_wasWritable) != Acad::eOk)
+            return;
+        m_text = text;
+        m_lifted = true;
+    }
+    ~RewriteTarget() {
+        if (m_text == nullptr)
+            return;
+        if (m_lifted)
+            m_text->downgradeToNotify(m_wasWritable);
+        else
+            m_text->close();
+    }
+    RewriteTarget(const RewriteTarget&) = delete;
+    RewriteTarget& operator=(const RewriteTarget&) = delete;
+
+    AcDbText* text() const { return m_text; }
+
+private:
+    AcDbText* m_text = nullptr;
+    bool m_lifted = false;
+    Adesk::Boolean m_wasWritable = false;
+};
+
+} // namespace
+
+void RewriteStamps(int kind, const AcDbObject* notified) {
+    if (acdbCurDwg() == nullptr || busyFlag())
+        return;
+    BusyScope busy;
+    AcDbObjectPointer<AcDbDictionary> dict = openStampDictionary(AcDb::kForRead);
+    if (!dict)
+        return;
+    EngineState& state = engineState();
+    std::unique_ptr<AcDbDictionaryIterator> it(dict->newIterator());
+    for (; !it->done(); it->next()) {
+        AcDbObjectId textId;
+        {
+            AcDbObjectPointer<VistagObjId> entry(it->objectId(), AcDb::kForRead);
+            if (!entry || entry->noUpdate() || state.mergeClone)
+                continue;
+            textId = entry->stampEntityId();
+        }
+        RewriteTarget target(textId, notified);
+        if (target.text() == nullptr)
+            continue;
+        AcDbObjectPointer<VistagObj> stamp(FindStampObject(target.text()));
+        if (!stamp || stamp->stampKind() != kind)
+            continue;
+        if (RefreshStamp(target.text(), stamp.object())) {
+            auto& list = state.refreshList;
+            if (std::find(list.begin(), list.end(), textId) == list.end())
+                list.push_back(textId);
+        }
+    }
+}
+
+void DrainRefreshList() {
+    auto& list = engineState().refreshList;
+    while (!list.empty()) {
+        AcDbObjectId id = list.back();
+        RefreshReferencesTo(id);
+        list.pop_back();
+    }
+}
+
+void reflagMasters(const std::vector<AcDbObjectId>& texts) {
+    for (AcDbObjectId id : texts) {
+        AcDbObjectPointer<AcDbText> text(id, AcDb::kForRead);
+        if (!text)
+            continue;
+        AcDbObjectId attachId = FindAttachmentId(text.object());
+        if (attachId.isNull())
+            continue;
+        {
+            AcDbObjectPointer<VistagAttach> attach(attachId, AcDb::kForRead);
+            if (!attach || !attach->mReactorId().isNull() || attach->attachTo().isNull())
+                continue;
+        }
+        if (text->upgradeOpen() == Acad::eOk)
+            text->recordGraphicsModified(true);
+    }
+}
+
+void flushGraphics() {
+    if (AcTransactionManager* transactions = actrTransactionManager) {
+        transactions->queueForGraphicsFlush();
+        transactions->flushGraphics();
+    }
+}
+
+} // namespace vistag
