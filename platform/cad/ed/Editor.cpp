@@ -147,8 +147,11 @@ Editor::Editor()
 }
 
 Editor::~Editor() {
-    // Applications go first: their kUnloadAppMsg may still use the drawing
-    // and the interpreter.
+    // The drawing goes as at QUIT: the applications hear kUnloadDwgMsg and
+    // the reactors beginClose; then the applications are unloaded (their
+    // kUnloadAppMsg may still use the drawing and the interpreter).
+    m_linker->sendDrawingMessage(AppMessage::UnloadDwg);
+    reactors().forEachReactor([](AcEditorReactor* r) { r->beginClose(); });
     m_linker.reset();
     detachDatabase();
     removeCloneObserver(m_cloneForwarder.get());

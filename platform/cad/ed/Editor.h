@@ -62,6 +62,8 @@ public:
     /// this editor the active one. Output goes to standard output until
     /// setOutput says otherwise.
     Editor();
+    /// Closes the drawing as QUIT does (kUnloadDwgMsg to the applications,
+    /// beginClose to the reactors), then unloads every application.
     ~Editor();
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;

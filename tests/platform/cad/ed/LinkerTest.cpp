@@ -77,3 +77,19 @@ TEST_F(Linker, StartupListLoadsEachLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LinkerShutdown, TheHostGoingAwayClosesTheDrawingThenUnloads) {
+    std::string output;
+    {
+        cad::ed::Editor editor;
+        editor.setOutput([&](std::string_view text) { output += text; });
+        editor.fileSearch().addModuleFolder(testing_support::binaryDir() / "lib");
+        ASSERT_EQ(editor.linker().load("edtest"), cad::ed::LoadStatus::Ok);
+        output.clear();
+    }
+    EXPECT_EQ(output, "\nEDTEST unload drawing\nEDTEST unload");
+}
+
+} // namespace
