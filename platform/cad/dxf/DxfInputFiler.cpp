@@ -139,14 +139,16 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
         rb.resval.rpoint[1] = xyz[1];
         rb.resval.rpoint[2] = xyz[2];
     } else {
-        switch (groupType(code)) {
-        case GroupType::kReal:
+        // The value goes where the result-buffer convention of the database
+        // puts it (acutResbufKind), which the classes read it from.
+        switch (acutResbufKind(code)) {
+        case ResbufKind::kReal:
+        case ResbufKind::kPoint:
             if (!parseReal(tag.value, rb.resval.rreal)) {
                 return fail(tag, "a real number");
             }
             break;
-        case GroupType::kInt16:
-        case GroupType::kBool: {
+        case ResbufKind::kShort: {
             std::int64_t v = 0;
             // Flags are unsigned 16-bit words in some writers' files.
             if (!parseInteger(tag.value, v) || v < std::numeric_limits<std::int16_t>::min() ||
@@ -156,7 +158,7 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
             rb.resval.rint = static_cast<short>(v);
             break;
         }
-        case GroupType::kInt32: {
+        case ResbufKind::kLong: {
             std::int64_t v = 0;
             if (!parseInteger(tag.value, v) || v < std::numeric_limits<std::int32_t>::min() ||
                 v > std::numeric_limits<std::uint32_t>::max()) {
@@ -165,32 +167,20 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
             rb.resval.rlong = static_cast<std::int32_t>(v);
             break;
         }
-        case GroupType::kHandle:
-            if (code == 5 || code == 105 || code == 1005) {
-                // Own handles and xdata handles travel as text.
-                std::uint64_t value = 0;
-                if (!parseHandle(tag.value, value)) {
-                    return fail(tag, "a handle (hexadecimal)");
-                }
-                if (code != 1005) {
-                    noteHandle(value);
-                }
-                m_text.assign(trimBlanks(tag.value));
-                rb.resval.rstring = m_text.data();
-            } else {
-                AcDbObjectId id;
-                if (!idForHandle(tag.value, tag.line, id)) {
-                    return Acad::eBadDxfSequence;
-                }
-                ads_name name = {0, 0};
-                if (!id.isNull()) {
-                    acdbGetAdsName(name, id);
-                }
-                rb.resval.rlname[0] = name[0];
-                rb.resval.rlname[1] = name[1];
+        case ResbufKind::kEntityName: {
+            AcDbObjectId id;
+            if (!idForHandle(tag.value, tag.line, id)) {
+                return Acad::eBadDxfSequence;
             }
+            ads_name name = {0, 0};
+            if (!id.isNull()) {
+                acdbGetAdsName(name, id);
+            }
+            rb.resval.rlname[0] = name[0];
+            rb.resval.rlname[1] = name[1];
             break;
-        case GroupType::kBinary: {
+        }
+        case ResbufKind::kBinary: {
             std::string_view hex = trimBlanks(tag.value);
             if (hex.size() % 2 != 0 || hex.size() / 2 > 32767) {
                 return fail(tag, "binary data (pairs of hexadecimal digits)");
@@ -208,15 +198,27 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
             rb.resval.rbinary.buf = m_bytes.data();
             break;
         }
-        case GroupType::kString:
-        case GroupType::kInt64:
-        case GroupType::kUnknown:
-            m_text.clear();
-            if (CodePage::isPlain(tag.value)) {
+        case ResbufKind::kString:
+        case ResbufKind::kNone:
+            if (groupType(code) == GroupType::kHandle) {
+                // Own handles (5, 105), handles of other drawings (320-329)
+                // and xdata handles (1005) travel as text.
+                std::uint64_t value = 0;
+                if (!parseHandle(tag.value, value)) {
+                    return fail(tag, "a handle (hexadecimal)");
+                }
+                if (code == 5 || code == 105) {
+                    noteHandle(value);
+                }
+                m_text.assign(trimBlanks(tag.value));
+            } else if (CodePage::isPlain(tag.value)) {
                 m_text.assign(tag.value);
             } else {
+                m_text.clear();
                 m_codePage.decode(tag.value, m_text);
             }
+            // Codes of no kind come as strings, so a class can skip them.
+            rb.restype = static_cast<short>(code);
             rb.resval.rstring = m_text.data();
             break;
         }

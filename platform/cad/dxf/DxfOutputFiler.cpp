@@ -37,34 +37,33 @@ Acad::ErrorStatus DxfOutputFiler::writeGroup(const resbuf& item, int precision) 
         m_writer.writeReal(code + 20, item.resval.rpoint[2], digits);
         return m_writer.failed() ? Acad::eFileAccessErr : Acad::eOk;
     }
-    switch (groupType(code)) {
-    case GroupType::kString:
+    // The value is where the result-buffer convention puts it
+    // (acutResbufKind), as AcDbDxfFiler::writeItem filled it.
+    switch (acutResbufKind(code)) {
+    case ResbufKind::kString:
         m_writer.writeString(code, item.resval.rstring ? item.resval.rstring : "");
         break;
-    case GroupType::kReal:
+    case ResbufKind::kReal:
+    case ResbufKind::kPoint:
         m_writer.writeReal(code, item.resval.rreal, digits);
         break;
-    case GroupType::kInt16:
-    case GroupType::kBool:
+    case ResbufKind::kShort:
         m_writer.writeInteger(code, item.resval.rint);
         break;
-    case GroupType::kInt32:
+    case ResbufKind::kLong:
         m_writer.writeInteger(code, item.resval.rlong);
         break;
-    case GroupType::kHandle:
-        if (code == 5 || code == 105 || code == 1005) {
-            m_writer.writeString(code, item.resval.rstring ? item.resval.rstring : "0");
+    case ResbufKind::kEntityName: {
+        AcDbObjectId id;
+        ads_name name = {item.resval.rlname[0], item.resval.rlname[1]};
+        if ((name[0] != 0 || name[1] != 0) && acdbGetObjectId(id, name) == Acad::eOk) {
+            m_writer.writeHandle(code, id.handle().value());
         } else {
-            AcDbObjectId id;
-            ads_name name = {item.resval.rlname[0], item.resval.rlname[1]};
-            if ((name[0] != 0 || name[1] != 0) && acdbGetObjectId(id, name) == Acad::eOk) {
-                m_writer.writeHandle(code, id.handle().value());
-            } else {
-                m_writer.writeHandle(code, 0);
-            }
+            m_writer.writeHandle(code, 0);
         }
         break;
-    case GroupType::kBinary: {
+    }
+    case ResbufKind::kBinary: {
         static const char kHex[] = "0123456789ABCDEF";
         std::string hex;
         const auto* bytes = reinterpret_cast<const unsigned char*>(item.resval.rbinary.buf);
@@ -75,8 +74,7 @@ Acad::ErrorStatus DxfOutputFiler::writeGroup(const resbuf& item, int precision) 
         m_writer.writeRaw(code, hex);
         break;
     }
-    case GroupType::kInt64:
-    case GroupType::kUnknown:
+    case ResbufKind::kNone:
         setFilerStatus(Acad::eInvalidDxfCode);
         return Acad::eInvalidDxfCode;
     }

@@ -64,6 +64,15 @@ enum class Place { kTable, kBlock, kEntities, kObjects };
 class Reader {
 public:
     Reader(std::string_view text, AcDbDatabase& db) : m_db(db), m_tags(text), m_filer(m_tags, db) {}
+    /// Objects read without a handle are not in the database until the end;
+    /// when reading stopped before, they are still the reader's.
+    ~Reader() {
+        for (auto& [obj, owner] : m_handleless) {
+            delete obj;
+        }
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     DxfReport run();
 

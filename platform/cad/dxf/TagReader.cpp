@@ -62,6 +62,13 @@ bool TagReader::next(Tag& tag) {
              "expected a group code (an integer), found " + quoteForMessage(codeLine));
         return false;
     }
+    // Negative codes are the application's (entity names, xdata markers in
+    // result buffers), never a file's; nothing above 1071 is defined.
+    if (code < 0 || code > 1071) {
+        fail(codeLineNumber,
+             "expected a group code from 0 to 1071, found " + quoteForMessage(codeLine));
+        return false;
+    }
     std::string_view value;
     if (!nextLine(value)) {
         fail(codeLineNumber, "expected the value of group " + std::to_string(code) +
