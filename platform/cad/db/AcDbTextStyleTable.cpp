@@ -5,6 +5,8 @@
 #include "platform/cad/db/AcDbDxfFiler.h"
 #include "platform/cad/db/AcDbOpenObject.h"
 
+#include <cmath>
+
 ACRX_DXF_DEFINE_MEMBERS(AcDbTextStyleTableRecord, AcDbSymbolTableRecord, 0, STYLE,
                         "ObjectDBX Classes")
 ACRX_CONS_DEFINE_MEMBERS(AcDbTextStyleTable, AcDbSymbolTable)
@@ -108,11 +110,13 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::dwgInFields(AcDbDwgFiler* filer) {
         filer->readUInt8(&flags) != Acad::eOk || filer->readBool(&vertical) != Acad::eOk ||
         filer->readString(file) != Acad::eOk || filer->readString(bigFont) != Acad::eOk)
         return filer->filerStatus();
-    m_textSize = size;
-    m_xScale = xScale;
-    m_obliquingAngle = oblique;
-    m_priorSize = prior;
-    m_flagBits = flags;
+    // Values a file may carry that no style can have are put back to the
+    // defaults rather than handed to text layout.
+    m_textSize = size >= 0.0 ? size : 0.0;
+    m_xScale = xScale > 0.0 ? xScale : 1.0;
+    m_obliquingAngle = std::isfinite(oblique) ? oblique : 0.0;
+    m_priorSize = prior >= 0.0 ? prior : 0.2;
+    m_flagBits = flags & 6;
     m_vertical = vertical;
     m_fileName = std::move(file);
     m_bigFontFileName = std::move(bigFont);

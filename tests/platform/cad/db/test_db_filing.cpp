@@ -308,3 +308,47 @@ TEST_F(FilingTest, ProxyEraseFollowsTheOriginalClassFlags) {
 }
 
 } // namespace
+
+namespace {
+
+// What a reader of a damaged file hands the core's classes: their filed data
+// cut short at every length. Each must fail with a status, without harm.
+TEST_F(FilingTest, CoreClassesRefuseTruncatedData) {
+    AcDbObjectIdArray members;
+    members.append(m_textId);
+    members.append(m_reactorId);
+    auto check = [&](AcDbObjectId id, AcRxClass* cls) {
+        AcDbObject* obj = nullptr;
+        ASSERT_EQ(acdbOpenAcDbObject(obj, id, AcDb::kForRead), Acad::eOk);
+        cad::MemoryDwgFiler full(&m_db, AcDb::kFileFiler);
+        ASSERT_EQ(obj->dwgOutFields(&full), Acad::eOk);
+        obj->close();
+        const std::vector<std::uint8_t>& bytes = full.buffer();
+        for (std::size_t n = 0; n < bytes.size(); ++n) {
+            cad::MemoryDwgFiler cut(&m_db, AcDb::kFileFiler);
+            cut.setBuffer({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)});
+            AcDbObject* fresh = AcDbObject::cast(cls->create());
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_NE(fresh->dwgInFields(&cut), Acad::eOk) << cls->name() << " cut at " << n;
+            delete fresh;
+        }
+    };
+    AcDbGroup* group = new AcDbGroup("g");
+    AcDbDictionary* groups = nullptr;
+    ASSERT_EQ(m_db.getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId groupId;
+    ASSERT_EQ(groups->setAt("G", group, groupId), Acad::eOk);
+    groups->close();
+    group->append(members);
+    group->close();
+
+    check(groupId, AcDbGroup::desc());
+    check(m_db.namedObjectsDictionaryId(), AcDbDictionary::desc());
+    check(m_db.modelSpaceId(), AcDbBlockTableRecord::desc());
+    check(m_db.blockTableId(), AcDbBlockTable::desc());
+    check(m_db.clayer(), AcDbLayerTableRecord::desc());
+    check(m_db.textstyle(), AcDbTextStyleTableRecord::desc());
+    check(m_textId, TestEntity::desc());
+}
+
+} // namespace
