@@ -356,22 +356,29 @@ bool askPlacement(TextPlacement& placement) {
         }
         break;
     }
-    double defaultHeight = drawing().textsize();
+    // A style of fixed height gives every text its height; only a style of
+    // height 0 asks.
+    double fixedHeight = 0.0;
     {
         AcDbObjectPointer<AcDbTextStyleTableRecord> rec(placement.style, AcDb::kForRead);
-        if (rec && rec->textSize() > 0.0)
-            defaultHeight = rec->textSize();
+        if (rec)
+            fixedHeight = rec->textSize();
     }
-    placement.height = defaultHeight;
-    prompts().initget(ed::kNoZero | ed::kNoNegative, "");
-    int rc = prompts().getDist(
-        &placement.pointUcs, "\nHeight <" + distanceText(defaultHeight) + ">: ", placement.height);
-    if (rc == RTCAN)
-        return false;
-    if (rc == RTNONE)
+    int rc = RTNORM;
+    if (fixedHeight > 0.0) {
+        placement.height = fixedHeight;
+    } else {
+        double defaultHeight = drawing().textsize();
         placement.height = defaultHeight;
-    else if (rc != RTNORM)
-        return false;
+        prompts().initget(ed::kNoZero | ed::kNoNegative, "");
+        rc =
+            prompts().getDist(&placement.pointUcs,
+                              "\nHeight <" + distanceText(defaultHeight) + ">: ", placement.height);
+        if (rc == RTNONE)
+            placement.height = defaultHeight;
+        else if (rc != RTNORM)
+            return false;
+    }
     placement.rotation = 0.0;
     rc = prompts().getOrient(&placement.pointUcs,
                              "\nRotation angle <" + angleText(0.0) + ">: ", placement.rotation);
