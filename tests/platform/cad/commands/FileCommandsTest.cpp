@@ -1,0 +1,145 @@
+// NEW, OPEN, SAVE, QSAVE, SAVEAS, DXFOUT and DXFIN through scripts: the one
+// "File name" prompt, the .bak of a replaced file, failures that keep the
+// current drawing, and the notification order of SAVE and SAVEAS.
+#include "CommandHarness.h"
+
+#include "platform/cad/db/entities/AcDbLine.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using commands_test::CommandHarness;
+using testing_support::TempDir;
+
+TEST(FileCommands, SaveasNamesTheDrawingAndSaveKeepsABackup) {
+    TempDir dir;
+    CommandHarness h;
+    h.run("LINE 0,0 1,1\n\n");
+    std::string path = (dir / "first.dwg").string();
+    std::string out = h.run("SAVEAS " + path + "\n");
+    EXPECT_NE(out.find("File name <Drawing.dwg>: " + path), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(h.editor.drawingPath(), fs::path(path));
+    EXPECT_EQ(h.editor.sysvars().getInt("DBMOD", -1), 0);
+    EXPECT_EQ(h.recorder.only({"command", "beginSave", "saveComplete"}),
+              (std::vector<std::string>{"commandWillStart:SAVEAS", "beginSave", "saveComplete",
+                                        "commandEnded:SAVEAS"}));
+
+    h.run("CIRCLE 0,0 1\n");
+    EXPECT_EQ(h.editor.sysvars().getInt("DBMOD", -1), 1);
+    out = h.run("SAVE\n\n");
+    EXPECT_NE(out.find("File name <" + path + ">: "), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(dir / "first.bak"));
+    EXPECT_EQ(h.recorder.only({"command", "beginSave", "saveComplete"}),
+              (std::vector<std::string>{"commandWillStart:SAVE", "beginSave", "saveComplete",
+                                        "commandEnded:SAVE"}));
+
+    // SAVE to another name writes a copy; the drawing keeps its name.
+    std::string copy = (dir / "copy.dwg").string();
+    h.run("SAVE " + copy + "\n");
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_EQ(h.editor.drawingPath(), fs::path(path));
+
+    // QSAVE saves under the name without asking.
+    h.run("LINE 5,5 6,6\n\n");
+    out = h.run("QSAVE\n");
+    EXPECT_EQ(out.find("File name"), std::string::npos) << out;
+    EXPECT_EQ(h.editor.sysvars().getInt("DBMOD", -1), 0);
+}
+
+TEST(FileCommands, OpenReadsWhatSaveWroteInBothFormats) {
+    TempDir dir;
+    CommandHarness h;
+    h.run("LINE 0,0 3,4\n\nCIRCLE 1,1 2\n");
+    h.run("SAVEAS " + (dir / "pair.dwg").string() + "\nDXFOUT " + (dir / "pair.dxf").string() +
+          "\n");
+    EXPECT_EQ(h.recorder.only({"beginDxfOut", "dxfOutComplete"}).size(), 2u);
+    for (const char* name : {"pair.dwg", "pair.dxf"}) {
+        h.run("NEW\n");
+        EXPECT_TRUE(h.modelSpace().empty());
+        h.run("OPEN " + (dir / name).string() + "\n");
+        EXPECT_EQ(h.modelSpace().size(), 2u) << name << h.output;
+        EXPECT_EQ(h.recorder.only({"command", "beginDwgOpen", "beginClose", "endDwgOpen"}),
+                  (std::vector<std::string>{"commandWillStart:OPEN", "beginDwgOpen", "beginClose",
+                                            "endDwgOpen", "commandEnded:OPEN"}))
+            << name;
+        EXPECT_EQ(h.editor.drawingPath(), dir / name);
+    }
+}
+
+struct BadFile {
+    const char* name;
+    const char* contents; // nullptr: the file does not exist
+    const char* reason;
+};
+
+class OpenRefusal : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(OpenRefusal, SaysWhyAndKeepsTheCurrentDrawing) {
+    TempDir dir;
+    fs::path path = dir / GetParam().name;
+    if (GetParam().contents)
+        testing_support::writeFile(path, GetParam().contents);
+    CommandHarness h;
+    h.run("LINE 0,0 1,1\n\n");
+    AcDbDatabase* before = &h.db();
+    std::string out = h.run("OPEN " + path.string() + "\n");
+    EXPECT_NE(out.find("Cannot open \"" + path.string() + "\": "), std::string::npos) << out;
+    EXPECT_NE(out.find(GetParam().reason), std::string::npos) << out;
+    EXPECT_NE(out.find("The current drawing is kept."), std::string::npos);
+    EXPECT_EQ(&h.db(), before);
+    EXPECT_EQ(h.modelSpace().size(), 1u);
+    EXPECT_EQ(h.recorder.only({"commandFailed"}), std::vector<std::string>{"commandFailed:OPEN"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, OpenRefusal,
+    ::testing::Values(BadFile{"missing.dwg", nullptr, "no such file"},
+                      BadFile{"foreign.dwg", "AC1015\x00\x00\x00\x00garbage", "DXF"},
+                      BadFile{"corrupt.dwg", "not a drawing at all", ""},
+                      BadFile{"broken.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n", "line"}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        return n.substr(0, n.find('.')) + "_" + n.substr(n.find('.') + 1);
+    });
+
+TEST(FileCommands, DxfinReadsIntoAnEmptyDrawingOnly) {
+    TempDir dir;
+    CommandHarness h;
+    h.run("LINE 0,0 1,1\n\nDXFOUT " + (dir / "one.dxf").string() + "\n");
+    std::string out = h.run("DXFIN " + (dir / "one.dxf").string() + "\n");
+    EXPECT_NE(out.find("only into an empty drawing"), std::string::npos) << out;
+    h.run("NEW\nDXFIN " + (dir / "one.dxf").string() + "\n");
+    EXPECT_EQ(h.modelSpace().size(), 1u);
+    EXPECT_EQ(h.recorder.only({"beginDxfIn", "dxfInComplete"}),
+              (std::vector<std::string>{"beginDxfIn", "dxfInComplete"}));
+}
+
+TEST(FileCommands, AFailedSaveSaysWhyAndAborts) {
+    CommandHarness h;
+    h.run("LINE 0,0 1,1\n\n");
+    std::string out = h.run("SAVEAS /nonexistent-folder-of-this-test/x.dwg\n");
+    EXPECT_NE(out.find("Cannot save \"/nonexistent-folder-of-this-test/x.dwg\": "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(h.recorder.only({"beginSave", "abortSave", "saveComplete", "commandFailed"}),
+              (std::vector<std::string>{"beginSave", "abortSave", "commandFailed:SAVEAS"}));
+    EXPECT_TRUE(h.editor.drawingPath().empty());
+}
+
+TEST(FileCommands, NewFromAUserAsksBeforeDiscardingChanges) {
+    CommandHarness h;
+    h.run("LINE 0,0 1,1\n\n");
+    std::string out = h.run("NEW\n\n", cad::ed::SourceKind::Terminal);
+    EXPECT_NE(out.find("The drawing has unsaved changes. Discard them? Yes/<No>: "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(h.modelSpace().size(), 1u);
+    h.run("NEW\nY\n", cad::ed::SourceKind::Terminal);
+    EXPECT_TRUE(h.modelSpace().empty());
+}
+
+} // namespace
