@@ -22,6 +22,7 @@
 #include "platform/cad/db/AcDbSymbolTable.h"
 #include "platform/cad/db/CloneEngine.h"
 #include "platform/cad/db/HeaderVariables.h"
+#include "platform/cad/db/persist/UndoManager.h"
 #include "platform/cad/ed/AcEditorReactor.h"
 #include "platform/cad/ed/AcRxDynamicLinker.h"
 #include "platform/cad/ed/DynamicLinker.h"
@@ -143,6 +144,15 @@ Editor::Editor()
     m_lispBridge = std::make_unique<LispBridge>(*this);
     m_linker = std::make_unique<DynamicLinker>(*this);
     defineSysVars();
+    // One undo group per command, on the drawing's own undo engine.
+    m_undoHooks.begin = [](AcDbDatabase& db, const std::string& name) {
+        if (UndoManager* undo = UndoManager::of(&db))
+            undo->beginGroup(name.c_str());
+    };
+    m_undoHooks.end = [](AcDbDatabase& db) {
+        if (UndoManager* undo = UndoManager::of(&db))
+            (void)undo->endGroup();
+    };
     attachDatabase();
 }
 

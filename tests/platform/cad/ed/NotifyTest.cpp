@@ -6,8 +6,10 @@
 #include "EditorHarness.h"
 
 #include "platform/cad/db/AcDbReactors.h"
+#include "platform/cad/db/persist/UndoManager.h"
 #include "platform/cad/ed/AcEditorReactor.h"
 #include "platform/cad/ed/CommandStack.h"
+#include "platform/cad/ed/Selection.h"
 #include "platform/cad/ed/ads.h"
 #include "platform/cad/lisp/adslisp.h"
 #include "platform/cad/rx/AcRxClass.h"
@@ -161,6 +163,17 @@ TEST_F(Notify, LispExpressionsCommandFunctionsAndQueuedExpressions) {
                    "objectAppended AcDbLine", "commandEnded TESTADD [TESTADD]", "lispEnded",
                    "commandWillStart TESTQUEUE [TESTQUEUE 5]", "commandEnded TESTQUEUE [TESTQUEUE]",
                    "lispWillStart (princ \"queued\") [36]", "lispEnded", "unknownCommand NOSUCH"}));
+}
+
+TEST_F(Notify, EachCommandIsOneUndoGroup) {
+    cad::UndoManager* undo = cad::UndoManager::of(host.editor.database());
+    ASSERT_NE(undo, nullptr);
+    host.run("TESTADD\n(command \"TESTADD\" \"TESTADD\")\n");
+    // A command from AutoLISP is a group of its own too.
+    EXPECT_EQ(undo->numUndoGroups(), 3);
+    EXPECT_EQ(undo->nextUndoName(), "TESTADD");
+    ASSERT_EQ(undo->undo(3), Acad::eOk);
+    EXPECT_TRUE(host.editor.selection().all(nullptr).empty());
 }
 
 TEST_F(Notify, CommandNamesAreEmptyWhenIdle) {
