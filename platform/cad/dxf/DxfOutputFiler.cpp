@@ -75,8 +75,17 @@ Acad::ErrorStatus DxfOutputFiler::writeGroup(const resbuf& item, int precision) 
         break;
     }
     case ResbufKind::kNone:
-        setFilerStatus(Acad::eInvalidDxfCode);
-        return Acad::eInvalidDxfCode;
+        // The input filer hands codes of no kind over as text; a proxy that
+        // kept one gives it back the same way. Without its text (a filed item
+        // keeps none for such codes) the group is left out.
+        if (code < 0 || code > 1071) {
+            setFilerStatus(Acad::eInvalidDxfCode);
+            return Acad::eInvalidDxfCode;
+        }
+        if (item.resval.rstring) {
+            m_writer.writeString(code, item.resval.rstring);
+        }
+        break;
     }
     return m_writer.failed() ? Acad::eFileAccessErr : Acad::eOk;
 }

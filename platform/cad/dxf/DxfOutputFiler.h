@@ -29,7 +29,9 @@ public:
 protected:
     /// Points (10-18, 110-112, 210, 1010-1013) write three groups; entity
     /// names the handle of their id ("0" for a name that is not one); other
-    /// codes by their kind. eInvalidDxfCode for a code of no kind.
+    /// codes by their kind; codes of no kind (85) as the text the input
+    /// filer gave them, or not at all without one. eInvalidDxfCode for a
+    /// code outside 0..1071.
     Acad::ErrorStatus writeGroup(const resbuf& item, int precision) override;
 
 private:

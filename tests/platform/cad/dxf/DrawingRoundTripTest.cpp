@@ -256,6 +256,27 @@ TEST(DxfDrawing, ObjectsOfUnknownClassesAreKeptAsProxiesAndWrittenBackUnchanged)
         << "the class is listed again, as a proxy's";
 }
 
+TEST(DxfDrawing, ProxiesKeepGroupsOfEveryKindByteForByte) {
+    // Codes whose values travel differently: handles of other drawings
+    // (320-329), 64-bit integers (160), ids (340), binary (310), booleans
+    // (290), reals that read back the same, xdata handles (1005).
+    const std::string groups = "  0\nQELT_ODDITY\n  5\nFFF1\n330\n1F\n100\nAcDbEntity\n  8\n0\n"
+                               "100\nQeltOddity\n329\n1B\n160\n1234567\n340\n1F\n310\n00FF10\n"
+                               "290\n1\n 40\n0.1\n 41\n1e-05\n";
+    std::string text = sampleText();
+    std::size_t entities = text.find("  2\nENTITIES\n") + 14;
+    text.insert(entities, groups);
+    AcDbDatabase back(false);
+    DxfReport read = readDxfText(text, back);
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_EQ(read.proxies, 1u);
+    std::string again;
+    DxfReport written = writeDxfText(back, again);
+    ASSERT_TRUE(written.ok) << written.message;
+    EXPECT_NE(again.find(groups), std::string::npos)
+        << again.substr(again.find("QELT_ODDITY") - 4, 400);
+}
+
 struct Damage {
     const char* name;
     const char* find; ///< first occurrence is replaced

@@ -230,7 +230,8 @@ void buildSampleDrawing(AcDbDatabase& db) {
     groups->close();
 }
 
-std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& actual) {
+std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& actual,
+                            GroupOrder groupOrder) {
     std::ostringstream diff;
     auto& actualDb = const_cast<AcDbDatabase&>(actual);
     cad::DbInternals::forEachObject(expected, [&](AcDbObjectId id) {
@@ -290,6 +291,17 @@ std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& ac
         const bool container = AcDbDictionary::cast(a) || AcDbSymbolTable::cast(a);
         std::vector<cad::DxfItem> ga = container ? std::vector<cad::DxfItem>() : filedGroups(*a);
         std::vector<cad::DxfItem> gb = container ? std::vector<cad::DxfItem>() : filedGroups(*b);
+        if (groupOrder == GroupOrder::kAny && AcDbGroup::cast(a)) {
+            auto byHandle = [](const cad::DxfItem& x, const cad::DxfItem& y) {
+                return x.code == 340 && y.code == 340 && handleOf(x.id) < handleOf(y.id);
+            };
+            auto firstId = [](std::vector<cad::DxfItem>& items) {
+                return std::find_if(items.begin(), items.end(),
+                                    [](const cad::DxfItem& i) { return i.code == 340; });
+            };
+            std::sort(firstId(ga), ga.end(), byHandle);
+            std::sort(firstId(gb), gb.end(), byHandle);
+        }
         bool same = ga.size() == gb.size();
         for (std::size_t i = 0; same && i < ga.size(); ++i) {
             same = ga[i].code == gb[i].code && ga[i].text == gb[i].text &&

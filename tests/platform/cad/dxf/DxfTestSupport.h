@@ -27,7 +27,12 @@ void buildSampleDrawing(AcDbDatabase& db);
 /// xdata and TestNote fields, and every entry, record and block entity of
 /// it too (in order; `actual` may have more). Empty when so, else what
 /// differs. Compare both ways for equality.
-std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& actual);
+enum class GroupOrder {
+    kKept, ///< the entities of groups in the same order
+    kAny,  ///< in any order (a writer that does not keep it)
+};
+std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& actual,
+                            GroupOrder groupOrder = GroupOrder::kKept);
 
 /// Runs Debian's python (/usr/bin/python3) on a script with arguments and
 /// returns what it printed; `status` gets the exit status (-1 when it could

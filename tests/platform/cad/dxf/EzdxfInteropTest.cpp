@@ -199,5 +199,6 @@ TEST(DxfEzdxf, OurDrawingSurvivesARoundTripThroughEzdxf) {
     DxfReport read = readDxf(dir / "via.dxf", back);
     ASSERT_TRUE(read.ok) << read.message;
     // ezdxf adds objects of its own (layouts, styles); ours must all be there.
-    EXPECT_EQ(dxf_test::compareDrawings(original, back), "");
+    // It does not keep the order of a group's entities.
+    EXPECT_EQ(dxf_test::compareDrawings(original, back, dxf_test::GroupOrder::kAny), "");
 }
