@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 #include <cassert>
@@ -236,9 +237,15 @@ bool QtBackend::showWindow(Window& window, Window* owner) {
     window.attachPeer(view, owner);
     view->show(Modality::Modeless);
     // Shown windows are painted at once: a splash window must be seen
-    // before the program goes on with its work.
-    if (QWidget* w = view->widget())
+    // before the program goes on with its work, so wait (briefly) for the
+    // window system to put it on the screen.
+    if (QWidget* w = view->widget()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (w->windowHandle() && !w->windowHandle()->isExposed() && waited.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         w->repaint();
+    }
     return true;
 }
 
