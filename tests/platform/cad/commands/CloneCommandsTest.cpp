@@ -1,0 +1,184 @@
+// COPY, MIRROR (keeping the source), BLOCK, INSERT, EXPLODE and WBLOCK: what
+// they leave in the drawing and the order of the notifications the update
+// engine of the stamps relies on: the clone notifications with their
+// contexts inside the command, the insert announced before its clone.
+#include "CommandHarness.h"
+
+#include "platform/cad/db/AcDbLayerTable.h"
+#include "platform/cad/db/entities/AcDbAttribute.h"
+#include "platform/cad/db/entities/AcDbBlockReference.h"
+#include "platform/cad/db/entities/AcDbCircle.h"
+#include "platform/cad/db/entities/AcDbLine.h"
+#include "platform/cad/db/entities/AcDbObjectIterator.h"
+#include "platform/cad/db/entities/AcDbText.h"
+#include "platform/cad/ed/FileSearch.h"
+#include "platform/cad/ed/Selection.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using commands_test::CommandHarness;
+using testing_support::TempDir;
+
+template <class T>
+AcDbObjectPointer<T> open(AcDbObjectId id) {
+    return AcDbObjectPointer<T>(id, AcDb::kForRead);
+}
+
+const std::initializer_list<std::string_view> kCloneEvents = {
+    "command",     "beginDeepClone", "beginDeepCloneXlation", "endDeepClone", "abortDeepClone",
+    "beginInsert", "endInsert",      "beginWblock",           "endWblock"};
+
+TEST(CloneCommands, CopyClonesInTheCopyContextAndMovesTheCopies) {
+    CommandHarness h;
+    h.run("LINE 0,0 1,0\n\nTEXT 0,2 1 0 label\n");
+    h.recorder.atCommandEnded = [&h] {
+        return "previous:" + std::to_string(h.editor.selection().previous().size());
+    };
+    h.run("COPY W -1,-1 5,5\n\n0,0 10,0\n");
+    EXPECT_EQ(h.recorder.only(kCloneEvents),
+              (std::vector<std::string>{"commandWillStart:COPY", "beginDeepClone:0",
+                                        "beginDeepCloneXlation:0", "endDeepClone:0",
+                                        "commandEnded:COPY"}));
+    EXPECT_EQ(h.recorder.only({"previous"}), std::vector<std::string>{"previous:2"});
+    auto ids = h.modelSpace();
+    ASSERT_EQ(ids.size(), 4u);
+    auto copy = open<AcDbLine>(ids[2]);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->startPoint(), AcGePoint3d(10, 0, 0));
+    auto text = open<AcDbText>(ids[3]);
+    ASSERT_TRUE(text);
+    EXPECT_STREQ(text->textStringConst(), "label");
+    EXPECT_EQ(text->position(), AcGePoint3d(10, 2, 0));
+}
+
+TEST(CloneCommands, CopyMultipleAndMirrorKeepingTheSource) {
+    CommandHarness h;
+    h.run("CIRCLE 1,0 0.5\n");
+    h.run("COPY L\n\nM 0,0 0,5 0,10\n\n");
+    EXPECT_EQ(h.modelSpace().size(), 3u);
+    h.run("MIRROR L\n\n0,0 1,0\n\n");
+    auto ids = h.modelSpace();
+    ASSERT_EQ(ids.size(), 4u);
+    auto mirrored = open<AcDbCircle>(ids.back());
+    EXPECT_EQ(mirrored->center(), AcGePoint3d(1, -10, 0));
+}
+
+TEST(CloneCommands, BlockInsertWithAttributesAndExplode) {
+    CommandHarness h;
+    h.run("LINE 0,0 2,0\n\nCIRCLE 1,1 1\nATTDEF\n\nno\nNumber\n00\n0,3 0.5 0\n");
+    h.run("BLOCK mark 0,0 W -5,-5 5,5\n\n");
+    EXPECT_TRUE(h.modelSpace().empty()); // the originals went into the block
+    std::string out = h.run("INSERT mark 10,10 2\n\n0\n42\n");
+    EXPECT_NE(out.find("Number <00>: 42"), std::string::npos) << out;
+    auto ids = h.modelSpace();
+    ASSERT_EQ(ids.size(), 1u);
+    {
+        auto ref = open<AcDbBlockReference>(ids[0]);
+        ASSERT_TRUE(ref);
+        EXPECT_EQ(ref->position(), AcGePoint3d(10, 10, 0));
+        EXPECT_DOUBLE_EQ(ref->scaleFactors().sy, 2.0);
+        ASSERT_EQ(ref->attributeIds().size(), 1u);
+        auto attribute = open<AcDbAttribute>(ref->attributeIds()[0]);
+        EXPECT_STREQ(attribute->textStringConst(), "42");
+        EXPECT_STREQ(attribute->tagConst(), "NO");
+        EXPECT_EQ(attribute->position(), AcGePoint3d(10, 16, 0));
+    }
+
+    h.recorder.atCommandEnded = [&h] {
+        return "previous:" + std::to_string(h.editor.selection().previous().size());
+    };
+    h.run("EXPLODE L\n\n");
+    EXPECT_EQ(h.recorder.only(kCloneEvents),
+              (std::vector<std::string>{"commandWillStart:EXPLODE", "beginDeepClone:1",
+                                        "beginDeepCloneXlation:1", "endDeepClone:1",
+                                        "commandEnded:EXPLODE"}));
+    ids = h.modelSpace();
+    ASSERT_EQ(ids.size(), 3u); // line, circle, attribute definition
+    auto line = open<AcDbLine>(ids[0]);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->startPoint(), AcGePoint3d(10, 10, 0));
+    EXPECT_EQ(line->endPoint(), AcGePoint3d(14, 10, 0));
+}
+
+TEST(CloneCommands, InsertOfADrawingFileAnnouncesTheInsertThenClones) {
+    TempDir dir;
+    {
+        CommandHarness source;
+        source.run("LAYER M parts\n\nCIRCLE 0,0 1\nSAVEAS " + (dir / "bolt.dwg").string() + "\n");
+    }
+    CommandHarness h;
+    h.editor.fileSearch().setDrawingFolder(dir.path());
+    h.run("INSERT " + (dir / "bolt").string() + "\n5,5\n\n\n\n");
+    EXPECT_EQ(h.recorder.only(kCloneEvents),
+              (std::vector<std::string>{"commandWillStart:INSERT", "beginInsert:BOLT",
+                                        "beginDeepClone:6", "beginDeepCloneXlation:6",
+                                        "endDeepClone:6", "endInsert", "commandEnded:INSERT"}))
+        << h.output;
+    auto ids = h.modelSpace();
+    ASSERT_EQ(ids.size(), 1u);
+    auto ref = open<AcDbBlockReference>(ids[0]);
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->position(), AcGePoint3d(5, 5, 0));
+    // The source's layer came along with its block.
+    AcDbObjectPointer<AcDbLayerTable> layers(h.db().layerTableId(), AcDb::kForRead);
+    EXPECT_TRUE(layers->has("parts"));
+
+    // "*file" merges the drawing itself: the transform form of beginInsert.
+    h.run("INSERT *" + (dir / "bolt.dwg").string() + "\n1,1\n\n\n\n");
+    EXPECT_EQ(h.recorder.only({"beginInsert"}), std::vector<std::string>{"beginInsert:xform"});
+    ids = h.modelSpace();
+    ASSERT_EQ(ids.size(), 2u);
+    auto circle = open<AcDbCircle>(ids[1]);
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->center(), AcGePoint3d(1, 1, 0));
+}
+
+TEST(CloneCommands, InsertOfAMissingBlockSaysSo) {
+    CommandHarness h;
+    std::string out = h.run("INSERT nowhere\n");
+    EXPECT_NE(out.find("Cannot find the block or drawing file \"nowhere\"."), std::string::npos)
+        << out;
+    EXPECT_EQ(h.recorder.only({"commandFailed"}), std::vector<std::string>{"commandFailed:INSERT"});
+}
+
+TEST(CloneCommands, WblockOfObjectsWritesAFileInTheWblockContextAndErasesThem) {
+    TempDir dir;
+    CommandHarness h;
+    h.run("LINE 0,0 1,0\n\nCIRCLE 5,5 1\n");
+    std::string file = (dir / "part.dwg").string();
+    std::string out = h.run("WBLOCK " + file + "\n\n0,0 L\n\n");
+    EXPECT_NE(out.find("File name <>: " + file + "\nBlock name: \nInsertion base point: "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(h.recorder.only(kCloneEvents),
+              (std::vector<std::string>{"commandWillStart:WBLOCK", "beginWblock",
+                                        "beginDeepClone:7", "beginDeepCloneXlation:7",
+                                        "endDeepClone:7", "endWblock", "commandEnded:WBLOCK"}));
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(h.modelSpace().size(), 1u);
+    h.run("OOPS\n");
+    EXPECT_EQ(h.modelSpace().size(), 2u);
+
+    // Written again: the previous file is kept as .bak.
+    h.run("WBLOCK " + file + "\n*\n");
+    EXPECT_TRUE(fs::exists(dir / "part.bak"));
+    h.run("NEW\nOPEN " + file + "\n");
+    EXPECT_EQ(h.modelSpace().size(), 2u);
+}
+
+TEST(CloneCommands, WblockOfABlockByName) {
+    TempDir dir;
+    CommandHarness h;
+    h.run("CIRCLE 0,0 1\nBLOCK ring 0,0 L\n\n");
+    std::string file = (dir / "ring.dwg").string();
+    h.run("WBLOCK " + file + "\n=\n");
+    ASSERT_TRUE(fs::exists(file)) << h.output;
+    h.run("NEW\nOPEN " + file + "\n");
+    EXPECT_EQ(h.modelSpace().size(), 1u);
+}
+
+} // namespace
