@@ -1,0 +1,182 @@
+// Stamp strings by kind and option, composed from the drawing's named
+// values, and the refresh of a stamp text.
+#include "StampFixture.h"
+
+#include "platform/win/Environment.h"
+
+#include <clocale>
+
+namespace {
+
+using namespace stamp_test;
+
+class StampText : public StampHost {
+protected:
+    void SetUp() override {
+        std::setlocale(LC_ALL, "C");
+        vistag::CheckDictionary(vistag::CreateIfMissing::Yes);
+    }
+
+    void setNamed(const char* name, const std::string& text) {
+        vistag::BusyScope busy;
+        vistag::SetVistagDictVal(name, text);
+    }
+
+    std::string compose(const StampOptions& o) {
+        VistagObj stamp;
+        stamp.setStampKind(o.kind);
+        stamp.setPrefix(o.prefix);
+        stamp.setSuffix(o.suffix);
+        stamp.setIncludePath(o.includePath);
+        stamp.setIncludeExt(o.includeExt);
+        stamp.setUserType(o.userType);
+        stamp.setEnvVar(o.envVar);
+        stamp.setDateFormat(o.dateFormat);
+        stamp.setDateSep(o.dateSep);
+        stamp.setTimeFormat(o.timeFormat);
+        return vistag::ComposeStampString(&stamp);
+    }
+};
+
+struct NameCase {
+    const char* dwgName;
+    int includeExt;
+    int includePath;
+    const char* expected;
+};
+
+TEST_F(StampText, DrawingNames) {
+    // Folders are separated by "/" here; a backslash is part of a name.
+    const NameCase cases[] = {
+        {"/jobs/A12", 1, 0, "DWG NAME: A12.dwg"},
+        {"/jobs/A12", 1, 1, "DWG NAME: /jobs/A12.dwg"},
+        {"/jobs/A12", 0, 0, "DWG NAME: A12"},
+        {"C:\\Jobs\\A12", 1, 0, "DWG NAME: C:\\Jobs\\A12.dwg"},
+        {"UNNAMED", 1, 0, "DWG NAME: UNNAMED"},
+        {"unNamed", 1, 1, "DWG NAME: unNamed"},
+        {"plan.dwg", 1, 0, "DWG NAME: plan.dwg.dwg"},
+        {"", 1, 0, "DWG NAME: "},
+        {"/jobs/", 1, 0, "DWG NAME: .dwg"},
+    };
+    for (const NameCase& c : cases) {
+        setNamed("DwgName", c.dwgName);
+        StampOptions o;
+        o.prefix = "DWG NAME: ";
+        o.includeExt = c.includeExt;
+        o.includePath = c.includePath;
+        EXPECT_EQ(compose(o), c.expected) << c.dwgName;
+    }
+}
+
+TEST_F(StampText, UserSources) {
+    StampOptions o;
+    o.kind = vistag::kPlotBy;
+    o.prefix = "PLOT BY: ";
+    o.userType = 2;
+    EXPECT_EQ(compose(o), "PLOT BY: ") << "labels only before any plot";
+
+    setNamed("PlotBy", "anna");
+    EXPECT_EQ(compose(o), "PLOT BY: <No Env.Variable Specified!>");
+    o.envVar = "QELT_STAMP_TEST_UNSET";
+    SetEnvironmentVariable("QELT_STAMP_TEST_UNSET", nullptr);
+    EXPECT_EQ(compose(o), "PLOT BY: <Env. Variable Not Found!>");
+    o.envVar = "QELT_STAMP_TEST_LONG";
+    const std::string longValue(700, 'q');
+    SetEnvironmentVariable("QELT_STAMP_TEST_LONG", longValue.c_str());
+    EXPECT_EQ(compose(o), "PLOT BY: " + longValue);
+    SetEnvironmentVariable("QELT_STAMP_TEST_LONG", "");
+    EXPECT_EQ(compose(o), "PLOT BY: <Env. Variable Not Found!>");
+
+    o.userType = 0;
+    EXPECT_EQ(compose(o), "PLOT BY: anna");
+
+    StampOptions login;
+    login.kind = vistag::kModBy;
+    login.userType = 1;
+    editor.sysvars().set("LOGINNAME", cad::ed::VarValue(std::string("operator")));
+    EXPECT_EQ(compose(login), "operator") << "LOGINNAME even in a never modified drawing";
+}
+
+TEST_F(StampText, TimesShowLabelsOnlyUntilTheEventHappened) {
+    StampOptions o;
+    o.kind = vistag::kPlotTime;
+    o.prefix = "PLOT TIME: ";
+    o.dateFormat = 1;
+    o.dateSep = "/";
+    o.timeFormat = 1;
+    EXPECT_EQ(compose(o), "PLOT TIME: ");
+    {
+        vistag::BusyScope busy;
+        vistag::SetVistagDictVal("PlotTime", std::time_t(893340309)); // 23 Apr 1998
+    }
+    std::tm tm{};
+    const std::time_t t = 893340309;
+    localtime_r(&t, &tm);
+    char expected[64];
+    std::strftime(expected, sizeof expected, "PLOT TIME: 4/23/98 %I:%M %p", &tm);
+    EXPECT_EQ(compose(o), expected);
+
+    o.dateFormat = 9;
+    std::strftime(expected, sizeof expected, "PLOT TIME:  %I:%M %p", &tm);
+    EXPECT_EQ(compose(o), expected) << "only the time of day, with its space";
+    o.dateFormat = 4;
+    o.timeFormat = 7;
+    EXPECT_EQ(compose(o), "PLOT TIME: 04/23/1998") << "only the date";
+}
+
+TEST_F(StampText, LabelsOnlyKinds) {
+    StampOptions o;
+    o.prefix = "A";
+    o.suffix = "B";
+    for (int kind : {5, 6, -1}) {
+        o.kind = kind;
+        EXPECT_EQ(compose(o), "AB");
+    }
+}
+
+TEST_F(StampText, RefreshChangesTheTextOnce) {
+    StampOptions o;
+    o.prefix = "DWG NAME: ";
+    const AcDbObjectId id = makeStamp(o);
+    EXPECT_EQ(textOf(id), "DWG NAME: UNNAMED");
+    setNamed("DwgName", "/jobs/B7");
+    AcDbObjectPointer<AcDbText> text(id, AcDb::kForWrite);
+    AcDbObjectPointer<VistagObj> stamp(vistag::FindStampObject(text.object()));
+    ASSERT_TRUE(stamp);
+    EXPECT_TRUE(vistag::RefreshStamp(text.object(), stamp.object()));
+    EXPECT_STREQ(text->textStringConst(), "DWG NAME: B7.dwg");
+    EXPECT_TRUE(text->isModifiedGraphics());
+    stamp.close();
+    text.close();
+
+    AcDbObjectPointer<AcDbText> again(id, AcDb::kForWrite);
+    AcDbObjectPointer<VistagObj> sameStamp(vistag::FindStampObject(again.object()));
+    EXPECT_FALSE(vistag::RefreshStamp(again.object(), sameStamp.object()));
+    EXPECT_FALSE(again->isModified()) << "an unchanged stamp is not flagged";
+}
+
+TEST_F(StampText, MissingNamedValueShowsLabelsWithTheMessage) {
+    {
+        AcDbObjectPointer<AcDbDictionary> named(db()->namedObjectsDictionaryId(), AcDb::kForRead);
+        AcDbObjectId dictId;
+        named->getAt(vistag::kStampDictionaryName, dictId);
+        named.close();
+        AcDbObjectPointer<AcDbDictionary> dict(dictId, AcDb::kForWrite);
+        AcDbObjectId gone;
+        dict->remove("ModBy", gone);
+    }
+    StampOptions o;
+    o.kind = vistag::kModBy;
+    o.prefix = "MOD. BY: ";
+    EXPECT_EQ(compose(o), "MOD. BY: ");
+    EXPECT_EQ(output, "\nGetVistagDictVal: unable to locate ModBy Dictionary item!");
+}
+
+TEST_F(StampText, StoringOnSomethingThatIsNotADictionaryIsRefused) {
+    auto stamp = std::make_unique<VistagObj>();
+    EXPECT_FALSE(vistag::StoreStampObject(stamp.get(), db()->modelSpaceId()));
+    EXPECT_EQ(output, "\nAn error occured while adding the Plot Stamp Entity dictionary data!");
+    EXPECT_FALSE(vistag::busyFlag());
+}
+
+} // namespace
