@@ -387,10 +387,20 @@ AcDbObjectId Selection::last() const {
     AcDbObjectId lastId;
     if (!m_db)
         return lastId;
-    forEachSpaceEntity(*m_db, [&](AcDbObjectId id) {
-        if (lastId.isNull() || lastId.handle() < id.handle())
-            lastId = id;
-    });
+    // The last live entity of each space, walking back from its end; the
+    // newer of the two (handles grow with every new object) is the last.
+    for (AcDbObjectId spaceId : {m_db->modelSpaceId(), m_db->paperSpaceId()}) {
+        AcDbObjectPointer<AcDbBlockTableRecord> space(spaceId, AcDb::kForRead);
+        if (!space)
+            continue;
+        const std::vector<AcDbObjectId>& ids = space->entityIds();
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+            if (!it->isErased()) {
+                if (lastId.isNull() || lastId.handle() < it->handle())
+                    lastId = *it;
+                break;
+            }
+    }
     return lastId;
 }
 
