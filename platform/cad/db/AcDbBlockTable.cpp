@@ -43,8 +43,11 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& pOutputId
     if (!pEntity->objectId().isNull())
         return Acad::eAlreadyInDb;
     assertWriteEnabled();
+    // An entity without a layer goes on the current one. Its colour is the
+    // caller's: a leader's note coloured by DIMCLRT before it is appended
+    // must keep that colour.
     if (pEntity->layerId().isNull())
-        pEntity->setDatabaseDefaults(db);
+        pEntity->setLayer(db->clayer());
     Acad::ErrorStatus es = db->addAcDbObject(pOutputId, pEntity);
     if (es != Acad::eOk)
         return es;

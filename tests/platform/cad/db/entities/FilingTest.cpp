@@ -256,3 +256,16 @@ TEST_F(EntityTest, BlockReferenceOwnsItsAttributesThroughFilingAndErase) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EntityTest, AppendingGivesTheCurrentLayerAndKeepsTheCallersColour) {
+    auto* text = new AcDbText(AcGePoint3d(0, 0, 0), "note");
+    text->setColorIndex(2);
+    AcDbObjectId id = append(text);
+    Opened<AcDbText> open(id);
+    EXPECT_EQ(open->colorIndex(), 2);
+    EXPECT_EQ(open->layerId(), m_db->clayer());
+}
+
+} // namespace
