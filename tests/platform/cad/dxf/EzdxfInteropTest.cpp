@@ -75,7 +75,7 @@ print("\n".join(out))
 /// Writes an R2000 drawing with entities we model and entities we do not.
 const char* const kMake = R"PY(
 import sys, ezdxf
-doc = ezdxf.new("R2000")
+doc = ezdxf.new(sys.argv[2])
 doc.appids.new("QELT_PRG")
 doc.layers.add("Ø°±", color=2)
 msp = doc.modelspace()
@@ -152,11 +152,16 @@ TEST(DxfEzdxf, LoadsWhatWeWriteWithoutAuditErrorsAndSeesItAll) {
     EXPECT_TRUE(has(facts, "block TAG 2")) << facts;
 }
 
-TEST(DxfEzdxf, WeLoadWhatEzdxfWritesAndWriteItBackCleanly) {
+/// ezdxf writes R2000 files as we do, and later releases (UTF-8 texts,
+/// more object classes) by default; we read them all and write R2000.
+class DxfEzdxfReleases : public testing::TestWithParam<const char*> {};
+
+TEST_P(DxfEzdxfReleases, WeLoadWhatEzdxfWritesAndWriteItBackCleanly) {
     REQUIRE_EZDXF();
     TempDir dir;
     int status = -1;
-    std::string made = dxf_test::runPython(kMake, (dir / "theirs.dxf").string(), status);
+    std::string made =
+        dxf_test::runPython(kMake, (dir / "theirs.dxf").string() + " " + GetParam(), status);
     ASSERT_EQ(status, 0) << made;
     std::string before = describe(dir / "theirs.dxf");
     ASSERT_TRUE(has(before, "audit errors 0")) << before;
@@ -182,7 +187,10 @@ TEST(DxfEzdxf, WeLoadWhatEzdxfWritesAndWriteItBackCleanly) {
     }
     EXPECT_NE(lineStarting(after, "root ").find("QELT_DATA"), std::string::npos) << after;
     EXPECT_TRUE(has(after, "text Ø 12 ° ± 0.1 中")) << after;
+    EXPECT_TRUE(has(after, "version AC1015")) << after;
 }
+
+INSTANTIATE_TEST_SUITE_P(Releases, DxfEzdxfReleases, testing::Values("R2000", "R2007", "R2018"));
 
 TEST(DxfEzdxf, OurDrawingSurvivesARoundTripThroughEzdxf) {
     REQUIRE_EZDXF();
