@@ -19,9 +19,9 @@ public:
     ~AcDbBlockTableRecord() override;
 
     /// Appends a new entity (not in a database) at the end; requires write.
-    /// The entity joins the record's database (layer and colour defaults
-    /// when it has no layer yet) and stays open for write: the caller closes
-    /// it. eAlreadyInDb for an entity already in a database,
+    /// The entity joins the record's database (on the current layer when it
+    /// has no layer yet; its colour stays) and stays open for write: the
+    /// caller closes it. eAlreadyInDb for an entity already in a database,
     /// eNotInDatabase when the record is not in one, eNullEntityPointer.
     Acad::ErrorStatus appendAcDbEntity(AcDbEntity* pEntity);
     Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& pOutputId, AcDbEntity* pEntity);
