@@ -1,9 +1,11 @@
 // Transactions over the open protocol and change scopes.
 #include "platform/cad/db/persist/TransactionEngine.h"
 
+#include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbObject.h"
 #include "platform/cad/db/AcDbOpenObject.h"
 #include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/persist/UndoManager.h"
 #include "platform/cad/rx/AcRxDictionary.h"
 
 namespace cad {
@@ -12,6 +14,20 @@ namespace {
 
 const bool kRegistered =
     (acrxSysRegistry()->atPut(AC_TRANS_MANAGER_OBJ, &TransactionManagerImpl::instance()), true);
+
+/// Files the state of an object given for write, so an abort restores it
+/// even when the drawing records no undo, and changes made through a pointer
+/// an outer transaction got first count for the inner one. Through the undo
+/// manager when it records: its group then shares the filing, and forgets it
+/// when the transaction is aborted.
+void noteWrite(AcDbObject& obj) {
+    AcDbDatabase* db = obj.database();
+    UndoManager* undo = UndoManager::of(db);
+    if (undo != nullptr && db->undoRecording() && !undo->isUndoing())
+        undo->objectWillBeModified(obj);
+    else
+        ChangeScope::noteState(obj);
+}
 
 } // namespace
 
@@ -73,8 +89,9 @@ Acad::ErrorStatus TransactionManagerImpl::getObjectIn(TransactionImpl& tr, AcDbO
                 if (es != Acad::eOk)
                     return es;
                 held->write = true;
-                ChangeScope::noteState(*known);
             }
+            if (write)
+                noteWrite(*known);
             pObj = known;
             return Acad::eOk;
         }
@@ -84,10 +101,8 @@ Acad::ErrorStatus TransactionManagerImpl::getObjectIn(TransactionImpl& tr, AcDbO
         acdbOpenAcDbObject(obj, id, write ? AcDb::kForWrite : AcDb::kForRead, openErased);
     if (es != Acad::eOk)
         return es;
-    // Filed now, so an abort restores it even when the drawing records no
-    // undo.
     if (write)
-        ChangeScope::noteState(*obj);
+        noteWrite(*obj);
     tr.hold(obj, write);
     pObj = obj;
     return Acad::eOk;
