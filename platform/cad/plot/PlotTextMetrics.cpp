@@ -54,6 +54,15 @@ public:
                          AcGePoint2d(box->upperRight.x, box->upperRight.y)};
     }
 
+    // The plot puts a bottom-justified text's point on the font's descender
+    // line; the database places it the same way.
+    std::optional<double> descent(const AcDbDatabase*, AcDbObjectId styleId,
+                                  double height) const override {
+        if (!(height > 0.0) || !std::isfinite(height))
+            return std::nullopt;
+        return styleFont(styleId).font->descent() * height;
+    }
+
     std::optional<double> mtextHeight(const AcDbDatabase*, AcDbObjectId styleId,
                                       std::string_view contents, double height, double width,
                                       double lineSpacingFactor) const override {

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbText, AcDbEntity, 0, TEXT, "ObjectDBX Classes")
 static const cad::rx::LoadRegistration kRegisterText(&AcDbText::rxInit);
@@ -241,8 +242,8 @@ namespace {
 /// Where the baseline of a justified text starts, from its alignment point
 /// and the measured box of its string.
 AcGePoint3d justifiedStart(const AcGePoint3d& alignment, int horizontal, int vertical,
-                           double height, const cad::TextBox2d& box, const AcGeVector3d& along,
-                           const AcGeVector3d& up) {
+                           double height, const cad::TextBox2d& box, std::optional<double> descent,
+                           const AcGeVector3d& along, const AcGeVector3d& up) {
     double width = box.upperRight.x - box.lowerLeft.x;
     double x = 0.0;
     double y = 0.0;
@@ -263,7 +264,7 @@ AcGePoint3d justifiedStart(const AcGePoint3d& alignment, int horizontal, int ver
     if (horizontal != AcDb::kTextMid) {
         switch (vertical) {
         case AcDb::kTextBottom:
-            y = -box.lowerLeft.y;
+            y = descent ? *descent : -box.lowerLeft.y;
             break;
         case AcDb::kTextVertMid:
             y = -height / 2.0;
@@ -308,7 +309,8 @@ Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase* db) {
         cad::textMetrics().textBox(source, m_style, m_string, m_height, m_widthFactor, m_oblique);
     if (!box)
         return Acad::eInvalidInput;
-    m_position = justifiedStart(m_alignment, m_horizontal, m_vertical, m_height, *box, direction(),
+    m_position = justifiedStart(m_alignment, m_horizontal, m_vertical, m_height, *box,
+                                cad::textMetrics().descent(source, m_style, m_height), direction(),
                                 upDirection());
     return Acad::eOk;
 }
@@ -365,6 +367,7 @@ Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& extents) const {
     if (m_horizontal != AcDb::kTextLeft || m_vertical != AcDb::kTextBase) {
         if (m_horizontal != AcDb::kTextAlign && m_horizontal != AcDb::kTextFit)
             start = justifiedStart(m_alignment, m_horizontal, m_vertical, m_height, *box,
+                                   cad::textMetrics().descent(database(), m_style, m_height),
                                    direction(), upDirection());
     }
     AcGeVector3d along = direction();

@@ -29,6 +29,14 @@ public:
     virtual std::optional<TextBox2d> textBox(const AcDbDatabase* db, AcDbObjectId styleId,
                                              std::string_view text, double height,
                                              double widthFactor, double obliqueAngle) const = 0;
+    /// How far the descenders of the style's font reach below the baseline
+    /// at that text height (positive): where a bottom-justified text's
+    /// point lies. Nothing when it cannot be told; the string's own lowest
+    /// ink is used then.
+    virtual std::optional<double> descent(const AcDbDatabase* db, AcDbObjectId styleId,
+                                          double height) const {
+        return std::nullopt;
+    }
     /// The height of a multiline text's whole block of wrapped lines.
     virtual std::optional<double> mtextHeight(const AcDbDatabase* db, AcDbObjectId styleId,
                                               std::string_view contents, double height,
