@@ -142,6 +142,8 @@ private:
     /// receives its id (null when it was not kept).
     bool readObject(const Tag& start, Place place, AcDbObjectId& id);
     AcDbObject* createFor(std::string_view dxfName, Place place, bool& isProxy);
+    /// The class to create for a DXF name in a place; null for a proxy.
+    const AcRxClass* classFor(const std::string& name, Place place);
     bool readXData(AcDbObject& obj, AcDbObjectId id);
     bool attach(AcDbObjectId containerId, const std::vector<AcDbObjectId>& members,
                 const char* what);
@@ -160,6 +162,7 @@ private:
 
     std::map<std::string, FileClass> m_classes; ///< by DXF name
     std::unordered_map<std::string, bool> m_regApps;
+    std::unordered_map<std::string, const AcRxClass*> m_classCache; ///< by DXF name and place
     std::vector<resbuf> m_xdata;             ///< the chain of the current object's xdata
     std::string m_xdataBytes;                ///< its strings and binary chunks
     std::vector<std::size_t> m_xdataOffsets; ///< where each item's bytes start
@@ -169,6 +172,10 @@ private:
     std::vector<std::pair<AcDbObjectId, std::vector<AcDbObjectId>>> m_tableRecords;
     std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> m_blockEntities; ///< by record
     std::vector<AcDbObjectId> m_blockOrder;
+    /// The members of the block the last entity went to (entities come in
+    /// runs of one block).
+    AcDbObjectId m_lastOwner;
+    std::vector<AcDbObjectId>* m_lastMembers = nullptr;
     std::map<std::string, std::size_t> m_notKept;    ///< table records not kept, by table
     std::map<std::string, std::size_t> m_proxyKinds; ///< proxies by DXF name
     /// The entity whose attributes or vertices are being read, and their
@@ -345,9 +352,15 @@ bool Reader::classes() {
     return true;
 }
 
-AcDbObject* Reader::createFor(std::string_view dxfName, Place place, bool& isProxy) {
-    isProxy = false;
-    std::string name(dxfName);
+const AcRxClass* Reader::classFor(const std::string& name, Place place) {
+    // Asked once per DXF name and place: the class system looks classes up
+    // by name, which costs more than reading a small entity.
+    std::string key = name;
+    key.push_back(static_cast<char>('0' + static_cast<int>(place)));
+    auto cached = m_classCache.find(key);
+    if (cached != m_classCache.end()) {
+        return cached->second;
+    }
     const AcRxClass* cls = nullptr;
     auto known = m_classes.find(name);
     if (known != m_classes.end()) {
@@ -356,22 +369,34 @@ AcDbObject* Reader::createFor(std::string_view dxfName, Place place, bool& isPro
     if (!cls) {
         cls = cad::rx::findClassByDxfName(name.c_str());
     }
-    if (cls && cls->isDerivedFrom(AcDbObject::desc()) &&
-        !cls->isDerivedFrom(AcDbProxyObject::desc()) &&
-        !cls->isDerivedFrom(AcDbProxyEntity::desc())) {
+    if (cls &&
+        (!cls->isDerivedFrom(AcDbObject::desc()) || cls->isDerivedFrom(AcDbProxyObject::desc()) ||
+         cls->isDerivedFrom(AcDbProxyEntity::desc()) || !cls->constructor())) {
+        cls = nullptr;
+    }
+    if (cls && place != Place::kTable) {
         // An entity where only objects belong (or the reverse) is not
         // created as what it claims: it is kept as a proxy of its place.
         bool entityClass = cls->isDerivedFrom(AcDbEntity::desc());
         bool entityPlace = place == Place::kBlock || place == Place::kEntities;
-        if (entityClass == entityPlace || place == Place::kTable) {
-            if (AcRxObject* made = cls->create()) {
-                if (auto* obj = AcDbObject::cast(made)) {
-                    return obj;
-                }
-                delete made;
-            }
+        if (entityClass != entityPlace) {
+            cls = nullptr;
         }
     }
+    m_classCache.emplace(std::move(key), cls);
+    return cls;
+}
+
+AcDbObject* Reader::createFor(std::string_view dxfName, Place place, bool& isProxy) {
+    isProxy = false;
+    std::string name(dxfName);
+    if (const AcRxClass* cls = classFor(name, place)) {
+        if (AcRxObject* made = cls->create()) {
+            // The factory of an object class makes an object of it.
+            return static_cast<AcDbObject*>(made);
+        }
+    }
+    auto known = m_classes.find(name);
     isProxy = true;
     cad::ProxyData* data = nullptr;
     AcDbObject* proxy = nullptr;
@@ -892,7 +917,11 @@ bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
         // Files without owner handles: model space.
         owner = m_db.modelSpaceId();
     }
-    m_blockEntities[owner].push_back(id);
+    if (owner != m_lastOwner || !m_lastMembers) {
+        m_lastOwner = owner;
+        m_lastMembers = &m_blockEntities[owner];
+    }
+    m_lastMembers->push_back(id);
     return true;
 }
 
