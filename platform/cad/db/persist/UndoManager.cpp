@@ -4,6 +4,7 @@
 
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbObject.h"
+#include "platform/cad/db/DbInternals.h"
 
 #include <algorithm>
 
@@ -51,11 +52,19 @@ void UndoManager::commitCurrent() {
     m_hasCurrent = false;
 }
 
+bool UndoManager::beingRead() const {
+    return DbInternals::rootIds(m_db).blockTable.isNull();
+}
+
 void UndoManager::objectWillBeModified(AcDbObject& obj) {
+    if (beingRead())
+        return;
     ChangeScope::noteState(obj, &current());
 }
 
 void UndoManager::objectAppended(AcDbObject& obj) {
+    if (beingRead())
+        return;
     current().addAppended(obj);
     for (ChangeScope* scope : ChangeScope::activeScopes())
         scope->addAppended(obj);
@@ -64,6 +73,8 @@ void UndoManager::objectAppended(AcDbObject& obj) {
 void UndoManager::objectWillBeErased(AcDbObject& obj, bool) {
     // The erase follows the object's first write, which filed it already;
     // this covers an erase within the open that added the object.
+    if (beingRead())
+        return;
     ChangeScope::noteState(obj, &current());
 }
 

@@ -40,6 +40,8 @@ public:
     static UndoManager* of(const AcDbDatabase* db);
 
     // --- what the core reports (UndoRecorder) --------------------------------
+    // Nothing is recorded while the drawing has no root objects yet (a file
+    // reader building it).
     void objectWillBeModified(AcDbObject& obj) override;
     void objectAppended(AcDbObject& obj) override;
     void objectWillBeErased(AcDbObject& obj, bool erasing) override;
@@ -110,6 +112,9 @@ private:
     /// holding the scope that redoes it.
     using RedoStep = std::vector<Group>;
 
+    /// A drawing without root objects is being built by a file reader, whose
+    /// filing in is no change to undo.
+    bool beingRead() const;
     /// The group changes go to now (the open group, or the loose one).
     ChangeScope& current();
     void commitCurrent();

@@ -6,6 +6,7 @@
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbOpenObject.h"
 #include "platform/cad/db/persist/UndoManager.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,35 @@ TEST_F(UndoTest, AnErasedAndUndoneEraseSendsErasedFalseToTheObjectItself) {
     ASSERT_EQ(acdbOpenObject(n, note, AcDb::kForRead), Acad::eOk);
     n->removeReactor(&watcher);
     n->close();
+}
+
+} // namespace
+
+namespace {
+
+TEST(UndoAfterReadTest, ADrawingReadFromAFileHasNothingToUndo) {
+    testing_support::TempDir dir("persist-undo");
+    const std::string path = (dir / "drawing.dwg").string();
+    {
+        AcDbDatabase db;
+        addNote(&db, "NOTE", 4);
+        addLine(&db, {0, 0, 0}, {1, 1, 0});
+        ASSERT_EQ(db.saveAs(path.c_str()), Acad::eOk) << db.lastFileError();
+    }
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(path.c_str()), Acad::eOk) << db.lastFileError();
+    UndoManager* undo = UndoManager::of(&db);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->undo(), Acad::eNothingToUndo);
+    EXPECT_EQ(liveEntities(db.modelSpaceId()).size(), 1u);
+
+    // Changes after the read are recorded as usual.
+    AcDbObjectId line = liveEntities(db.modelSpaceId())[0];
+    undo->beginGroup("ERASE");
+    ASSERT_EQ(setErased(line, true), Acad::eOk);
+    undo->endGroup();
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    EXPECT_FALSE(line.isErased());
 }
 
 } // namespace
