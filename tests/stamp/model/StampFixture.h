@@ -76,10 +76,11 @@ protected:
     AcDbDatabase* db() const { return editor.database(); }
 
     /// Runs a script through the editor's command loop.
-    std::string run(const std::string& script) {
+    std::string run(const std::string& script,
+                    cad::ed::SourceKind kind = cad::ed::SourceKind::Script) {
         output.clear();
-        editor.input().appendSource(std::make_unique<cad::ed::TextSource>(
-            script, cad::ed::SourceKind::Script, cad::ed::Echo::Answers));
+        editor.input().appendSource(
+            std::make_unique<cad::ed::TextSource>(script, kind, cad::ed::Echo::Answers));
         editor.run();
         return output;
     }
@@ -89,7 +90,8 @@ protected:
     /// when missing), the text appended, its VistagObj and VistagAttach
     /// stored, the stamp registered and its string composed.
     AcDbObjectId makeStamp(const StampOptions& options, AcGePoint3d at = AcGePoint3d(0, 0, 0),
-                           AcDb::TextHorzMode horizontal = AcDb::kTextLeft) {
+                           AcDb::TextHorzMode horizontal = AcDb::kTextLeft,
+                           AcDbObjectId block = AcDbObjectId()) {
         vistag::BusyScope busy;
         vistag::CheckDictionary(vistag::CreateIfMissing::Yes);
         auto* text = new AcDbText(at, "", db()->textstyle(), 1.0, 0.0);
@@ -99,7 +101,8 @@ protected:
         }
         AcDbObjectId textId;
         {
-            AcDbObjectPointer<AcDbBlockTableRecord> space(db()->modelSpaceId(), AcDb::kForWrite);
+            AcDbObjectPointer<AcDbBlockTableRecord> space(
+                block.isNull() ? db()->modelSpaceId() : block, AcDb::kForWrite);
             EXPECT_EQ(space->appendAcDbEntity(textId, text), Acad::eOk);
         }
         EXPECT_EQ(text->createExtensionDictionary(), Acad::eOk);
