@@ -12,6 +12,7 @@
 #include "platform/cad/lisp/Interpreter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/qt/BackendChoice.h"
 #include "platform/ui/text/LineSource.h"
 #include "platform/ui/text/TextBackend.h"
 #include "platform/win/ModuleSearch.h"
@@ -45,7 +46,8 @@ constexpr const char* kUsage =
     "                 scripts run in order and the host exits after the last\n"
     "                 without asking about unsaved changes\n"
     "  --ui text|qt   the dialog backend (text: dialogs print their state and\n"
-    "                 take DLG lines from the input; qt: real windows)\n"
+    "                 take DLG lines from the input; qt: real windows, the\n"
+    "                 default when a display exists)\n"
     "  --help         print this text and exit\n"
     "\n"
     "drawing          a native drawing (.dwg) or a DXF file (.dxf) to open;\n"
@@ -177,36 +179,49 @@ int main(int argc, char** argv) {
         }
         editor.input().appendSource(std::move(source));
     }
+    cad::ed::StreamSource* terminal = nullptr;
     if (options.scripts.empty()) {
         // Piped input does not echo itself; the command line shows the
         // answers then, as for a script.
         cad::ed::Echo echo = isatty(STDIN_FILENO) ? cad::ed::Echo::None : cad::ed::Echo::Answers;
-        editor.input().appendSource(
-            std::make_unique<cad::ed::StreamSource>(std::cin, cad::ed::SourceKind::Terminal, echo));
+        auto source =
+            std::make_unique<cad::ed::StreamSource>(std::cin, cad::ed::SourceKind::Terminal, echo);
+        terminal = source.get();
+        editor.input().appendSource(std::move(source));
     }
 
-    // Dialogs: the text backend reads its DLG lines from the same input. A
-    // Qt backend is not part of this build; --ui qt says so and goes on with
-    // the text backend.
-    if (options.ui == "qt")
-        std::cerr << "cadhost: the Qt backend is not available in this build; using text\n";
+    // Dialogs: real windows when a display exists and --ui text is not
+    // given, else the text backend, which reads its DLG lines from the same
+    // input as the command line.
     ui::text::FunctionLineSource dialogInput([&editor] { return editor.input().nextLine(); });
-    // The backend writes whole lines; the command line starts its lines
-    // with the break instead, as every message does.
-    auto text =
-        std::make_unique<ui::text::TextBackend>(dialogInput, [&editor](std::string_view out) {
-            if (!out.empty() && out.back() == '\n')
-                out.remove_suffix(1);
-            editor.write("\n");
-            editor.write(out);
-        });
-    ui::text::TextBackend* textBackend = text.get();
-    // A transcript shows the dialog actions read from a script or a pipe.
-    if (!options.scripts.empty() || !isatty(STDIN_FILENO))
-        textBackend->setEcho(ui::text::Echo::On);
-    ui::ScopedBackend backend(std::make_unique<cad::app::DialogBackend>(std::move(text), editor));
-    editor.setDialogLineHandler(
-        [textBackend](std::string_view line) { textBackend->handleLineWithoutDialog(line); });
+    ui::text::TextBackend* textBackend = nullptr;
+    ui::BackendChoice choice = ui::chooseBackend(argc, argv, [&]() -> std::unique_ptr<ui::Backend> {
+        // The backend writes whole lines; the command line starts its lines
+        // with the break instead, as every message does.
+        auto text =
+            std::make_unique<ui::text::TextBackend>(dialogInput, [&editor](std::string_view out) {
+                if (!out.empty() && out.back() == '\n')
+                    out.remove_suffix(1);
+                editor.write("\n");
+                editor.write(out);
+            });
+        textBackend = text.get();
+        return text;
+    });
+    if (!choice.note.empty())
+        std::cerr << "cadhost: " << choice.note << "\n";
+    if (textBackend) {
+        // A transcript shows the dialog actions read from a script or a pipe.
+        if (!options.scripts.empty() || !isatty(STDIN_FILENO))
+            textBackend->setEcho(ui::text::Echo::On);
+        editor.setDialogLineHandler(
+            [textBackend](std::string_view line) { textBackend->handleLineWithoutDialog(line); });
+    }
+    if (terminal && choice.kind == ui::BackendKind::Qt)
+        // Windows stay live while the host waits for the user.
+        terminal->setBeforeRead([] { ui::waitForInput(STDIN_FILENO); });
+    ui::ScopedBackend backend(
+        std::make_unique<cad::app::DialogBackend>(std::move(choice.backend), editor));
 
     if (!options.drawing.empty())
         openStartDrawing(editor, options.drawing);

@@ -29,8 +29,10 @@ std::string quoted(const std::string& s) {
 HostRun cadhost(const std::string& args, const std::string& input = "") {
     TempDir dir("cadhost");
     writeFile(dir / "in", input);
-    std::string cmd = quoted((binaryDir() / "bin" / "cadhost").string()) + " " + args + " <" +
-                      quoted((dir / "in").string()) + " >" + quoted((dir / "out").string()) +
+    // --ui text first: a test never opens windows, whatever display exists
+    // (a later --ui in args still counts for the option tests).
+    std::string cmd = quoted((binaryDir() / "bin" / "cadhost").string()) + " --ui text " + args +
+                      " <" + quoted((dir / "in").string()) + " >" + quoted((dir / "out").string()) +
                       " 2>" + quoted((dir / "err").string());
     int rc = std::system(cmd.c_str());
     HostRun run;
