@@ -8,6 +8,7 @@
 #include "platform/cad/db/AcDbEntity.h"
 #include "platform/cad/db/AcDbIdMapping.h"
 #include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/AcDbProxyObject.h"
 #include "platform/cad/db/AcDbSymbolTable.h"
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/NoCaseLess.h"
@@ -87,6 +88,27 @@ std::string mangled(const std::string& name, Taken taken) {
         if (!taken(candidate))
             return candidate;
     }
+}
+
+/// A proxy's filing carries its data, not what it stands for: the clone of
+/// a proxy gets the original class's names and flags from the source.
+void copyProxyIdentity(const AcDbObject& source, AcDbObject& clone) {
+    const ProxyData* from = nullptr;
+    ProxyData* to = nullptr;
+    if (auto* p = AcDbProxyObject::cast(&source); p != nullptr && AcDbProxyObject::cast(&clone)) {
+        from = &p->proxyData();
+        to = &AcDbProxyObject::cast(&clone)->proxyData();
+    } else if (auto* e = AcDbProxyEntity::cast(&source);
+               e != nullptr && AcDbProxyEntity::cast(&clone)) {
+        from = &e->proxyData();
+        to = &AcDbProxyEntity::cast(&clone)->proxyData();
+    }
+    if (from == nullptr)
+        return;
+    to->className = from->className;
+    to->dxfName = from->dxfName;
+    to->appName = from->appName;
+    to->proxyFlags = from->proxyFlags;
 }
 
 /// Where a clone goes.
@@ -384,6 +406,7 @@ Acad::ErrorStatus Cloner::clone(const AcDbObject& source, AcDbObject* owner, AcD
     filer.rewind();
     if ((es = made->dwgInFields(&filer)) != Acad::eOk)
         return es;
+    copyProxyIdentity(source, *made);
     if ((es = add(made.get(), where, newName)) != Acad::eOk)
         return es;
     AcDbObject* clone = made.release();
