@@ -67,13 +67,9 @@ void listBlocks() {
     }
 }
 
-struct Placement {
-    AcGePoint3d pointUcs;
-    AcGeScale3d scale{1.0};
-    double rotation = 0.0;
-};
+} // namespace
 
-bool askPlacement(Placement& placement) {
+bool askBlockPlacement(BlockPlacement& placement) {
     if (prompts().getPoint(nullptr, "\nInsertion point: ", placement.pointUcs) != RTNORM)
         return false;
     double x = 1.0;
@@ -100,6 +96,8 @@ bool askPlacement(Placement& placement) {
     return true;
 }
 
+namespace {
+
 // The attribute definitions a reference asks values for, in block order.
 std::vector<AcDbObjectId> attributeDefinitions(AcDbObjectId blockId) {
     std::vector<AcDbObjectId> defs;
@@ -114,7 +112,9 @@ std::vector<AcDbObjectId> attributeDefinitions(AcDbObjectId blockId) {
     return defs;
 }
 
-void insertReference(AcDbObjectId blockId, const Placement& placement) {
+} // namespace
+
+void insertBlockReference(AcDbObjectId blockId, const BlockPlacement& placement) {
     // The values are asked before the reference exists, so a cancel leaves
     // the drawing as it was.
     std::vector<std::pair<AcDbObjectId, std::string>> values;
@@ -158,6 +158,8 @@ void insertReference(AcDbObjectId blockId, const Placement& placement) {
     }
 }
 
+namespace {
+
 void insertCommand() {
     std::string answer;
     if (prompts().getString(ed::StringBlanks::End, "\nBlock name (or ?): ", answer) != RTNORM ||
@@ -174,8 +176,8 @@ void insertCommand() {
             editor().markCommand(ed::CommandOutcome::Failed);
             return;
         }
-        Placement placement;
-        if (!askPlacement(placement))
+        BlockPlacement placement;
+        if (!askBlockPlacement(placement))
             return;
         AcGeMatrix3d xform =
             AcGeMatrix3d::translation(toWorld(placement.pointUcs) - AcGePoint3d::kOrigin) *
@@ -216,10 +218,10 @@ void insertCommand() {
         if (blockId.isNull())
             return;
     }
-    Placement placement;
-    if (!askPlacement(placement))
+    BlockPlacement placement;
+    if (!askBlockPlacement(placement))
         return;
-    insertReference(blockId, placement);
+    insertBlockReference(blockId, placement);
 }
 
 } // namespace

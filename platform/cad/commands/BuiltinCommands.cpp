@@ -10,21 +10,16 @@
 #include "platform/cad/commands/InquiryCommands.h"
 #include "platform/cad/commands/PlotCommand.h"
 #include "platform/cad/commands/TableCommands.h"
+#include "platform/cad/commands/UndoCommands.h"
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Editor.h"
-
-#if defined(QELT_HAVE_UNDO)
-#include "platform/cad/commands/UndoCommands.h"
-#endif
 
 namespace cad::commands {
 
 void registerBuiltinCommands() {
     if (ed::Editor* ed = ed::Editor::active()) {
         definePlotVariables(*ed);
-#if defined(QELT_HAVE_UNDO)
         installUndoHooks(*ed);
-#endif
     }
     ed::CommandStack& stack = ed::CommandStack::instance();
     if (stack.lookup(kCommandGroup, "LINE"))
@@ -37,9 +32,7 @@ void registerBuiltinCommands() {
     registerCloneCommands();
     registerInquiryCommands();
     registerPlotCommand();
-#if defined(QELT_HAVE_UNDO)
     registerUndoCommands();
-#endif
 }
 
 } // namespace cad::commands

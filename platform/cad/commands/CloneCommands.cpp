@@ -6,6 +6,7 @@
 // the command's commandWillStart and commandEnded.
 #include "platform/cad/commands/CloneCommands.h"
 
+#include "platform/cad/commands/BlockCommands.h"
 #include "platform/cad/commands/CommandSupport.h"
 #include "platform/cad/commands/EditCommands.h"
 #include "platform/cad/commands/FileCommands.h"
@@ -14,12 +15,14 @@
 #include "platform/cad/db/AcDbEntity.h"
 #include "platform/cad/db/AcDbIdMapping.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
+#include "platform/cad/db/AcDbRegAppTable.h"
 #include "platform/cad/db/entities/AcDbAttributeDefinition.h"
 #include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/Prompts.h"
 #include "platform/cad/ed/Selection.h"
+#include "platform/cad/ed/WcMatch.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
 #include "platform/cad/rx/adsdef.h"
 
@@ -378,6 +381,269 @@ void wblockCommand() {
     eraseForOops(set);
 }
 
+// --- XREF ----------------------------------------------------------------------
+
+// An attached drawing is a block of the drawing's own whose record carries
+// the file's path in its extended data under kXrefApp; its contents are the
+// file's model space as it was at attach time, merged in the symbol-table
+// merge context (so what comes with it is marked as another drawing's).
+// Binding clones those contents in the xref-bind context and drops the
+// mark: the block is then an ordinary block.
+constexpr const char* kXrefApp = "CADHOST_XREF";
+
+struct ResbufDeleter {
+    void operator()(resbuf* rb) const { acutRelRb(rb); }
+};
+using ResbufPtr = std::unique_ptr<resbuf, ResbufDeleter>;
+
+bool registerXrefApp() {
+    AcDbObjectPointer<AcDbRegAppTable> table(drawing().regAppTableId(), AcDb::kForRead);
+    if (!table)
+        return false;
+    if (table->has(kXrefApp))
+        return true;
+    if (table->upgradeOpen() != Acad::eOk)
+        return false;
+    auto* rec = new AcDbRegAppTableRecord();
+    rec->setName(kXrefApp);
+    if (table->add(rec) != Acad::eOk) {
+        delete rec;
+        return false;
+    }
+    rec->close();
+    return true;
+}
+
+// The path an attached block came from; "" for an ordinary block.
+std::string xrefPath(const AcDbBlockTableRecord& block) {
+    ResbufPtr data(block.xData(kXrefApp));
+    for (resbuf* rb = data ? data->rbnext : nullptr; rb; rb = rb->rbnext)
+        if (rb->restype == 1000 && rb->resval.rstring)
+            return rb->resval.rstring;
+    return {};
+}
+
+Acad::ErrorStatus setXrefPath(AcDbBlockTableRecord& block, const std::string& path) {
+    ResbufPtr data(acutNewRb(1001));
+    data->resval.rstring = acutNewString(kXrefApp);
+    if (!path.empty()) {
+        data->rbnext = acutNewRb(1000);
+        data->rbnext->resval.rstring = acutNewString(path.c_str());
+    }
+    return block.setXData(data.get());
+}
+
+struct Xref {
+    AcDbObjectId block;
+    std::string name;
+    std::string path;
+};
+
+std::vector<Xref> xrefs() {
+    std::vector<Xref> found;
+    AcDbObjectPointer<AcDbBlockTable> table(drawing().blockTableId(), AcDb::kForRead);
+    if (!table)
+        return found;
+    for (AcDbObjectId id : table->recordIds()) {
+        AcDbObjectPointer<AcDbBlockTableRecord> rec(id, AcDb::kForRead);
+        if (!rec || rec->isErased())
+            continue;
+        std::string path = xrefPath(*rec.object());
+        if (!path.empty())
+            found.push_back({id, rec->nameRef(), path});
+    }
+    return found;
+}
+
+// The xrefs whose names match the patterns (comma-separated, wildcards).
+std::vector<Xref> xrefsNamed(const std::string& patterns) {
+    std::vector<Xref> matched;
+    for (const Xref& x : xrefs())
+        if (ed::wcMatch(upper(x.name), upper(patterns)))
+            matched.push_back(x);
+    if (matched.empty())
+        editor().write("\nNo matching Xref names found.");
+    return matched;
+}
+
+AcDbObjectId attachXref(const fs::path& file) {
+    std::string name = upper(file.stem().string());
+    AcDbDatabase& db = drawing();
+    {
+        AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForRead);
+        AcDbObjectId existing;
+        if (table && table->getAt(name.c_str(), existing) == Acad::eOk) {
+            table.close();
+            AcDbObjectPointer<AcDbBlockTableRecord> rec(existing, AcDb::kForRead);
+            if (rec && !xrefPath(*rec.object()).empty()) {
+                editor().write("\nXref " + name + " has already been loaded.");
+                return existing;
+            }
+            failed("A block named " + name + " already exists; it cannot be an Xref too.");
+            return AcDbObjectId();
+        }
+    }
+    std::string why;
+    std::unique_ptr<AcDbDatabase> source = loadDrawing(file, why);
+    if (!source) {
+        failed("Cannot attach \"" + file.string() + "\": " + why);
+        return AcDbObjectId();
+    }
+    if (!registerXrefApp()) {
+        failed("The drawing's application table cannot be changed now.");
+        return AcDbObjectId();
+    }
+    AcDbObjectId blockId;
+    {
+        AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForWrite);
+        if (!table) {
+            failed("The block table cannot be changed now.");
+            return AcDbObjectId();
+        }
+        auto* rec = new AcDbBlockTableRecord();
+        rec->setName(name.c_str());
+        rec->setOrigin(source->insbase());
+        if (table->add(blockId, rec) != Acad::eOk) {
+            delete rec;
+            failed("Xref " + name + " could not be made.");
+            return AcDbObjectId();
+        }
+        Acad::ErrorStatus es = setXrefPath(*rec, fs::absolute(file).string());
+        rec->close();
+        if (es != Acad::eOk) {
+            failed(std::string("Xref ") + name + " could not be marked (" +
+                   acadErrorStatusText(es) + ").");
+            return AcDbObjectId();
+        }
+    }
+    AcDbObjectIdArray ids;
+    {
+        AcDbObjectPointer<AcDbBlockTableRecord> space(source->modelSpaceId(), AcDb::kForRead);
+        if (space)
+            for (AcDbObjectId id : space->entityIds())
+                if (!id.isErased())
+                    ids.append(id);
+    }
+    AcDbIdMapping map;
+    map.setDeepCloneContext(AcDb::kDcSymTableMerge);
+    Acad::ErrorStatus es = db.wblockCloneObjects(ids, blockId, map, AcDb::kDrcIgnore);
+    if (es != Acad::eOk) {
+        AcDbObjectPointer<AcDbBlockTableRecord> rec(blockId, AcDb::kForWrite);
+        if (rec)
+            rec->erase();
+        failed("Cannot attach \"" + file.string() + "\" (" + acadErrorStatusText(es) + ").");
+        return AcDbObjectId();
+    }
+    editor().write("\nAttach Xref " + name + ": " + file.string());
+    editor().write("\n" + name + " loaded.");
+    return blockId;
+}
+
+void bindXref(const Xref& xref) {
+    AcDbObjectIdArray ids;
+    {
+        AcDbObjectPointer<AcDbBlockTableRecord> rec(xref.block, AcDb::kForRead);
+        if (!rec)
+            return failed("Xref " + xref.name + " cannot be opened now.");
+        for (AcDbObjectId id : rec->entityIds())
+            if (!id.isErased())
+                ids.append(id);
+    }
+    AcDbIdMapping map;
+    map.setDeepCloneContext(AcDb::kDcXrefBind);
+    if (!ids.isEmpty()) {
+        AcDbObjectId owner = xref.block;
+        Acad::ErrorStatus es = drawing().deepCloneObjects(ids, owner, map);
+        if (es != Acad::eOk)
+            return failed("Xref " + xref.name + " could not be bound (" + acadErrorStatusText(es) +
+                          ").");
+    }
+    for (AcDbObjectId id : ids) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
+        if (entity)
+            entity->erase();
+    }
+    AcDbObjectPointer<AcDbBlockTableRecord> rec(xref.block, AcDb::kForWrite);
+    if (rec)
+        setXrefPath(*rec.object(), {});
+    editor().write("\nXref " + xref.name + " bound.");
+}
+
+// The references of a block in model and paper space.
+std::vector<AcDbObjectId> referencesTo(AcDbObjectId blockId) {
+    std::vector<AcDbObjectId> refs;
+    for (AcDbObjectId spaceId : {drawing().modelSpaceId(), drawing().paperSpaceId()}) {
+        AcDbObjectPointer<AcDbBlockTableRecord> space(spaceId, AcDb::kForRead);
+        if (!space)
+            continue;
+        for (AcDbObjectId id : space->entityIds()) {
+            AcDbObjectPointer<AcDbBlockReference> ref(id, AcDb::kForRead);
+            if (ref && ref->blockTableRecord() == blockId)
+                refs.push_back(id);
+        }
+    }
+    return refs;
+}
+
+void detachXref(const Xref& xref) {
+    for (AcDbObjectId id : referencesTo(xref.block)) {
+        AcDbObjectPointer<AcDbEntity> ref(id, AcDb::kForWrite);
+        if (ref)
+            ref->erase();
+    }
+    AcDbObjectPointer<AcDbBlockTableRecord> rec(xref.block, AcDb::kForWrite);
+    if (!rec)
+        return failed("Xref " + xref.name + " cannot be detached now.");
+    for (AcDbObjectId id : rec->entityIds()) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
+        if (entity)
+            entity->erase();
+    }
+    rec->erase();
+    editor().write("\nXref " + xref.name + " detached.");
+}
+
+void xrefCommand() {
+    prompts().initget(0, "? Bind Detach Attach");
+    std::string option;
+    int rc = prompts().getKword("\n?/Bind/Detach/<Attach>: ", option);
+    if (rc == RTNONE)
+        option = "Attach";
+    else if (rc != RTNORM)
+        return;
+    if (option == "Attach") {
+        fs::path file;
+        if (!askFileName("Select file to attach", {}, ".dwg", FileUse::Read, file))
+            return;
+        AcDbObjectId blockId = attachXref(file);
+        if (blockId.isNull())
+            return;
+        BlockPlacement placement;
+        if (askBlockPlacement(placement))
+            insertBlockReference(blockId, placement);
+        return;
+    }
+    std::string names;
+    const char* prompt = option == "?"      ? "\nXref(s) to list <*>: "
+                         : option == "Bind" ? "\nXref(s) to bind: "
+                                            : "\nXref(s) to detach: ";
+    if (prompts().getString(ed::StringBlanks::End, prompt, names) != RTNORM)
+        return;
+    if (names.empty()) {
+        if (option != "?")
+            return;
+        names = "*";
+    }
+    for (const Xref& xref : xrefsNamed(names)) {
+        if (option == "?")
+            editor().write("\n" + xref.name + "    " + xref.path);
+        else if (option == "Bind")
+            bindXref(xref);
+        else
+            detachXref(xref);
+    }
+}
+
 } // namespace
 
 void registerCloneCommands() {
@@ -387,6 +653,7 @@ void registerCloneCommands() {
     stack.add(kCommandGroup, "BLOCK", "BLOCK", modal, blockCommand);
     stack.add(kCommandGroup, "EXPLODE", "EXPLODE", modal, explodeCommand);
     stack.add(kCommandGroup, "WBLOCK", "WBLOCK", modal, wblockCommand);
+    stack.add(kCommandGroup, "XREF", "XREF", modal, xrefCommand);
 }
 
 } // namespace cad::commands

@@ -182,3 +182,59 @@ TEST(CloneCommands, WblockOfABlockByName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CloneCommands, XrefAttachMergesBindClonesInTheBindContextDetachRemoves) {
+    TempDir dir;
+    std::string file = (dir / "site.dwg").string();
+    {
+        CommandHarness source;
+        source.run("LAYER M plan\n\nLINE 0,0 10,0\n\nSAVEAS " + file + "\n");
+    }
+    CommandHarness h;
+    std::string out = h.run("XREF A " + file + "\n0,0\n\n\n\n");
+    EXPECT_NE(out.find("SITE loaded."), std::string::npos) << out;
+    EXPECT_EQ(h.recorder.only(kCloneEvents),
+              (std::vector<std::string>{"commandWillStart:XREF", "beginDeepClone:4",
+                                        "beginDeepCloneXlation:4", "endDeepClone:4",
+                                        "commandEnded:XREF"}));
+    ASSERT_EQ(h.modelSpace().size(), 1u);
+    out = h.run("XREF ?\n\n");
+    EXPECT_NE(out.find("SITE    " + file), std::string::npos) << out;
+
+    // The mark survives a save and an open.
+    std::string host = (dir / "host.dwg").string();
+    h.run("SAVEAS " + host + "\nNEW\nOPEN " + host + "\n");
+    out = h.run("XREF ?\n\n");
+    EXPECT_NE(out.find("SITE    " + file), std::string::npos) << out;
+
+    h.run("XREF B site\n");
+    EXPECT_EQ(h.recorder.only(kCloneEvents),
+              (std::vector<std::string>{"commandWillStart:XREF", "beginDeepClone:3",
+                                        "beginDeepCloneXlation:3", "endDeepClone:3",
+                                        "commandEnded:XREF"}));
+    out = h.run("XREF ?\n\n");
+    EXPECT_NE(out.find("No matching Xref names found."), std::string::npos) << out;
+    // Bound, it is an ordinary block that EXPLODE takes apart.
+    h.run("EXPLODE L\n\n");
+    auto ids = h.modelSpace();
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_TRUE(open<AcDbLine>(ids[0]));
+
+    h.run("XREF A " + file + "\n5,5\n\n\n\nXREF D site\n");
+    EXPECT_EQ(h.modelSpace().size(), 1u); // the reference went with the xref
+}
+
+TEST(CloneCommands, XrefOfAMissingFileOrABlockNameInUseIsRefused) {
+    TempDir dir;
+    CommandHarness h;
+    std::string out = h.run("XREF A " + (dir / "none.dwg").string() + "\n");
+    EXPECT_NE(out.find("no such file"), std::string::npos) << out;
+    std::string file = (dir / "ring.dwg").string();
+    h.run("CIRCLE 0,0 1\nSAVEAS " + file + "\nBLOCK ring 0,0 L\n\n");
+    out = h.run("XREF A " + file + "\n");
+    EXPECT_NE(out.find("A block named RING already exists"), std::string::npos) << out;
+}
+
+} // namespace
