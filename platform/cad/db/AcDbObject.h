@@ -7,7 +7,7 @@
 // the object is open for notify: readers may still open it, opening it for
 // write fails with eWasOpenedForNotify (82), and the notified code may lift
 // it to write with upgradeFromNotify. The exact notification order is
-// written at AcDbObject::close() in AcDbObject.cpp and in README.md.
+// written at the top of AcDbObject.cpp and in README.md.
 #pragma once
 
 #include "platform/cad/db/AcDbConstants.h"

@@ -1,8 +1,8 @@
 // Transient reactors: objects of the host or a plug-in (not of the drawing)
 // that hear about one object (AcDbObjectReactor) or everything that happens
 // in one database (AcDbDatabaseReactor). Not owned by what they watch; remove
-// them before deleting them. The order of the calls is documented at
-// AcDbObject::close() in AcDbObject.cpp.
+// them before deleting them. The order of the calls is documented at the
+// top of AcDbObject.cpp.
 #pragma once
 
 #include "platform/cad/db/AcDbObjectId.h"
