@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace cad::dxf {
 
@@ -36,13 +37,24 @@ void formatReal(double value, std::string& out, int significantDigits) {
     }
     char buf[64];
     char* end = nullptr;
+    // Whole numbers are most of a drawing's reals (0.0, 1.0, angles, sizes):
+    // written as integers, exactly and quickly. -0.0 keeps its sign below.
+    if (significantDigits == 0 && std::abs(value) < 1e15 &&
+        value == static_cast<double>(static_cast<std::int64_t>(value)) &&
+        !(value == 0.0 && std::signbit(value))) {
+        end = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(value)).ptr;
+        out.append(buf, end);
+        out.append(".0");
+        return;
+    }
     if (significantDigits >= 1 && significantDigits <= 16) {
         end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general,
                             significantDigits)
                   .ptr;
     } else {
         end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-        if (significantDigitsOf(buf, end) > 16) {
+        // 17 significant digits take at least 17 characters.
+        if (end - buf >= 17 && significantDigitsOf(buf, end) > 16) {
             end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 16).ptr;
         }
     }
@@ -63,16 +75,43 @@ TagWriter::TagWriter(CodePage codePage, Sink sink) : m_codePage(codePage), m_sin
     m_buffer.reserve(m_sink ? kFlushSize + 4096 : 4096);
 }
 
-void TagWriter::code(int code) {
-    char buf[16];
-    char* p = buf;
-    if (code >= 0 && code < 10) {
-        *p++ = ' ';
-        *p++ = ' ';
-    } else if (code >= 10 && code < 100) {
-        *p++ = ' ';
+namespace {
+
+/// The code lines of every group code, made once: "  0\n" ... "1071\n".
+struct CodeLines {
+    char text[1072][6];
+    unsigned char length[1072];
+    CodeLines() {
+        for (int code = 0; code < 1072; ++code) {
+            char* p = text[code];
+            if (code < 10) {
+                *p++ = ' ';
+                *p++ = ' ';
+            } else if (code < 100) {
+                *p++ = ' ';
+            }
+            p = std::to_chars(p, text[code] + 5, code).ptr;
+            *p++ = '\n';
+            length[code] = static_cast<unsigned char>(p - text[code]);
+        }
     }
-    p = std::to_chars(p, buf + sizeof buf - 1, code).ptr;
+};
+
+const CodeLines& codeLines() {
+    static const CodeLines lines;
+    return lines;
+}
+
+} // namespace
+
+void TagWriter::code(int code) {
+    if (code >= 0 && code < 1072) {
+        const CodeLines& lines = codeLines();
+        m_buffer.append(lines.text[code], lines.length[code]);
+        return;
+    }
+    char buf[16];
+    char* p = std::to_chars(buf, buf + sizeof buf - 1, code).ptr;
     *p++ = '\n';
     m_buffer.append(buf, p);
 }
