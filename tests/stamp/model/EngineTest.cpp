@@ -311,6 +311,44 @@ TEST_F(Engine, WblockOfAStampCarriesItsRegistryAndNamedValues) {
     EXPECT_EQ(plotBy->value(), "wblocked");
 }
 
+TEST_F(Engine, AnAttachedXrefsStampsWaitUntilItIsBound) {
+    TempDir dir("stamp-xref");
+    const std::string site = (dir / "site.dwg").string();
+    stamp(vistag::kDwgName, "DWG NAME: ");
+    command("SAVEAS " + site + "\nNEW\n");
+    command("SAVEAS " + (dir / "host.dwg").string() + "\n");
+    command("XREF A " + site + "\n0,0\n\n\n\n");
+    auto entries = [&] {
+        std::vector<std::pair<AcDbObjectId, bool>> found;
+        AcDbObjectPointer<AcDbDictionary> dict = vistag::openStampDictionary(AcDb::kForRead);
+        if (!dict)
+            return found;
+        std::unique_ptr<AcDbDictionaryIterator> it(dict->newIterator());
+        for (; !it->done(); it->next()) {
+            AcDbObjectPointer<VistagObjId> entry(it->objectId(), AcDb::kForRead);
+            if (entry)
+                found.emplace_back(entry->stampEntityId(), entry->noUpdate());
+        }
+        return found;
+    };
+    auto attached = entries();
+    ASSERT_EQ(attached.size(), 1u) << output;
+    EXPECT_TRUE(attached[0].second) << "entries a merge brought are not updated";
+    // The file was written before SAVEAS renamed its stamps, and the
+    // attached copy is left as the file had it.
+    const std::string asFiled = textOf(attached[0].first);
+    EXPECT_EQ(asFiled, "DWG NAME: UNNAMED");
+    command("SAVEAS " + (dir / "renamed.dwg").string() + "\n");
+    EXPECT_EQ(textOf(attached[0].first), asFiled);
+
+    command("XREF B site\n");
+    auto bound = entries();
+    ASSERT_EQ(bound.size(), 1u) << output;
+    EXPECT_FALSE(bound[0].second) << "binding takes the stamps over";
+    command("SAVEAS " + (dir / "bound.dwg").string() + "\n");
+    EXPECT_EQ(textOf(bound[0].first), "DWG NAME: bound.dwg");
+}
+
 TEST_F(Engine, NewSuspendsTrackingUntilItEnds) {
     stamp(vistag::kModBy, "MOD. BY: ");
     command("NEW\n");
