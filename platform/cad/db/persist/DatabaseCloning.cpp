@@ -35,6 +35,7 @@
 #include "platform/cad/db/persist/DefaultCloneEngine.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -210,20 +211,33 @@ std::vector<AcDbObjectId> tableRecords(const AcDbDatabase& source) {
     return ids;
 }
 
-/// The entries of a dictionary, without the ones listed.
-std::vector<AcDbObjectId> dictionaryEntries(AcDbObjectId dictId,
-                                            const std::vector<AcDbObjectId>& except) {
-    std::vector<AcDbObjectId> ids;
+/// The entries of a dictionary, without the ones listed, and the entries of
+/// the dictionaries among them (a wblock clone of a named dictionary brings
+/// no entries by itself), each after its dictionary.
+void collectEntries(AcDbObjectId dictId, const std::vector<AcDbObjectId>& except,
+                    std::vector<AcDbObjectId>& ids) {
     AcDbDictionary* dict = nullptr;
     if (acdbOpenObject(dict, dictId, AcDb::kForRead) != Acad::eOk)
-        return ids;
+        return;
+    std::vector<AcDbObjectId> entries;
     std::unique_ptr<AcDbDictionaryIterator> it(dict->newIterator());
     for (; !it->done(); it->next()) {
         const AcDbObjectId id = it->objectId();
         if (std::find(except.begin(), except.end(), id) == except.end())
-            ids.push_back(id);
+            entries.push_back(id);
     }
     dict->close();
+    for (AcDbObjectId id : entries) {
+        ids.push_back(id);
+        if (AcDbDictionary::cast(DbInternals::peek(id)) != nullptr)
+            collectEntries(id, {}, ids);
+    }
+}
+
+std::vector<AcDbObjectId> dictionaryEntries(AcDbObjectId dictId,
+                                            const std::vector<AcDbObjectId>& except) {
+    std::vector<AcDbObjectId> ids;
+    collectEntries(dictId, except, ids);
     return ids;
 }
 
@@ -468,11 +482,10 @@ Acad::ErrorStatus AcDbDatabase::wblock(AcDbDatabase*& pOutputDb) {
             es = op.cloneInto(entitiesOf(modelSpaceId()), out->modelSpaceId(), CloneMode::kWblock);
         if (es == Acad::eOk)
             es = op.cloneInto(entitiesOf(paperSpaceId()), out->paperSpaceId(), CloneMode::kWblock);
+        // The group dictionary maps to the new drawing's own; its groups
+        // come as entries of it.
         if (es == Acad::eOk)
-            es = op.cloneToNaturalPlace(
-                dictionaryEntries(namedObjectsDictionaryId(), {groupDictionaryId()}));
-        if (es == Acad::eOk)
-            es = op.cloneToNaturalPlace(dictionaryEntries(groupDictionaryId(), {}));
+            es = op.cloneToNaturalPlace(dictionaryEntries(namedObjectsDictionaryId(), {}));
         es = finish(op, map, es, true);
     }
     if (es != Acad::eOk)

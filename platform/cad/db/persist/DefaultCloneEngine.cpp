@@ -111,6 +111,15 @@ void copyProxyIdentity(const AcDbObject& source, AcDbObject& clone) {
     to->proxyFlags = from->proxyFlags;
 }
 
+/// A dictionary that is an entry of another (or of none), as opposed to an
+/// object's extension dictionary.
+bool isNamedDictionary(const AcDbObject& obj) {
+    if (AcDbDictionary::cast(&obj) == nullptr)
+        return false;
+    const AcDbObject* owner = DbInternals::peek(obj.ownerId());
+    return owner == nullptr || owner->extensionDictionary() != obj.objectId();
+}
+
 /// Where a clone goes.
 struct Placement {
     AcDbDatabase* db = nullptr;
@@ -416,7 +425,12 @@ Acad::ErrorStatus Cloner::clone(const AcDbObject& source, AcDbObject* owner, AcD
     DbInternals::notifyCopied(source, *clone);
     pClone = clone;
 
+    // A wblock takes of a named dictionary only the entries asked for (or
+    // named by what is taken); an extension dictionary comes whole.
+    const bool takeOwned = m_mode == CloneMode::kDeep || !isNamedDictionary(source);
     for (const AcDbObjectId& id : filer.ownedIds()) {
+        if (!takeOwned)
+            break;
         if ((es = cloneOwned(id, clone)) != Acad::eOk)
             return es;
     }

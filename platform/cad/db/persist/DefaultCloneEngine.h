@@ -30,7 +30,10 @@
 //      reference's attributes) are cloned, not primary, owned by the clone,
 //      through their own virtual deepClone / wblockClone; a wblock clone
 //      also clones what the source names by hard pointers (layers, styles,
-//      blocks of references), each to its natural place.
+//      blocks of references), each to its natural place. A wblock clone of
+//      a named dictionary (not an extension dictionary) brings none of its
+//      entries: a plug-in clones the entries it wants into it (the
+//      translation puts them under their keys).
 //   6. The clone is returned open for write; the caller closes it. The
 //      clones of owned objects are closed here.
 // References stay the source's until the operation translates them

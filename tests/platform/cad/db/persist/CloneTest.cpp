@@ -613,4 +613,99 @@ TEST_F(InsertTest, WblockMakesNewDrawings) {
     }
 }
 
+/// A plug-in's dictionary in the named-objects dictionary with one entry
+/// per line, each pointing at its line.
+AcDbObjectId addRegistry(AcDbDatabase* db, const std::vector<AcDbObjectId>& lines,
+                         std::vector<AcDbObjectId>& entries) {
+    AcDbDictionary* nod = nullptr;
+    if (db->getNamedObjectsDictionary(nod, AcDb::kForWrite) != Acad::eOk)
+        return AcDbObjectId();
+    auto* registry = new AcDbDictionary();
+    AcDbObjectId registryId;
+    nod->setAt("REGISTRY", registry, registryId);
+    nod->close();
+    for (AcDbObjectId line : lines) {
+        auto* entry = new PersistNote(static_cast<int>(entries.size()) + 100);
+        entry->setTarget(line);
+        AcDbObjectId id;
+        registry->setAt("*", entry, id);
+        entry->close();
+        entries.push_back(id);
+    }
+    registry->close();
+    return registryId;
+}
+
+AcDbObjectId registryOf(AcDbDatabase* db) {
+    AcDbDictionary* nod = nullptr;
+    if (db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk)
+        return AcDbObjectId();
+    AcDbObjectId id;
+    nod->getAt("REGISTRY", id);
+    nod->close();
+    return id;
+}
+
+std::vector<AcDbObjectId> entriesOf(AcDbObjectId dictId) {
+    std::vector<AcDbObjectId> ids;
+    AcDbDictionary* dict = nullptr;
+    if (acdbOpenObject(dict, dictId, AcDb::kForRead) != Acad::eOk)
+        return ids;
+    std::unique_ptr<AcDbDictionaryIterator> it(dict->newIterator());
+    for (; !it->done(); it->next())
+        ids.push_back(it->objectId());
+    dict->close();
+    return ids;
+}
+
+TEST_F(InsertTest, AWblockTakesOfANamedDictionaryOnlyTheEntriesAPluginClones) {
+    std::vector<AcDbObjectId> entries;
+    const AcDbObjectId registry = addRegistry(&source, {first, second}, entries);
+    StageLog stages;
+    // As the stamps do for a wblock: the dictionary once, then the entry of
+    // each text being written.
+    stages.onXlation = [&](AcDbIdMapping& map) {
+        AcDbDatabase* to = nullptr;
+        map.destDb(to);
+        AcDbObject* dict = nullptr;
+        ASSERT_EQ(acdbOpenAcDbObject(dict, registry, AcDb::kForRead), Acad::eOk);
+        AcDbObject* dictClone = nullptr;
+        EXPECT_EQ(dict->wblockClone(to, dictClone, map, false), Acad::eOk);
+        dict->close();
+        ASSERT_NE(dictClone, nullptr);
+        AcDbObject* entry = nullptr;
+        ASSERT_EQ(acdbOpenAcDbObject(entry, entries[1], AcDb::kForRead), Acad::eOk);
+        AcDbObject* entryClone = nullptr;
+        EXPECT_EQ(entry->wblockClone(dictClone, entryClone, map, false), Acad::eOk);
+        entry->close();
+        ASSERT_NE(entryClone, nullptr);
+        entryClone->close();
+        dictClone->close();
+    };
+    AcDbObjectIdArray ids;
+    ids.append(second);
+    AcDbDatabase* out = nullptr;
+    ASSERT_EQ(source.wblock(out, ids, AcGePoint3d(0, 0, 0), AcDb::kDrcIgnore), Acad::eOk);
+    std::unique_ptr<AcDbDatabase> owned(out);
+    const std::vector<AcDbObjectId> lines = liveEntities(out->modelSpaceId());
+    ASSERT_EQ(lines.size(), 1u) << "the other entry's line is not dragged along";
+    const std::vector<AcDbObjectId> outEntries = entriesOf(registryOf(out));
+    ASSERT_EQ(outEntries.size(), 1u);
+    EXPECT_EQ(noteValue(outEntries[0]), 101);
+    EXPECT_EQ(linksOf(outEntries[0]).target, lines[0]);
+    EXPECT_EQ(ownerOf(outEntries[0]), registryOf(out));
+
+    // The whole drawing takes every entry, each pointing at its own line.
+    stages.onXlation = nullptr;
+    AcDbDatabase* whole = nullptr;
+    ASSERT_EQ(source.wblock(whole), Acad::eOk);
+    std::unique_ptr<AcDbDatabase> ownedWhole(whole);
+    const std::vector<AcDbObjectId> wholeEntries = entriesOf(registryOf(whole));
+    const std::vector<AcDbObjectId> wholeLines = liveEntities(whole->modelSpaceId());
+    ASSERT_EQ(wholeEntries.size(), 2u);
+    ASSERT_EQ(wholeLines.size(), 2u);
+    EXPECT_EQ(linksOf(wholeEntries[0]).target, wholeLines[0]);
+    EXPECT_EQ(linksOf(wholeEntries[1]).target, wholeLines[1]);
+}
+
 } // namespace
