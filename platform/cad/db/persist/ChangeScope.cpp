@@ -89,24 +89,22 @@ void ChangeScope::forget(AcDbObjectId id, const FiledState& onlyWith) {
     auto it = m_index.find(id);
     if (it == m_index.end())
         return;
-    if (onlyWith != nullptr && m_entries[it->second].state != onlyWith)
+    Entry& e = m_entries[it->second];
+    if (onlyWith != nullptr && e.state != onlyWith)
         return;
-    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(it->second));
-    m_index.clear();
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        m_index.emplace(m_entries[i].id, i);
+    // Left in place with a null id (rollback skips it): forgetting many
+    // objects stays linear.
+    e = Entry{};
+    m_index.erase(it);
 }
 
 void ChangeScope::forgetDatabase(const AcDbDatabase* db) {
-    const auto before = m_entries.size();
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [db](const Entry& e) { return e.id.database() == db; }),
-                    m_entries.end());
-    if (m_entries.size() == before)
-        return;
-    m_index.clear();
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        m_index.emplace(m_entries[i].id, i);
+    for (Entry& e : m_entries) {
+        if (!e.id.isNull() && e.id.database() == db) {
+            m_index.erase(e.id);
+            e = Entry{};
+        }
+    }
 }
 
 void ChangeScope::forgetEverywhere(AcDbObjectId id, const FiledState& onlyWith) const {

@@ -45,6 +45,8 @@ enum class RestoreMode : std::uint8_t {
 
 class ChangeScope {
 public:
+    /// What the scope knows of one object; a forgotten entry keeps its place
+    /// with a null id.
     struct Entry {
         AcDbObjectId id;
         /// The state to restore; null for an object added in the scope (and
@@ -69,8 +71,7 @@ public:
     /// obj was just added to its database.
     void addAppended(const AcDbObject& obj);
     bool has(AcDbObjectId id) const { return m_index.count(id) != 0; }
-    bool empty() const { return m_entries.empty(); }
-    const std::vector<Entry>& entries() const { return m_entries; }
+    bool empty() const { return m_index.empty(); }
     /// Drops what the scope knows of the object (it was taken out by the
     /// rollback of a scope nested in this one). With a state, only an entry
     /// holding that very filing (recorded at the same first change) goes.
