@@ -25,8 +25,13 @@ struct DxfReport {
     /// Objects and entities of classes not registered here, kept as proxies
     /// with their groups and written back unchanged.
     std::size_t proxies = 0;
-    /// What could not be kept at all (table records of tables this system
-    /// does not model, objects without a DXF name), each named in warnings.
+    /// Records of the tables the database does not model (VPORT, LTYPE,
+    /// VIEW, UCS, DIMSTYLE), kept with their groups and written back as the
+    /// file had them; not counted as proxies.
+    std::size_t tableRecordsKept = 0;
+    /// What could not be kept at all (objects without a DXF name, entities
+    /// outside every block, xdata of unregistered applications), each named
+    /// in warnings.
     std::size_t skipped = 0;
     /// Things the caller may want to tell the user ("3 objects of class
     /// ACDBPLACEHOLDER were kept as proxies").

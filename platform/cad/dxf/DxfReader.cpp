@@ -7,12 +7,12 @@
 // references resolve whatever the order of the file. Containers learn their
 // members at the end: the records of each table, the entities of each block.
 //
-// What is kept: the LAYER, STYLE, APPID and BLOCK_RECORD tables, the blocks,
-// the entities and the objects. Entities and objects of classes not
-// registered here become proxies holding their groups. The records of the
-// other tables (VPORT, LTYPE, VIEW, UCS, DIMSTYLE) are not modelled by the
-// database; the writer makes the standard ones again, and every other
-// record is reported as not kept.
+// What is kept: everything. The LAYER, STYLE, APPID and BLOCK_RECORD tables,
+// the blocks, the entities and the objects become the database's own; the
+// tables the database does not model (VPORT, LTYPE, VIEW, UCS, DIMSTYLE),
+// their records, and entities and objects of classes not registered here
+// become proxies holding their groups (a table as a proxy of DXF name
+// "TABLE" and class name the table's, its records owned by it).
 #include "platform/cad/dxf/Dxf.h"
 
 #include "platform/cad/db/AcDbBlockTable.h"
@@ -141,6 +141,10 @@ private:
     /// Reads one object whose 0 group (its DXF name) was just read; `id`
     /// receives its id (null when it was not kept).
     bool readObject(const Tag& start, Place place, AcDbObjectId& id);
+    /// Reads the object of `start` into `obj`, a new object of the reader's
+    /// (deleted on failure), reported as `type`.
+    bool readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std::string& type,
+                  AcDbObjectId& id);
     AcDbObject* createFor(std::string_view dxfName, Place place, bool& isProxy);
     /// The class to create for a DXF name in a place; null for a proxy.
     const AcRxClass* classFor(const std::string& name, Place place);
@@ -176,7 +180,6 @@ private:
     /// runs of one block).
     AcDbObjectId m_lastOwner;
     std::vector<AcDbObjectId>* m_lastMembers = nullptr;
-    std::map<std::string, std::size_t> m_notKept;    ///< table records not kept, by table
     std::map<std::string, std::size_t> m_proxyKinds; ///< proxies by DXF name
     /// The entity whose attributes or vertices are being read, and their
     /// DXF name.
@@ -510,10 +513,15 @@ bool Reader::readXData(AcDbObject& obj, AcDbObjectId id) {
 }
 
 bool Reader::readObject(const Tag& start, Place place, AcDbObjectId& id) {
-    id = AcDbObjectId::kNull;
     std::string type(trimBlanks(start.value));
     bool isProxy = false;
     AcDbObject* obj = createFor(type, place, isProxy);
+    return readInto(obj, isProxy, start, type, id);
+}
+
+bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std::string& type,
+                      AcDbObjectId& id) {
+    id = AcDbObjectId::kNull;
     Tag tag;
     std::uint64_t handle = 0;
     if (m_tags.next(tag)) {
@@ -668,40 +676,38 @@ bool Reader::table(const Tag& start) {
         root = &m_roots.blockTable;
     }
     if (!tableObj) {
-        // A table the database does not model: its records are skipped.
-        static const char* const kStandard[] = {"*ACTIVE", "BYBLOCK", "BYLAYER", "CONTINUOUS",
-                                                "STANDARD"};
-        std::string recordName;
-        bool inRecord = false;
-        auto countRecord = [&] {
-            if (!inRecord) {
-                return;
-            }
-            std::string upper = recordName;
-            for (char& c : upper) {
-                c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-            }
-            bool standard = false;
-            for (const char* s : kStandard) {
-                standard = standard || upper == s;
-            }
-            if (!standard) {
-                ++m_notKept[name];
-            }
-        };
-        while (next(tag, "0 ENDTAB")) {
+        // A table the database does not model (VPORT, LTYPE, VIEW, UCS,
+        // DIMSTYLE): the table and its records are kept as proxies, whose
+        // groups the writer gives back in the same table.
+        auto* header = new AcDbProxyObject();
+        header->proxyData().dxfName = "TABLE";
+        header->proxyData().className = name;
+        AcDbObjectId headerId;
+        if (!readInto(header, false, start, "TABLE " + name, headerId)) {
+            return false;
+        }
+        while (next(tag, "a table record or 0 ENDTAB")) {
             if (isZero(tag, "ENDTAB")) {
-                countRecord();
                 return true;
             }
-            if (tag.code == 0) {
-                countRecord();
-                inRecord = true;
-                recordName.clear();
-            } else if (tag.code == 2 && inRecord) {
-                recordName = std::string(trimBlanks(tag.value));
-            } else if (isZero(tag, "ENDSEC")) {
-                break;
+            if (tag.code != 0 || isSectionWord(tag)) {
+                return failFound(tag, "a table record or 0 ENDTAB");
+            }
+            auto* record = new AcDbProxyObject();
+            record->proxyData().dxfName = std::string(trimBlanks(tag.value));
+            record->proxyData().className = record->proxyData().dxfName;
+            AcDbObjectId recordId;
+            if (!readInto(record, false, tag, record->proxyData().dxfName, recordId)) {
+                return false;
+            }
+            ++m_report.tableRecordsKept;
+            if (recordId.isNull()) {
+                continue;
+            }
+            // Records name their table in 330; one that does not is
+            // given to the table it stands in.
+            if (DbInternals::peek(recordId)->ownerId() != headerId) {
+                DbInternals::setOwnerQuietly(*DbInternals::peek(recordId), headerId);
             }
         }
         return false;
@@ -1088,11 +1094,6 @@ DxfReport Reader::run() {
     std::uint64_t seed = std::max(m_fileSeed, largest + 1);
     if (seed > m_db.handseed().value()) {
         m_db.setHandseed(AcDbHandle(seed));
-    }
-    for (const auto& [table, count] : m_notKept) {
-        m_report.skipped += count;
-        warn(std::to_string(count) + " record" + (count == 1 ? "" : "s") + " of the " + table +
-             " table were not kept");
     }
     for (const auto& [type, count] : m_proxyKinds) {
         warn(std::to_string(count) + " " + (count == 1 ? "object" : "objects") + " of class " +

@@ -10,9 +10,11 @@
 //             280 was-a-proxy, 281 is-an-entity
 //   TABLES    VPORT, LTYPE, LAYER, STYLE, VIEW, UCS, APPID, DIMSTYLE,
 //             BLOCK_RECORD. The database models LAYER, STYLE, APPID and
-//             BLOCK_RECORD; the others are written with the standard entries
-//             other readers require (*ACTIVE; ByBlock, ByLayer, Continuous;
-//             STANDARD) under handles made for this file.
+//             BLOCK_RECORD; the others come back as a file gave them (kept
+//             as proxies by the reader), or, in a drawing that never came
+//             from a file, with the standard entries other readers require
+//             (*ACTIVE; ByBlock, ByLayer, Continuous; STANDARD) under
+//             handles made for this file.
 //   BLOCKS    per block record BLOCK ... ENDBLK (handles made for this file),
 //             with the entities of the blocks that are not layouts
 //   ENTITIES  model space, then paper space entities (67 1)
@@ -31,6 +33,7 @@
 #include "platform/cad/db/AcDbRegAppTable.h"
 #include "platform/cad/db/AcDbTextStyleTable.h"
 #include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/FiledItem.h"
 #include "platform/cad/db/HeaderVariables.h"
 #include "platform/cad/dxf/DxfOutputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
@@ -150,6 +153,14 @@ private:
     /// Proxy classes to list in CLASSES: DXF name -> data.
     std::map<std::string, const cad::ProxyData*> m_proxyClasses;
     std::set<std::string> m_proxyEntityClasses;
+    /// Tables kept as proxies: the header by table name, the records by header.
+    std::map<std::string, AcDbObjectId> m_tableHeaders;
+    std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> m_tableRecords;
+    bool writeKeptTable(const char* name, AcDbObjectId header);
+    bool m_inKeptTable = false; ///< its records are not counted as proxies
+    /// A kept record whose handle is not a 5 group (DIMSTYLE's 105): its
+    /// groups as they came, without the framing of the base object.
+    bool writeKeptRecordAsFiled(AcDbObjectId id);
 };
 
 void Writer::plan() {
@@ -173,15 +184,29 @@ void Writer::plan() {
             return;
         }
         const Kind kind = kindOf(*obj);
+        if (kind == Kind::kTable || kind == Kind::kBlock) {
+            return;
+        }
+        if (kind == Kind::kProxyObject) {
+            // Tables the database does not model, kept from a file.
+            const cad::ProxyData* data = proxyDataOf(*obj);
+            if (data->dxfName == "TABLE") {
+                m_tableHeaders.emplace(data->className, id);
+                m_tableRecords[id];
+                return;
+            }
+            auto table = m_tableRecords.find(obj->ownerId());
+            if (table != m_tableRecords.end()) {
+                table->second.push_back(id);
+                return;
+            }
+        }
         if (kind == Kind::kProxyObject || kind == Kind::kProxyEntity) {
             const cad::ProxyData* data = proxyDataOf(*obj);
             m_proxyClasses.emplace(data->dxfName, data);
             if (kind == Kind::kProxyEntity) {
                 m_proxyEntityClasses.insert(data->dxfName);
             }
-        }
-        if (kind == Kind::kTable || kind == Kind::kBlock) {
-            return;
         }
         if (kind == Kind::kEntity || kind == Kind::kProxyEntity) {
             const AcDbObject* owner = DbInternals::peek(obj->ownerId());
@@ -414,16 +439,72 @@ bool Writer::writeDbTable(const char* name, AcDbObjectId tableId) {
     return true;
 }
 
+bool Writer::writeKeptRecordAsFiled(AcDbObjectId id) {
+    ReadGuard guard;
+    if (acdbOpenAcDbObject(guard.obj, id, AcDb::kForRead) != Acad::eOk) {
+        fail("cannot open the table record with handle " + id.handle().text());
+        return false;
+    }
+    const cad::ProxyData* data = proxyDataOf(*guard.obj);
+    m_out.writeString(0, data->dxfName);
+    for (const cad::DxfItem& item : data->dxfItems) {
+        resbuf rb{};
+        cad::dxfItemToResbufView(item, rb);
+        m_filer.writeItem(rb);
+    }
+    resbuf* xdata = guard.obj->xData();
+    for (resbuf* rb = xdata; rb; rb = rb->rbnext) {
+        m_filer.writeItem(*rb);
+    }
+    acutRelRb(xdata);
+    ++m_report.objects;
+    return m_filer.filerStatus() == Acad::eOk && !m_out.failed();
+}
+
+bool Writer::writeKeptTable(const char* name, AcDbObjectId header) {
+    m_out.writeString(0, "TABLE");
+    m_out.writeString(2, name);
+    {
+        ReadGuard guard;
+        if (acdbOpenAcDbObject(guard.obj, header, AcDb::kForRead) != Acad::eOk ||
+            guard.obj->dxfOut(&m_filer) != Acad::eOk) {
+            fail(std::string("the ") + name + " table could not be written");
+            return false;
+        }
+    }
+    m_inKeptTable = true;
+    for (AcDbObjectId rec : m_tableRecords[header]) {
+        const auto* proxy = AcDbProxyObject::cast(DbInternals::peek(rec));
+        const bool ownHandleCode = proxy && !proxy->proxyData().dxfItems.empty() &&
+                                   proxy->proxyData().dxfItems.front().code == 105;
+        if (!(ownHandleCode ? writeKeptRecordAsFiled(rec) : writeObject(rec))) {
+            m_inKeptTable = false;
+            return false;
+        }
+    }
+    m_inKeptTable = false;
+    m_out.writeString(0, "ENDTAB");
+    return true;
+}
+
 void Writer::tables() {
     beginSection("TABLES");
-    writeStandardTable("VPORT");
-    writeStandardTable("LTYPE");
+    auto standard = [&](const char* name) {
+        auto kept = m_tableHeaders.find(name);
+        if (kept != m_tableHeaders.end()) {
+            writeKeptTable(name, kept->second);
+        } else {
+            writeStandardTable(name);
+        }
+    };
+    standard("VPORT");
+    standard("LTYPE");
     writeDbTable("LAYER", m_roots.layerTable);
     writeDbTable("STYLE", m_roots.textStyleTable);
-    writeStandardTable("VIEW");
-    writeStandardTable("UCS");
+    standard("VIEW");
+    standard("UCS");
     writeDbTable("APPID", m_roots.regAppTable);
-    writeStandardTable("DIMSTYLE");
+    standard("DIMSTYLE");
     writeDbTable("BLOCK_RECORD", m_roots.blockTable);
     endSection();
 }
@@ -453,7 +534,7 @@ bool Writer::writeObject(AcDbObjectId id) {
              " could not be written (" + std::to_string(es) + ")");
         return false;
     }
-    if (proxy) {
+    if (proxy && !m_inKeptTable) {
         ++m_report.proxies;
     }
     ++m_report.objects;

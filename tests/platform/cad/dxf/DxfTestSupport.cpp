@@ -8,6 +8,7 @@
 #include "platform/cad/db/AcDbGroup.h"
 #include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/AcDbProxyObject.h"
 #include "platform/cad/db/AcDbRegAppTable.h"
 #include "platform/cad/db/AcDbSymbolTable.h"
 #include "platform/cad/db/AcDbTextStyleTable.h"
@@ -240,6 +241,15 @@ std::string compareDrawings(const AcDbDatabase& expected, const AcDbDatabase& ac
             return; // erased
         }
         Closer closeA{a};
+        // The tables the database does not model come back from a file as
+        // kept groups; a drawing built in memory has none.
+        if (const auto* proxy = AcDbProxyObject::cast(a)) {
+            const auto* owner = AcDbProxyObject::cast(cad::DbInternals::peek(a->ownerId()));
+            if (proxy->proxyData().dxfName == "TABLE" ||
+                (owner && owner->proxyData().dxfName == "TABLE")) {
+                return;
+            }
+        }
         const std::string h = id.handle().text();
         AcDbObjectId otherId;
         if (actualDb.getAcDbObjectId(otherId, false, id.handle()) != Acad::eOk) {

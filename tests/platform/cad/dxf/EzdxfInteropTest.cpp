@@ -39,6 +39,9 @@ for e in auditor.errors:
 out.append("layers " + "|".join(sorted(l.dxf.name for l in doc.layers)))
 out.append("appids " + "|".join(sorted(a.dxf.name for a in doc.appids)))
 out.append("styles " + "|".join(sorted(s.dxf.name for s in doc.styles)))
+out.append("linetypes " + "|".join(sorted(l.dxf.name for l in doc.linetypes)))
+out.append("dimstyles " + "|".join(sorted(d.dxf.name for d in doc.dimstyles)))
+out.append("hidden layer linetype %s" % doc.layers.get("HIDDEN").dxf.linetype if doc.layers.has_entry("HIDDEN") else "no hidden layer")
 out.append("root " + "|".join(sorted(doc.rootdict.keys())))
 if "QELT_TEST_DICT" in doc.rootdict:
     d = doc.rootdict["QELT_TEST_DICT"]
@@ -75,8 +78,9 @@ print("\n".join(out))
 /// Writes an R2000 drawing with entities we model and entities we do not.
 const char* const kMake = R"PY(
 import sys, ezdxf
-doc = ezdxf.new(sys.argv[2])
+doc = ezdxf.new(sys.argv[2], setup=["linetypes", "dimstyles"])
 doc.appids.new("QELT_PRG")
+doc.layers.add("HIDDEN", linetype="DASHED")
 doc.layers.add("Ø°±", color=2)
 msp = doc.modelspace()
 line = msp.add_line((0, 0), (10, 5), dxfattribs={"layer": "Ø°±"})
@@ -180,8 +184,10 @@ TEST_P(DxfEzdxfReleases, WeLoadWhatEzdxfWritesAndWriteItBackCleanly) {
     ASSERT_TRUE(writeDxf(db, dir / "back.dxf").ok);
     std::string after = describe(dir / "back.dxf");
     EXPECT_TRUE(has(after, "audit errors 0")) << after;
-    for (const char* prefix : {"layers ", "appids ", "modelspace ", "text ", "insert ",
-                               "line xdata ", "block TAG", "groups "}) {
+    EXPECT_GT(read.tableRecordsKept, 10u) << "linetypes and dimension styles";
+    for (const char* prefix :
+         {"layers ", "appids ", "modelspace ", "text ", "insert ", "line xdata ", "block TAG",
+          "groups ", "linetypes ", "dimstyles ", "hidden layer "}) {
         EXPECT_EQ(lineStarting(after, prefix), lineStarting(before, prefix)) << prefix;
         EXPECT_NE(lineStarting(before, prefix), "") << prefix;
     }
