@@ -99,7 +99,10 @@ bool askFileName(std::string_view title, const std::filesystem::path& defaultNam
         return fileFromDialog(title, defaultName, extension, use, result);
     std::string answer;
     std::string prompt = "\nFile name <" + defaultName.string() + ">: ";
-    int rc = editor().prompts().getString(ed::StringBlanks::Allowed, prompt, answer);
+    // A blank ends the name, as scripts put the next answer on the same
+    // line ("PLOT out.pdf Yes"); a name with blanks comes as an AutoLISP
+    // string or through the dialog.
+    int rc = editor().prompts().getString(ed::StringBlanks::End, prompt, answer);
     if (rc != RTNORM)
         return false;
     if (answer == "~")

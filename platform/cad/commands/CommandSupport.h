@@ -48,7 +48,7 @@ enum class FileUse {
 
 /// Asks for a file: the file dialog when FILEDIA is 1 and no script runs,
 /// otherwise "\nFile name <default>: " on the command line (Enter takes the
-/// default; "~" asks for the dialog). The extension is added to a name that
+/// default; "~" asks for the dialog; a blank ends the name). The extension is added to a name that
 /// has none. Returns false when cancelled (the command is marked so) or no
 /// name was given.
 bool askFileName(std::string_view title, const std::filesystem::path& defaultName,

@@ -202,7 +202,8 @@ void plotCommand() {
     }
     while (true) {
         std::string answer;
-        if (prompts().getString(ed::StringBlanks::Allowed,
+        // A blank ends the name, as for every file name prompt.
+        if (prompts().getString(ed::StringBlanks::End,
                                 "\nPlot file name <" + file.string() + ">: ", answer) != RTNORM)
             return;
         fs::path chosen = answer.empty() ? file : withDefaultExtension(answer, ".pdf");

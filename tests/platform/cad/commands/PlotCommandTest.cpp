@@ -122,3 +122,18 @@ TEST(PlotCommand, CmddiaZeroAsksOnTheCommandLineEvenForAUser) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlotCommand, FileAndAnswerOnOneScriptLine) {
+    TempDir dir;
+    CommandHarness h;
+    h.run("LINE 0,0 1,1\n\n");
+    h.run("PLOT " + (dir / "one.svg").string() + " Yes\n");
+    EXPECT_TRUE(fs::exists(dir / "one.svg")) << h.output;
+    // A name with blanks comes as an AutoLISP string.
+    h.run("PLOT (strcat \"" + (dir / "two words.pdf").string() + "\") Yes\n");
+    EXPECT_TRUE(fs::exists(dir / "two words.pdf")) << h.output;
+}
+
+} // namespace
