@@ -14,6 +14,9 @@
 #include "platform/cad/lisp/adslisp.h"
 #include "platform/cad/rx/AcRxClass.h"
 
+#include "platform/cad/db/AcDbIdMapping.h"
+
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -42,6 +45,7 @@ int getShort(const char* var) {
 
 class RecordingEditorReactor : public AcEditorReactor {
 public:
+    bool refuseClone = false;
     void commandWillStart(const char* cmd) override {
         g_log.push_back(std::string("commandWillStart ") + cmd + " [" + getString("CMDNAMES") +
                         " " + std::to_string(getShort("CMDACTIVE")) + "]");
@@ -60,6 +64,20 @@ public:
                         std::to_string(getShort("CMDACTIVE")) + "]");
     }
     void lispEnded() override { g_log.push_back("lispEnded"); }
+    void beginDeepClone(AcDbDatabase*, AcDbIdMapping& map) override {
+        g_log.push_back("beginDeepClone " + std::to_string(map.deepCloneContext()));
+    }
+    void beginDeepCloneXlation(AcDbIdMapping& map, Acad::ErrorStatus* status) override {
+        int pairs = 0;
+        AcDbIdMappingIter it(map);
+        for (it.start(); !it.done(); it.next())
+            ++pairs;
+        g_log.push_back("beginDeepCloneXlation " + std::to_string(pairs) + " pairs");
+        if (refuseClone)
+            *status = Acad::eNullObjectId;
+    }
+    void abortDeepClone(AcDbIdMapping&) override { g_log.push_back("abortDeepClone"); }
+    void endDeepClone(AcDbIdMapping&) override { g_log.push_back("endDeepClone"); }
     void unknownCommand(const char* cmd, AcDbVoidPtrArray*) override {
         g_log.push_back(std::string("unknownCommand ") + cmd);
     }
@@ -91,6 +109,21 @@ void queueCommand() {
     ads_queueexpr("(princ \"queued\")");
 }
 
+// COPY's core: the last entity deep-cloned into model space.
+void copyCommand() {
+    AcDbDatabase* db = cad::ed::Editor::current().database();
+    ads_name last;
+    AcDbObjectId id;
+    if (ads_entlast(last) != RTNORM || acdbGetObjectId(id, last) != Acad::eOk)
+        return;
+    AcDbObjectIdArray ids;
+    ids.append(id);
+    AcDbObjectId owner = db->modelSpaceId();
+    AcDbIdMapping map;
+    if (db->deepCloneObjects(ids, owner, map) != Acad::eOk)
+        cad::ed::Editor::current().markCommand(cad::ed::CommandOutcome::Failed);
+}
+
 class Notify : public testing::Test {
 protected:
     void SetUp() override {
@@ -100,6 +133,7 @@ protected:
         stack.add("EDTESTS", "TESTASK", "TESTASK", 0, askCommand);
         stack.add("EDTESTS", "TESTFAIL", "TESTFAIL", 0, failCommand);
         stack.add("EDTESTS", "TESTQUEUE", "TESTQUEUE", 0, queueCommand);
+        stack.add("EDTESTS", "TESTCOPY", "TESTCOPY", 0, copyCommand);
         stack.add("EDTESTS", "TESTT", "TESTT",
                   static_cast<cad::ed::CommandFlags>(cad::ed::CommandFlag::Transparent),
                   addLineCommand);
@@ -174,6 +208,25 @@ TEST_F(Notify, EachCommandIsOneUndoGroup) {
     EXPECT_EQ(undo->nextUndoName(), "TESTADD");
     ASSERT_EQ(undo->undo(3), Acad::eOk);
     EXPECT_TRUE(host.editor.selection().all(nullptr).empty());
+}
+
+TEST_F(Notify, DeepClonesAreAnnouncedInsideTheCommand) {
+    host.run("TESTADD\n");
+    g_log.clear();
+    host.run("TESTCOPY\n");
+    // The clone joins the drawing before its references are translated.
+    EXPECT_EQ(g_log, (Log{"commandWillStart TESTCOPY [TESTCOPY 5]", "beginDeepClone 0",
+                          "objectAppended AcDbLine", "beginDeepCloneXlation 1 pairs",
+                          "endDeepClone", "commandEnded TESTCOPY [TESTCOPY]"}));
+    // A reactor that refuses the translation aborts the clone, and the copy
+    // is gone again.
+    m_editorReactor.refuseClone = true;
+    g_log.clear();
+    std::size_t before = host.editor.selection().all(nullptr).size();
+    host.run("TESTCOPY\n");
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "abortDeepClone"), g_log.end());
+    EXPECT_EQ(g_log.back(), "commandFailed TESTCOPY");
+    EXPECT_EQ(host.editor.selection().all(nullptr).size(), before);
 }
 
 TEST_F(Notify, CommandNamesAreEmptyWhenIdle) {
