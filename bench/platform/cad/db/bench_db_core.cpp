@@ -123,6 +123,9 @@ void BM_AppendMillionEntities(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto db = std::make_unique<AcDbDatabase>();
+        // The core's own cost: what an undo engine keeps per append is its
+        // figure, not this one.
+        db->disableUndoRecording(true);
         const std::size_t before = heapInUse();
         state.ResumeTiming();
         AcDbBlockTableRecord* ms = nullptr;
@@ -152,6 +155,9 @@ void BM_AppendMillionLines(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto db = std::make_unique<AcDbDatabase>();
+        // The core's own cost: what an undo engine keeps per append is its
+        // figure, not this one.
+        db->disableUndoRecording(true);
         const std::size_t before = heapInUse();
         state.ResumeTiming();
         AcDbBlockTableRecord* ms = nullptr;
