@@ -14,8 +14,10 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/TemplateParser.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/qt/FontMapping.h"
+#include "tests/support/TempDir.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -31,6 +33,8 @@
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -148,6 +152,43 @@ TEST_F(QtDialogs, ControlsSitAtTheirDialogUnitPlacesScaledByTheFont) {
         dialog.endDialog(ui::kIdOk);
     });
     EXPECT_EQ(dialog.doModal(nullptr), ui::kIdOk);
+}
+
+TEST_F(QtDialogs, EveryShippedTemplateRendersWithItsControlsInsideTheDialog) {
+    namespace fs = std::filesystem;
+    fs::path root = testing_support::sourceDir() / "resources" / "dialogs";
+    int rendered = 0;
+    for (const fs::directory_entry& module : fs::directory_iterator(root)) {
+        if (!module.is_directory())
+            continue;
+        for (const fs::directory_entry& file : fs::directory_iterator(module.path())) {
+            if (file.path().extension() != ".dlg")
+                continue;
+            std::string name = module.path().filename().string();
+            // Templates with mistakes are the template test's to report.
+            for (const ui::DialogTemplate& t : ui::parseTemplateFile(file.path(), name).dialogs) {
+                ui::Dialog dialog(t);
+                inLoop([&] {
+                    QWidget* top = widgetOf(dialog);
+                    ASSERT_NE(top, nullptr);
+                    QRect inside(QPoint(0, 0), top->size());
+                    for (ui::Control* c : dialog.controls()) {
+                        QWidget* w = widgetOf(*c);
+                        ASSERT_NE(w, nullptr) << name << " " << t.id << " control " << c->id();
+                        ui::Rect r = c->rect();
+                        EXPECT_EQ(w->geometry(), QRect(r.left, r.top, r.width(), r.height()));
+                        EXPECT_TRUE(inside.contains(w->geometry()))
+                            << name << " dialog " << t.id << " control " << c->id();
+                    }
+                    savePicture(top, "ui_qt_" + name + "_" + std::to_string(t.id));
+                    dialog.endDialog(ui::kIdCancel);
+                });
+                EXPECT_EQ(dialog.doModal(nullptr), ui::kIdCancel);
+                ++rendered;
+            }
+        }
+    }
+    EXPECT_GE(rendered, 4);
 }
 
 TEST_F(QtDialogs, KeysAndClicksOnEveryControlKindReachTheModel) {
