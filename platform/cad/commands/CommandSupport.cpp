@@ -16,6 +16,7 @@
 
 #include <cctype>
 #include <memory>
+#include <vector>
 
 namespace cad::commands {
 
@@ -116,19 +117,34 @@ bool askFileName(std::string_view title, const std::filesystem::path& defaultNam
     return true;
 }
 
-std::size_t transformSelection(const ed::SelectionSet& set, const AcGeMatrix3d& xform) {
-    std::size_t done = 0;
+std::size_t editSelection(const ed::SelectionSet& set,
+                          const std::function<Acad::ErrorStatus(AcDbEntity&)>& change) {
+    std::vector<AcDbObjectPointer<AcDbEntity>> open;
+    open.reserve(set.size());
     std::size_t skipped = 0;
     for (AcDbObjectId id : set.ids()) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
-        if (!entity || entity->transformBy(xform) != Acad::eOk) {
+        if (entity)
+            open.push_back(std::move(entity));
+        else
             ++skipped;
-            continue;
-        }
-        ++done;
     }
+    std::size_t done = 0;
+    for (auto& entity : open) {
+        if (change(*entity.object()) == Acad::eOk)
+            ++done;
+        else
+            ++skipped;
+    }
+    // Closed in selection order; each close sends that entity's notifications.
+    for (auto& entity : open)
+        entity.close();
     reportSkipped(skipped);
     return done;
+}
+
+std::size_t transformSelection(const ed::SelectionSet& set, const AcGeMatrix3d& xform) {
+    return editSelection(set, [&xform](AcDbEntity& entity) { return entity.transformBy(xform); });
 }
 
 std::string distanceText(double value) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "platform/cad/db/AcDbObjectId.h"
+#include "platform/cad/db/ErrorStatus.h"
 #include "platform/cad/ed/SelectionSet.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,8 +63,16 @@ std::filesystem::path withDefaultExtension(std::filesystem::path name, std::stri
 /// the current folder while unnamed, with `extension`.
 std::filesystem::path defaultFileName(std::string_view extension);
 
-/// Transforms every entity of the set; entities that cannot be opened for
-/// write are counted and skipped. Returns how many were transformed.
+/// Applies change to every entity of the set that opens for write. All of
+/// them are opened first and closed together after the last change, as a CAD
+/// host edits a selection: while the first one's close notifications run,
+/// the others are still open for write (a reactor that opens one of them
+/// meets status 80). Entities that cannot be opened are counted in a
+/// message. Returns how many were changed.
+std::size_t editSelection(const ed::SelectionSet& set,
+                          const std::function<Acad::ErrorStatus(AcDbEntity&)>& change);
+
+/// editSelection with the entity's transformBy.
 std::size_t transformSelection(const ed::SelectionSet& set, const AcGeMatrix3d& xform);
 
 /// Prints "\n<n> could not be changed (open elsewhere or locked)." when n > 0.

@@ -245,16 +245,10 @@ void stretchCommand() {
     AcGeVector3d d;
     if (!askDisplacement(d))
         return;
-    std::size_t skipped = 0;
-    for (AcDbObjectId id : set.ids()) {
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
-        if (!entity) {
-            ++skipped;
-            continue;
-        }
-        stretchEntity(*entity.object(), window, d);
-    }
-    reportSkipped(skipped);
+    editSelection(set, [&](AcDbEntity& entity) {
+        stretchEntity(entity, window, d);
+        return Acad::eOk;
+    });
 }
 
 // --- ERASE and OOPS ------------------------------------------------------------

@@ -34,6 +34,8 @@ public:
     std::vector<std::string> events;
     /// When set, the previous selection set's size is noted at commandEnded.
     std::function<std::string()> atCommandEnded;
+    /// When set, appended to every object notification (CMDNAMES, say).
+    std::function<std::string()> objectSuffix;
 
     void commandWillStart(const char* name) override { add("commandWillStart:", name); }
     void commandEnded(const char* name) override {
@@ -74,19 +76,19 @@ public:
     void abortDeepClone(AcDbIdMapping&) override { add("abortDeepClone"); }
 
     void objectAppended(const AcDbDatabase*, const AcDbObject* obj) override {
-        add("objectAppended:", obj->isA()->name());
+        addObject("objectAppended:", obj);
     }
     void objectModified(const AcDbDatabase*, const AcDbObject* obj) override {
-        add("objectModified:", obj->isA()->name());
+        addObject("objectModified:", obj);
     }
     void objectErased(const AcDbDatabase*, const AcDbObject* obj, Adesk::Boolean erased) override {
-        add(erased ? "objectErased:" : "objectUnerased:", obj->isA()->name());
+        addObject(erased ? "objectErased:" : "objectUnerased:", obj);
     }
     void objectUnAppended(const AcDbDatabase*, const AcDbObject* obj) override {
-        add("objectUnAppended:", obj->isA()->name());
+        addObject("objectUnAppended:", obj);
     }
     void objectReAppended(const AcDbDatabase*, const AcDbObject* obj) override {
-        add("objectReAppended:", obj->isA()->name());
+        addObject("objectReAppended:", obj);
     }
 
     /// The events whose text starts with one of the prefixes, in order.
@@ -102,6 +104,9 @@ public:
     }
 
 private:
+    void addObject(std::string_view what, const AcDbObject* obj) {
+        add(what, std::string(obj->isA()->name()) + (objectSuffix ? objectSuffix() : ""));
+    }
     void add(std::string_view what, std::string_view detail = {}) {
         events.push_back(std::string(what) + std::string(detail));
     }

@@ -7,6 +7,8 @@
 #include "platform/cad/db/AcDbDictionary.h"
 #include "platform/cad/db/AcDbGroup.h"
 #include "platform/cad/db/AcDbLayerTable.h"
+#include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/AcDbReactors.h"
 #include "platform/cad/db/entities/AcDbCircle.h"
 #include "platform/cad/db/entities/AcDbLine.h"
 #include "platform/cad/db/entities/AcDbPolyline.h"
@@ -162,6 +164,50 @@ TEST(InquiryCommands, IdIsTransparent) {
     EXPECT_NE(out.find("X = 7.0000     Y = 8.0000"), std::string::npos) << out;
     auto line = open<AcDbLine>(h.modelSpace().at(0));
     expectNear(line->endPoint(), AcGePoint3d(5, 5, 0));
+}
+
+} // namespace
+
+namespace {
+
+// What an attached stamp's reactor meets: when its master's graphics change
+// during MOVE, the other moved objects are still open for write.
+class SlaveOpener : public AcDbObjectReactor {
+public:
+    explicit SlaveOpener(AcDbObjectId slave) : m_slave(slave) {}
+    void modifiedGraphics(const AcDbObject*) override {
+        AcDbEntity* entity = nullptr;
+        Acad::ErrorStatus es = acdbOpenAcDbEntity(entity, m_slave, AcDb::kForWrite);
+        statuses.push_back(es);
+        if (es == Acad::eOk)
+            entity->close();
+        commandNames.push_back(cad::ed::Editor::current().commandNames());
+    }
+    std::vector<Acad::ErrorStatus> statuses;
+    std::vector<std::string> commandNames;
+
+private:
+    AcDbObjectId m_slave;
+};
+
+TEST(EditCommands, DuringMoveTheOtherSelectedObjectsAreOpenForWrite) {
+    CommandHarness h;
+    h.run("TEXT 0,0 1 0 master\nTEXT 20,0 1 0 slave\n");
+    auto ids = h.modelSpace();
+    ASSERT_EQ(ids.size(), 2u);
+    SlaveOpener opener(ids[1]);
+    {
+        AcDbObjectPointer<AcDbEntity> master(ids[0], AcDb::kForRead);
+        master->addReactor(&opener);
+    }
+    h.run("MOVE W -1,-1 40,5\n\n0,0 1,1\n");
+    EXPECT_EQ(opener.statuses, std::vector<Acad::ErrorStatus>{Acad::eWasOpenedForWrite});
+    EXPECT_EQ(opener.commandNames, std::vector<std::string>{"MOVE"});
+    // Moved alone, the slave opens.
+    h.run("MOVE W 0,0 12,5\n\n0,0 1,1\n");
+    EXPECT_EQ(opener.statuses.back(), Acad::eOk);
+    AcDbObjectPointer<AcDbEntity> master(ids[0], AcDb::kForRead);
+    master->removeReactor(&opener);
 }
 
 } // namespace

@@ -45,6 +45,17 @@ TEST(UndoCommands, UndoOfAMoveRestoresThePlaceWithModifiedNotifications) {
     EXPECT_EQ(open<AcDbLine>(h.modelSpace().at(0))->startPoint(), AcGePoint3d(5, 5, 0));
 }
 
+TEST(UndoCommands, UndoNotifiesInsideItsCommandWithItsNameInCmdnames) {
+    CommandHarness h;
+    h.run("CIRCLE 0,0 1\nCIRCLE 0,0 2\n");
+    h.recorder.objectSuffix = [&h] { return "@" + h.editor.commandNames(); };
+    h.run("UNDO 2\n");
+    EXPECT_EQ(h.recorder.only({"command", "objectUnAppended"}),
+              (std::vector<std::string>{"commandWillStart:UNDO", "objectUnAppended:AcDbCircle@UNDO",
+                                        "objectUnAppended:AcDbCircle@UNDO", "commandEnded:UNDO"}));
+    EXPECT_TRUE(h.modelSpace().empty());
+}
+
 TEST(UndoCommands, UndoCountMarkAndBack) {
     CommandHarness h;
     h.run("LINE 0,0 1,0\n\nUNDO M\nCIRCLE 0,0 1\nCIRCLE 0,0 2\nCIRCLE 0,0 3\n");
