@@ -259,7 +259,8 @@ std::optional<lisp::Value> LispBridge::entGet(lisp::NamePair entity) {
         return std::nullopt;
     char handle[32] = {0};
     id.handle().getIntoAsciiBuffer(handle);
-    resbuf* chain = acutBuildList(-1, name, 0, ent->isA()->dxfName(), 5, handle, 0);
+    // Group 0 is written RTDXF0 here: a 0 type would end the list.
+    resbuf* chain = acutBuildList(-1, name, RTDXF0, ent->isA()->dxfName(), 5, handle, 0);
     resbuf* tail = chain;
     while (tail && tail->rbnext)
         tail = tail->rbnext;

@@ -75,15 +75,21 @@ std::vector<DxfItem> groupsOf(const AcDbEntity& entity) {
     return items;
 }
 
+// Group 0 comes as RTDXF0 from chains built with acutBuildList (where a 0
+// would end the list) and as 0 from AutoLISP's dotted pairs.
+short groupOf(const resbuf& rb) {
+    return rb.restype == RTDXF0 ? 0 : rb.restype;
+}
+
 bool itemMatches(const DxfItem& have, const resbuf& want) {
-    switch (acutResbufKind(want.restype)) {
+    short code = groupOf(want);
+    switch (acutResbufKind(code)) {
     case ResbufKind::kString: {
         if (!want.resval.rstring)
             return false;
         // Names compare without regard to case (the host keeps them upper
         // case); other texts keep their case.
-        bool isName = want.restype == 0 || want.restype == 8 || want.restype == 2 ||
-                      want.restype == 7 || want.restype == 6;
+        bool isName = code == 0 || code == 8 || code == 2 || code == 7 || code == 6;
         if (isName)
             return wcMatch(upper(have.text), upper(want.resval.rstring));
         return wcMatch(have.text, want.resval.rstring);
@@ -112,7 +118,7 @@ struct FilterEval {
             return true; // handled by the caller with the applications after it
         bool seen = false;
         for (const DxfItem& item : groups)
-            if (item.code == want.restype) {
+            if (item.code == groupOf(want)) {
                 seen = true;
                 if (itemMatches(item, want))
                     return true;

@@ -167,6 +167,25 @@ TEST_F(Selection, SsgetModesAndFilters) {
     ads_ssfree(ss);
 }
 
+TEST_F(Selection, FiltersBuiltAsPluginsBuildThem) {
+    // A plug-in writes group 0 as RTDXF0 in acutBuildList; AutoLISP writes
+    // (0 . "TEXT").
+    resbuf* filter = acutBuildList(RTDXF0, "TEXT", 0);
+    ads_name ss;
+    ASSERT_EQ(ads_ssget("X", nullptr, nullptr, filter, ss), RTNORM);
+    long n = 0;
+    ads_sslength(ss, &n);
+    EXPECT_EQ(n, 1);
+    ads_ssfree(ss);
+    acutRelRb(filter);
+    std::string out = host.run("(sslength (ssget \"X\" '((0 . \"LINE\"))))\n"
+                               "(cdr (assoc 0 (entget (entlast))))\n"
+                               "(cdr (assoc 5 (entget (entlast))))\n");
+    EXPECT_NE(out.find("))))\n1"), std::string::npos) << out;
+    EXPECT_NE(out.find("(entget (entlast))))\n\"INSERT\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"" + handleOf(outerRef) + "\""), std::string::npos) << out;
+}
+
 TEST_F(Selection, SelectObjectsSetsThePreviousSet) {
     std::string out = host.run("TESTSEL 5,0 C -1,-1 30,1 R 5,0 \nTESTSEL P \n"
                                "(setq s (ssget \"P\"))\n(sslength s)\nTESTSEL s \n");
