@@ -12,6 +12,11 @@ std::tm localTime(std::time_t t) {
 }
 
 bool sameLocalSecond(std::time_t a, std::time_t b) {
+    // Equal seconds are the same local time; the broken-down comparison is
+    // only needed for different seconds, which differ locally too except in
+    // the hour that repeats when daylight saving ends.
+    if (a == b)
+        return true;
     const std::tm x = localTime(a);
     const std::tm y = localTime(b);
     return x.tm_year == y.tm_year && x.tm_mon == y.tm_mon && x.tm_mday == y.tm_mday &&
@@ -52,7 +57,10 @@ std::time_t neverTime() {
 }
 
 std::string DateText(std::time_t t, int dateFormat, const std::string& separator) {
-    const std::tm tm = localTime(t);
+    return DateText(localTime(t), dateFormat, separator);
+}
+
+std::string DateText(const std::tm& tm, int dateFormat, const std::string& separator) {
     switch (dateFormat) {
     case 0:
         return formatTm(tm, "%x");
@@ -93,10 +101,14 @@ constexpr const char* kLocaleMark = " (Current Locale)";
 } // namespace
 
 std::string TimeOfDayText(std::time_t t, int timeFormat) {
+    return TimeOfDayText(localTime(t), timeFormat);
+}
+
+std::string TimeOfDayText(const std::tm& local, int timeFormat) {
     const char* pattern = timePattern(timeFormat);
     if (pattern == nullptr)
         return {};
-    return formatLocalTime(t, std::string(" ") + pattern);
+    return formatTm(local, std::string(" ") + pattern);
 }
 
 std::string FormatSample(int dateFormat, const std::string& separator, SampleKind kind) {

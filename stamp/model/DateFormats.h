@@ -31,9 +31,13 @@ std::time_t neverTime();
 /// conversion. Empty for an index outside 0 to 6.
 std::string DateText(std::time_t t, int dateFormat, const std::string& separator);
 
+/// The same for a time already broken down into local time.
+std::string DateText(const std::tm& local, int dateFormat, const std::string& separator);
+
 /// The time-of-day part of t with its leading space: 0 " %X", 1 " %I:%M %p",
 /// 2 " %H:%M". Empty for an index outside 0 to 2.
 std::string TimeOfDayText(std::time_t t, int timeFormat);
+std::string TimeOfDayText(const std::tm& local, int timeFormat);
 
 /// Whether a sample line is for a list of choices (1 January of this year at
 /// 01:00:00, index 0 marked " (Current Locale)") or shows the current time.

@@ -13,6 +13,7 @@
 #include "platform/cad/ed/ads.h"
 #include "platform/win/Environment.h"
 
+#include <map>
 #include <strings.h>
 #include <vector>
 
@@ -22,9 +23,34 @@ namespace {
 
 constexpr const char* kStampKey = "SheetmarkObject";
 
+struct NamedValue {
+    std::string text;
+    std::time_t time;
+    std::tm local;
+};
+
+/// The named values read under the current snapshot, by name; null when no
+/// snapshot is active.
+std::map<std::string, NamedValue, std::less<>>* g_snapshot = nullptr;
+
+const NamedValue& namedValue(const char* name, NamedValue& scratch) {
+    if (g_snapshot != nullptr) {
+        auto found = g_snapshot->find(name);
+        if (found != g_snapshot->end())
+            return found->second;
+    }
+    scratch.text.clear();
+    scratch.time = neverTime();
+    GetVistagDictVal(name, scratch.text, scratch.time);
+    scratch.local = localTime(scratch.time);
+    if (g_snapshot == nullptr)
+        return scratch;
+    return g_snapshot->emplace(name, scratch).first->second;
+}
+
 std::string drawingNameValue(const VistagObj& stamp) {
-    std::string v;
-    GetVistagDictVal("DwgName", v);
+    NamedValue scratch;
+    std::string v = namedValue("DwgName", scratch).text;
     if (stamp.includeExt() != 0 && !v.empty() && strcasecmp(v.c_str(), "unnamed") != 0)
         v += ".dwg";
     // Linux paths separate folders with "/"; a backslash is an ordinary
@@ -50,11 +76,11 @@ std::string environmentValue(const std::string& name) {
     return std::string(buffer.data(), n);
 }
 
-std::string userValue(const VistagObj& stamp, const char* namedValue) {
-    std::string v;
+std::string userValue(const VistagObj& stamp, const char* name) {
     if (stamp.userType() == 1)
         return stringVar("LOGINNAME").value_or(std::string());
-    GetVistagDictVal(namedValue, v);
+    NamedValue scratch;
+    std::string v = namedValue(name, scratch).text;
     if (stamp.userType() == 0 || v.empty())
         return v;
     const std::string envVar = stamp.envVar();
@@ -66,17 +92,28 @@ std::string userValue(const VistagObj& stamp, const char* namedValue) {
     return v;
 }
 
-std::string timeValue(const VistagObj& stamp, const char* namedValue) {
-    std::string text;
-    std::time_t time = neverTime();
-    GetVistagDictVal(namedValue, text, time);
-    if (text.empty())
+std::string timeValue(const VistagObj& stamp, const char* name) {
+    NamedValue scratch;
+    const NamedValue& value = namedValue(name, scratch);
+    if (value.text.empty())
         return {};
-    return DateText(time, stamp.dateFormat(), stamp.dateSep()) +
-           TimeOfDayText(time, stamp.timeFormat());
+    return DateText(value.local, stamp.dateFormat(), stamp.dateSep()) +
+           TimeOfDayText(value.local, stamp.timeFormat());
 }
 
 } // namespace
+
+NamedValueSnapshot::NamedValueSnapshot() : m_owner(g_snapshot == nullptr) {
+    if (m_owner)
+        g_snapshot = new std::map<std::string, NamedValue, std::less<>>();
+}
+
+NamedValueSnapshot::~NamedValueSnapshot() {
+    if (m_owner) {
+        delete g_snapshot;
+        g_snapshot = nullptr;
+    }
+}
 
 bool StoreStampObject(VistagObj* stamp, AcDbObjectId extDictId) {
     BusyScope busy;

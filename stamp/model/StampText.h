@@ -29,6 +29,21 @@ VistagObj* FindStampObject(const AcDbText* text);
 /// LOGINNAME, or an environment variable) by the stamp's kind and options.
 std::string ComposeStampString(const VistagObj* stamp);
 
+/// While one lives, ComposeStampString reads each named value (and breaks
+/// each time down into local time) once, for a rewrite of many stamps during
+/// which the named values cannot change. Scopes nest; the outermost owns the
+/// cache.
+class [[nodiscard]] NamedValueSnapshot {
+public:
+    NamedValueSnapshot();
+    ~NamedValueSnapshot();
+    NamedValueSnapshot(const NamedValueSnapshot&) = delete;
+    NamedValueSnapshot& operator=(const NamedValueSnapshot&) = delete;
+
+private:
+    bool m_owner;
+};
+
 /// Sets the text (open for write) to the composed string and flags its
 /// graphics when the string differs (exact comparison); true then, false
 /// when the text already showed it.

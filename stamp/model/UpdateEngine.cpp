@@ -87,6 +87,9 @@ void RewriteStamps(int kind, const AcDbObject* notified) {
     if (!dict)
         return;
     EngineState& state = engineState();
+    // BusyFlag keeps every handler from changing the named values while the
+    // stamps are rewritten, so each is read once.
+    NamedValueSnapshot snapshot;
     std::unique_ptr<AcDbDictionaryIterator> it(dict->newIterator());
     for (; !it->done(); it->next()) {
         AcDbObjectId textId;

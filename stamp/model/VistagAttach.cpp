@@ -170,10 +170,10 @@ Acad::ErrorStatus VistagAttach::dxfInFields(AcDbDxfFiler* filer) {
 }
 
 void VistagAttach::modifiedGraphics(const AcDbObject* dbObj) {
-    if (vistag::commandNamesAre({"QUIT"}))
-        return;
     const AcDbText* master = AcDbText::cast(dbObj);
     if (master == nullptr || attachTo().isNull() || !master->isReadEnabled())
+        return;
+    if (vistag::commandNamesAre({"QUIT"}))
         return;
     ads_point lowerLeft, upperRight;
     if (!TextExtents(master, lowerLeft, upperRight)) {
