@@ -383,7 +383,9 @@ void WindowView::build(Control& c, QWidget* parent) {
     if (kind != ViewKind::Group && kind != ViewKind::Label && kind != ViewKind::OwnerDrawn)
         w->setFocusPolicy(Qt::ClickFocus);
     View& view = m_views[&c];
-    view = {&c, w, kind};
+    view.control = &c;
+    view.widget = w;
+    view.kind = kind;
     watch(w, c);
     if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
         watch(combo->lineEdit(), c);
@@ -634,25 +636,50 @@ void WindowView::refreshColumns(View& view) {
         tree->header()->resizeSection(i, model.columnWidth(i));
     if (model.headerHeight() > 0)
         tree->header()->setFixedHeight(model.headerHeight());
+    // Rows get cells for the new columns.
+    tree->clear();
+    view.rows.clear();
+    refreshRows(view);
 }
 
 void WindowView::refreshRows(View& view) {
     auto& model = static_cast<ListView&>(*view.control);
     auto* tree = static_cast<QTreeWidget*>(view.widget);
-    tree->clear();
-    QList<QTreeWidgetItem*> items;
-    for (int r = 0; r < model.rowCount(); ++r) {
+    int columns = std::max(1, model.columnCount());
+    std::vector<std::vector<std::string>> now(static_cast<std::size_t>(model.rowCount()));
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int col = 0; col < columns; ++col)
+            now[static_cast<std::size_t>(r)].push_back(model.shownText(r, col));
+    std::vector<std::vector<std::string>>& shown = view.rows;
+    auto makeItem = [&](const std::vector<std::string>& cells) {
         auto* item = new QTreeWidgetItem;
-        for (int col = 0; col < std::max(1, model.columnCount()); ++col) {
-            item->setText(col, toQString(model.shownText(r, col)));
+        for (int col = 0; col < columns; ++col) {
+            item->setText(col, toQString(cells[static_cast<std::size_t>(col)]));
             if (col < model.columnCount())
                 item->setTextAlignment(col,
                                        toQtAlignment(model.column(col).align) | Qt::AlignVCenter);
             item->setSizeHint(col, QSize(-1, model.rowHeight()));
         }
-        items.append(item);
-    }
-    tree->addTopLevelItems(items);
+        return item;
+    };
+    // Programs fill lists a row at a time: only the rows between the
+    // unchanged beginning and end are made again.
+    std::size_t common = std::min(shown.size(), now.size());
+    std::size_t prefix = 0;
+    while (prefix < common && shown[prefix] == now[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < common - prefix &&
+           shown[shown.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+        ++suffix;
+    int at = static_cast<int>(prefix);
+    for (std::size_t i = prefix; i + suffix < shown.size(); ++i)
+        delete tree->takeTopLevelItem(at);
+    QList<QTreeWidgetItem*> items;
+    for (std::size_t i = prefix; i + suffix < now.size(); ++i)
+        items.append(makeItem(now[i]));
+    tree->insertTopLevelItems(at, items);
+    shown = std::move(now);
     refreshSelection(view);
 }
 

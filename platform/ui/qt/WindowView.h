@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 class QEventLoop;
 class QKeyEvent;
@@ -86,6 +88,8 @@ private:
         Control* control = nullptr;
         QWidget* widget = nullptr;
         ViewKind kind = ViewKind::Label;
+        /// A report list's cell texts as its widget shows them.
+        std::vector<std::vector<std::string>> rows;
     };
 
     void build(Control& control, QWidget* parent);

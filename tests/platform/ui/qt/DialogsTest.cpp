@@ -364,6 +364,42 @@ TEST_F(QtDialogs, EscapeAndTheCloseBoxCancel) {
     }
 }
 
+TEST_F(QtDialogs, AReportListShowsTheModelsRowsAfterEveryKindOfChange) {
+    EveryControl dialog;
+    inLoop([&] {
+        auto& list = dialog.control<ui::ListView>(1010);
+        auto* tree = static_cast<QTreeWidget*>(widgetOf(list));
+        auto same = [&](const char* after) {
+            ASSERT_EQ(tree->topLevelItemCount(), list.rowCount()) << after;
+            for (int r = 0; r < list.rowCount(); ++r)
+                for (int c = 0; c < list.columnCount(); ++c)
+                    EXPECT_EQ(tree->topLevelItem(r)->text(c).toStdString(), list.cellText(r, c))
+                        << after << ": row " << r << " column " << c;
+            int selected = list.selectedRow();
+            for (int r = 0; r < list.rowCount(); ++r)
+                EXPECT_EQ(tree->topLevelItem(r)->isSelected(), r == selected) << after;
+        };
+        for (int i = 0; i < 5; ++i)
+            list.addRow(std::to_string(i * 100));
+        same("adding");
+        list.setSelectedRow(3);
+        list.insertRow(1, "inserted");
+        same("inserting");
+        list.setCellText(4, 1, "changed");
+        same("changing a cell");
+        list.deleteRow(0);
+        list.deleteRow(list.rowCount() - 1);
+        same("deleting");
+        list.insertColumn(0, "First", 30);
+        EXPECT_EQ(tree->headerItem()->text(0), "First");
+        same("adding a column");
+        list.deleteAllRows();
+        same("deleting all");
+        dialog.endDialog(ui::kIdOk);
+    });
+    dialog.doModal(nullptr);
+}
+
 /// The nesting samples: a message box and an inner dialog from handlers.
 class Outer : public ui::Dialog {
 public:
