@@ -75,13 +75,18 @@ std::string loadLibrary() {
     return {};
 }
 
+/// Platforms that draw into memory only: Qt starts on them always.
+bool invisiblePlatform() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    std::string_view name = platform ? platform : "";
+    return name.starts_with("offscreen") || name.starts_with("minimal");
+}
+
 /// Qt ends the process when its platform cannot start (a display that
 /// cannot be reached), so a child process tries first. The offscreen and
 /// minimal platforms always start.
 bool qtStartsInChild() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    std::string_view name = platform ? platform : "";
-    if (name.starts_with("offscreen") || name.starts_with("minimal"))
+    if (invisiblePlatform())
         return true;
     pid_t child = fork();
     if (child < 0)
@@ -129,7 +134,13 @@ bool displayAvailable() {
 }
 
 BackendKind preferredBackend(int argc, const char* const* argv) {
-    if (requestedBackend(argc, argv) == BackendKind::Text || !displayAvailable())
+    std::optional<BackendKind> asked = requestedBackend(argc, argv);
+    if (asked == BackendKind::Text || !displayAvailable())
+        return BackendKind::Text;
+    // Windows nobody sees would wait for ever for a click; the test
+    // environment sets such a platform for every program it runs.
+    if (invisiblePlatform() && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") &&
+        asked != BackendKind::Qt)
         return BackendKind::Text;
     return BackendKind::Qt;
 }

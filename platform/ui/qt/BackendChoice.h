@@ -33,6 +33,10 @@ std::optional<BackendKind> requestedBackend(int argc, const char* const* argv);
 bool displayAvailable();
 
 /// Text when the command line says so or no display is available, else Qt.
+/// A platform that shows nobody anything (QT_QPA_PLATFORM "offscreen" or
+/// "minimal", without DISPLAY or WAYLAND_DISPLAY) gives Qt only with
+/// "--ui qt": tests run every program with it, and their dialogs must take
+/// DLG lines, not wait for clicks.
 BackendKind preferredBackend(int argc, const char* const* argv);
 
 struct BackendChoice {

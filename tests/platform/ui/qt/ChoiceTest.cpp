@@ -78,7 +78,11 @@ TEST(BackendChoice, TheCommandLineAndTheDisplayDecide) {
     const Case cases[] = {
         {{}, ":0", nullptr, nullptr, ui::BackendKind::Qt},
         {{}, nullptr, "wayland-0", nullptr, ui::BackendKind::Qt},
-        {{}, nullptr, nullptr, "offscreen", ui::BackendKind::Qt},
+        {{}, nullptr, nullptr, "xcb", ui::BackendKind::Qt},
+        {{}, nullptr, nullptr, "offscreen", ui::BackendKind::Text},
+        {{"--ui", "qt"}, nullptr, nullptr, "offscreen", ui::BackendKind::Qt},
+        {{}, ":0", nullptr, "offscreen", ui::BackendKind::Qt},
+        {{"--ui=qt"}, nullptr, nullptr, "minimal", ui::BackendKind::Qt},
         {{}, nullptr, nullptr, nullptr, ui::BackendKind::Text},
         {{}, "", "", "", ui::BackendKind::Text},
         {{"--ui", "text"}, ":0", nullptr, nullptr, ui::BackendKind::Text},
@@ -134,9 +138,9 @@ TEST(BackendChoice, AnUnreachableDisplayFallsBackToText) {
 #endif
 }
 
-TEST(BackendChoice, TheQtBackendIsLoadedWhenADisplayExists) {
+TEST(BackendChoice, TheQtBackendIsLoadedWhenChosen) {
     Environment env(nullptr, nullptr, "offscreen");
-    Args args({});
+    Args args({"--ui", "qt"});
     ui::BackendChoice choice = ui::chooseBackend(args.argc(), args.argv(), makeFake);
 #ifdef QELT_HAVE_QT_BACKEND
     EXPECT_EQ(choice.kind, ui::BackendKind::Qt);
