@@ -14,8 +14,10 @@ namespace cad {
 namespace {
 
 std::vector<ChangeScope*>& activeList() {
-    static std::vector<ChangeScope*> s_active;
-    return s_active;
+    // Never destroyed: scopes of objects that outlive the statics (the
+    // transaction manager at exit) still remove themselves.
+    static auto* s_active = new std::vector<ChangeScope*>();
+    return *s_active;
 }
 
 bool isOpen(const AcDbObject& obj) {
