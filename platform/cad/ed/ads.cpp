@@ -18,6 +18,7 @@
 #include "platform/cad/plot/TextBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/UserFolders.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -773,8 +774,18 @@ int ads_findfile(const char* fname, char* result) {
     if (!ed || !fname || !result)
         return RTERROR;
     auto found = ed->fileSearch().find(fname);
-    if (!found)
-        return RTERROR;
+    if (!found) {
+        // Plug-ins look for the host's program file to find a folder they
+        // may write beside it. The program's own folder is not writable
+        // here, so the host answers as if its program file lived in the
+        // per-user support folder, the first folder of the search path.
+        std::string name = fname;
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name != "acad.exe")
+            return RTERROR;
+        found = win::cadhostHome() / "acad.exe";
+    }
     std::string path = found->string();
     if (path.size() > static_cast<std::size_t>(kMaxFindFilePath))
         return RTERROR;

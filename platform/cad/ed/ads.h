@@ -145,6 +145,9 @@ int ads_trans(const ads_point pt, const resbuf* from, const resbuf* to, int disp
 int ads_alert(const char* str);
 /// The full path of a file along the host's file search path (see
 /// FileSearch.h). RTERROR when not found or longer than kMaxFindFilePath.
+/// "acad.exe", the host's program file, is answered in the per-user support
+/// folder when no such file is on the path, so a plug-in that takes its
+/// folder to write files gets a writable one.
 int ads_findfile(const char* fname, char* result);
 /// RTNORM when string matches pattern (acutWcMatch rules), RTERROR when not.
 int acutWcMatch(const char* string, const char* pattern);

@@ -125,3 +125,23 @@ TEST(Cadhost, AScriptEndingInsideACommandCancelsIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Cadhost, QuitAtTheTerminalAsksAboutUnsavedChanges) {
+    HostRun kept = cadhost("", "LUPREC 2\nQUIT\nNo\n(princ \"still here\")\n");
+    EXPECT_NE(kept.out.find("Discard them and quit? Yes/<No>: No"), std::string::npos) << kept.out;
+    EXPECT_NE(kept.out.find("still here"), std::string::npos) << kept.out;
+    HostRun quit = cadhost("", "LUPREC 2\nQUIT\nYes\n(princ \"not reached\")\n");
+    EXPECT_EQ(quit.status, 0);
+    EXPECT_EQ(quit.out.find("not reached"), std::string::npos) << quit.out;
+    // A script quits without asking.
+    testing_support::TempDir dir;
+    writeFile(dir / "q.scr", "LUPREC 2\nQUIT\n(princ \"not reached\")\n");
+    HostRun script = cadhost("-b " + quoted((dir / "q.scr").string()));
+    EXPECT_EQ(script.status, 0);
+    EXPECT_EQ(script.out.find("Discard"), std::string::npos) << script.out;
+    EXPECT_EQ(script.out.find("not reached"), std::string::npos) << script.out;
+}
+
+} // namespace

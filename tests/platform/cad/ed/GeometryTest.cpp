@@ -142,6 +142,8 @@ TEST(FindFile, PerUserFolderFirstAndNeverTheCurrentFolder) {
     // to letter case.
     EXPECT_EQ(std::filesystem::path(path), win::cadhostHome() / "Support.LSP");
     ASSERT_EQ(ads_findfile((drawing / "support.lsp").c_str(), path), RTNORM);
+    ASSERT_EQ(ads_findfile("ACAD.EXE", path), RTNORM);
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), win::cadhostHome());
     std::filesystem::current_path(old);
     std::filesystem::remove(win::cadhostHome() / "Support.LSP");
 }
