@@ -349,6 +349,84 @@ TEST_F(Engine, AnAttachedXrefsStampsWaitUntilItIsBound) {
     EXPECT_EQ(textOf(bound[0].first), "DWG NAME: bound.dwg");
 }
 
+TEST_F(Engine, InsertingStampsAtAnUnevenScaleWarns) {
+    TempDir dir("stamp-uneven");
+    stamp(vistag::kDwgName, "DWG NAME: ");
+    command("SAVEAS " + (dir / "titled.dwg").string() + "\nNEW\n");
+    const std::string file = (dir / "titled").string();
+    std::string out = command("INSERT " + file + "\n0,0\n1\n1\n0\nDLG OK\n");
+    EXPECT_EQ(out.find("UNEVEN"), std::string::npos) << out;
+    out = command("INSERT " + file + "\n0,0\n2\n1\n0\nDLG OK\n");
+    // The text backend shows the box's caption and its lines indented.
+    for (const char* shown : {"[message box \"QELT Plot Stamp\" OK]",
+                              "You are inserting a drawing with QELT Plot Stamps at an UNEVEN\n",
+                              "scale. If this block is exploded, then the Plot Stamp Entities "
+                              "within\n",
+                              "it will no longer update properly."})
+        EXPECT_NE(out.find(shown), std::string::npos) << shown << " in\n" << out;
+}
+
+TEST_F(Engine, StartupLispChangesAreNoModificationsWhenThePreferenceIsOn) {
+    stamp(vistag::kModBy, "MOD. BY: ");
+    {
+        vistag::BusyScope busy;
+        vistag::SetVistagDictVal("ModBy", std::string("nobody yet"));
+    }
+    vistag::engineState().ignoreStartupMods = true;
+    command("(defun S::STARTUP () (command \"LINE\" \"0,0\" \"1,1\" \"\"))\n");
+    openThrottle();
+    editor.evaluateLisp("(S::STARTUP)");
+    EXPECT_EQ(namedText("ModBy"), "nobody yet");
+    EXPECT_FALSE(vistag::trackingOff());
+    EXPECT_GE(modelSpace().size(), 2u) << output;
+
+    vistag::engineState().ignoreStartupMods = false;
+    openThrottle();
+    editor.evaluateLisp("(S::STARTUP)");
+    EXPECT_EQ(namedText("ModBy"), win::logonUserName());
+}
+
+TEST_F(Engine, DamagedStampDataIsSkippedAndTheRestGoesOn) {
+    const AcDbObjectId good = stamp(vistag::kDwgName, "DWG NAME: ");
+    const AcDbObjectId bare = stamp(vistag::kDwgName, "BARE: ", AcGePoint3d(0, 5, 0));
+    {
+        // A registry entry naming nothing, one naming an erased text, and a
+        // stamp text that lost its attachment.
+        vistag::BusyScope busy;
+        AcDbObjectPointer<AcDbDictionary> dict = vistag::openStampDictionary(AcDb::kForWrite);
+        auto empty = std::make_unique<VistagObjId>();
+        AcDbObjectId id;
+        ASSERT_EQ(dict->setAt("*", empty.get(), id), Acad::eOk);
+        empty.release()->close();
+        auto* gone = new AcDbText(AcGePoint3d(0, 9, 0), "gone", db()->textstyle(), 1.0, 0.0);
+        AcDbObjectId goneId;
+        {
+            AcDbObjectPointer<AcDbBlockTableRecord> space(db()->modelSpaceId(), AcDb::kForWrite);
+            space->appendAcDbEntity(goneId, gone);
+        }
+        gone->erase();
+        gone->close();
+        auto dangling = std::make_unique<VistagObjId>();
+        dangling->setStampEntityId(goneId);
+        ASSERT_EQ(dict->setAt("*", dangling.get(), id), Acad::eOk);
+        dangling.release()->close();
+        dict.close();
+        AcDbObjectPointer<AcDbText> text(bare, AcDb::kForRead);
+        AcDbObjectPointer<AcDbDictionary> ext(text->extensionDictionary(), AcDb::kForWrite);
+        AcDbObjectId attachId;
+        ext->remove("SheetmarkAttach", attachId);
+    }
+    TempDir dir("stamp-damaged");
+    command("SAVEAS " + (dir / "D4.dwg").string() + "\n");
+    EXPECT_EQ(textOf(good), "DWG NAME: D4.dwg");
+    EXPECT_EQ(textOf(bare), "BARE: D4.dwg") << "the stamp object alone still composes";
+    command("MOVE W -1,-1 40,7\n\n0,0 1,0\nERASE W -1,4 40,7\n\n");
+    EXPECT_TRUE(bare.isErased());
+    EXPECT_TRUE(vistag::CheckDictionary(vistag::CreateIfMissing::No));
+    command("SAVEAS " + (dir / "D5.dwg").string() + "\n");
+    EXPECT_EQ(textOf(good), "DWG NAME: D5.dwg");
+}
+
 TEST_F(Engine, NewSuspendsTrackingUntilItEnds) {
     stamp(vistag::kModBy, "MOD. BY: ");
     command("NEW\n");
