@@ -123,19 +123,21 @@ void UndoManager::forgetObject(AcDbObjectId id, const ChangeScope* except,
 }
 
 Acad::ErrorStatus UndoManager::undoGroups(int count, RedoStep& step) {
-    if (m_depth > 0 && m_hasCurrent && !m_current.scope.empty())
+    if (m_restoring > 0 || (m_depth > 0 && m_hasCurrent && !m_current.scope.empty()))
         return Acad::eUndoOperationNotAllowed;
     if (m_depth == 0)
         commitCurrent();
     if (m_undo.empty())
         return Acad::eNothingToUndo;
     for (int i = 0; i < count && !m_undo.empty(); ++i) {
-        Group& top = m_undo.back();
+        Group top = std::move(m_undo.back());
+        m_undo.pop_back();
         Group redoGroup{top.name, {}};
         Acad::ErrorStatus es = top.scope.rollback(RestoreMode::kNotify, &redoGroup.scope);
-        if (es != Acad::eOk)
+        if (es != Acad::eOk) {
+            m_undo.push_back(std::move(top));
             return es;
-        m_undo.pop_back();
+        }
         // Marks after the undone group are passed.
         while (!m_marks.empty() && m_marks.back() > m_undo.size())
             m_marks.pop_back();
@@ -170,23 +172,26 @@ Acad::ErrorStatus UndoManager::undoBack(int& undone) {
 }
 
 Acad::ErrorStatus UndoManager::redo() {
-    if (m_depth > 0 && m_hasCurrent && !m_current.scope.empty())
+    if (m_restoring > 0 || (m_depth > 0 && m_hasCurrent && !m_current.scope.empty()))
         return Acad::eUndoOperationNotAllowed;
     if (m_redo.empty())
         return Acad::eNothingToUndo;
-    RedoStep& step = m_redo.back();
+    RedoStep step = std::move(m_redo.back());
+    m_redo.pop_back();
     // Redo the groups in the order they were first done: the last undone
     // first.
     while (!step.empty()) {
-        Group& g = step.back();
+        Group g = std::move(step.back());
+        step.pop_back();
         Group again{g.name, {}};
         Acad::ErrorStatus es = g.scope.rollback(RestoreMode::kNotify, &again.scope);
-        if (es != Acad::eOk)
+        if (es != Acad::eOk) {
+            step.push_back(std::move(g));
+            m_redo.push_back(std::move(step));
             return es;
+        }
         m_undo.push_back(std::move(again));
-        step.pop_back();
     }
-    m_redo.pop_back();
     return Acad::eOk;
 }
 

@@ -63,8 +63,9 @@ public:
     // --- undo and redo -----------------------------------------------------------
     /// Undoes the last count groups, passing marks (which are dropped).
     /// eNothingToUndo when there is none; eUndoOperationNotAllowed while an
-    /// open group holds changes; the failure of a group's undo otherwise
-    /// (that group and those before it stay).
+    /// open group holds changes or from a reactor during an undo or redo;
+    /// the failure of a group's undo otherwise (that group and those before
+    /// it stay).
     Acad::ErrorStatus undo(int count = 1);
     /// Undoes back to the last mark and removes it (UNDO Back); without a
     /// mark everything is undone. undone: the number of groups undone.

@@ -340,3 +340,42 @@ TEST(UndoAfterReadTest, ADrawingReadFromAFileHasNothingToUndo) {
 }
 
 } // namespace
+
+namespace {
+
+/// A reactor that tries to undo from inside the notifications of an undo.
+class ReentrantUndo : public AcDbDatabaseReactor {
+public:
+    explicit ReentrantUndo(UndoManager* undo) : m_undo(undo) {}
+    void objectModified(const AcDbDatabase*, const AcDbObject*) override {
+        if (m_undo->isUndoing()) {
+            statuses.push_back(m_undo->undo());
+            statuses.push_back(m_undo->redo());
+        }
+    }
+    std::vector<Acad::ErrorStatus> statuses;
+
+private:
+    UndoManager* m_undo;
+};
+
+TEST_F(UndoTest, AReactorCannotUndoOrRedoFromInsideAnUndo) {
+    undo->beginGroup("A");
+    setNoteValue(note, 2);
+    undo->endGroup();
+    undo->beginGroup("B");
+    setNoteValue(other, 8);
+    undo->endGroup();
+    ReentrantUndo reactor(undo);
+    db.addReactor(&reactor);
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    db.removeReactor(&reactor);
+    EXPECT_EQ(reactor.statuses, (std::vector<Acad::ErrorStatus>{Acad::eUndoOperationNotAllowed,
+                                                                Acad::eUndoOperationNotAllowed}));
+    EXPECT_EQ(noteValue(other), 7);
+    EXPECT_EQ(noteValue(note), 2);
+    EXPECT_EQ(undo->numUndoGroups(), 1);
+    EXPECT_EQ(undo->numRedoSteps(), 1);
+}
+
+} // namespace
