@@ -13,8 +13,10 @@
 namespace qt_test {
 
 void QtBackendTest::SetUp() {
-    // Tests never open windows on a real display.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Tests open no windows on a real display, unless a person running
+    // them asks for a platform to watch them on (QELT_QT_TEST_PLATFORM=xcb).
+    const char* watch = std::getenv("QELT_QT_TEST_PLATFORM");
+    setenv("QT_QPA_PLATFORM", watch && *watch ? watch : "offscreen", 1);
     auto backend = std::make_unique<ui::qt::QtBackend>();
     m_backend = backend.get();
     m_previous = ui::setBackend(std::move(backend));
