@@ -275,8 +275,9 @@ void WindowView::watch(QObject* object, Control& control) {
 QWidget* WindowView::makeWidget(Control& c, QWidget* parent, ViewKind& kind) {
     if (c.isOwnerDrawn()) {
         kind = ViewKind::OwnerDrawn;
+        // The control's class decides whether a click takes the focus.
         auto* w = new OwnerDrawnWidget(*this, c, parent);
-        w->setFocusPolicy(Qt::ClickFocus);
+        w->setFocusPolicy(Qt::TabFocus);
         return w;
     }
     switch (c.kind()) {
@@ -373,7 +374,9 @@ QWidget* WindowView::makeWidget(Control& c, QWidget* parent, ViewKind& kind) {
         break;
     }
     kind = ViewKind::OwnerDrawn;
-    return new OwnerDrawnWidget(*this, c, parent);
+    auto* w = new OwnerDrawnWidget(*this, c, parent);
+    w->setFocusPolicy(Qt::TabFocus);
+    return w;
 }
 
 void WindowView::build(Control& c, QWidget* parent) {

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -395,6 +396,29 @@ TEST_F(QtDialogs, AReportListShowsTheModelsRowsAfterEveryKindOfChange) {
         same("adding a column");
         list.deleteAllRows();
         same("deleting all");
+        dialog.endDialog(ui::kIdOk);
+    });
+    dialog.doModal(nullptr);
+}
+
+TEST_F(QtDialogs, AColumnAsWideAsTheModelsClientWidthNeedsNoSidewaysScrolling) {
+    EveryControl dialog;
+    inLoop([&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(widgetOf(dialog)));
+        auto& list = dialog.control<ui::ListView>(1010);
+        auto* tree = static_cast<QTreeWidget*>(widgetOf(list));
+        // Enough rows for a vertical scroll bar, which the client width
+        // leaves out; then the one column fills the rest less a thumb.
+        for (int i = 0; i < 20; ++i)
+            list.addRow(std::to_string(i));
+        ASSERT_TRUE(list.hasVerticalScrollBar());
+        int width = list.clientWidth() - ui::systemMetric(ui::SystemMetric::HScrollThumbWidth) -
+                    list.columnWidth(1);
+        list.setColumnWidth(0, width);
+        qt_test::settle();
+        EXPECT_TRUE(tree->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(tree->horizontalScrollBar()->isVisible());
+        EXPECT_LE(list.totalColumnWidth(), tree->viewport()->width());
         dialog.endDialog(ui::kIdOk);
     });
     dialog.doModal(nullptr);
