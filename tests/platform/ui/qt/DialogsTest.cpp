@@ -22,6 +22,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -72,6 +73,8 @@ public:
         bind(1009, ui::Event::DoubleClicked, [this] { ++listDoubleClicks; });
         bind(1010, ui::Event::ListClick,
              [this](const ui::Notification& n) { listViewClicks.push_back(n.row); });
+        bind(1010, ui::Event::HeaderClick,
+             [this](const ui::Notification& n) { headerClicks.push_back(n.column); });
         bind(1015, ui::Event::Clicked, [this] { ++helpButton; });
         bind(1018, ui::Event::Clicked, [this] { ++disabledButton; });
         return true;
@@ -88,6 +91,7 @@ public:
     int listChanges = 0;
     int listDoubleClicks = 0;
     std::vector<int> listViewClicks;
+    std::vector<int> headerClicks;
     int helpButton = 0;
     int helpKey = 0;
     int disabledButton = 0;
@@ -288,6 +292,11 @@ TEST_F(QtDialogs, KeysAndClicksOnEveryControlKindReachTheModel) {
         EXPECT_EQ(lengths.selectedRow(), 0);
         EXPECT_TRUE(tree->topLevelItem(0)->isSelected());
         EXPECT_FALSE(tree->topLevelItem(1)->isSelected());
+        QHeaderView* header = tree->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionPosition(1) + 5, header->height() / 2));
+        EXPECT_THAT(dialog.headerClicks, testing::ElementsAre(1));
+        EXPECT_EQ(lengths.selectedRow(), 0);
 
         // F1 is help wherever the focus is; buttons click; a disabled one
         // does not.
