@@ -102,6 +102,28 @@ bool isCaretTarget(char c) {
     return (c >= '@' && c <= '_') || c == ' ';
 }
 
+/// For every code page, the byte of each code point below 0x100 that it
+/// has (0 when it has none): most characters of drawings (Ø ° ±) are there,
+/// so writing them needs no search.
+struct LatinBytes {
+    unsigned char byte[16][256] = {};
+    LatinBytes() {
+        for (std::size_t t = 0; t < detail::kCodePageTableCount && t < 16; ++t) {
+            for (int k = 127; k >= 0; --k) {
+                char16_t cp = detail::kCodePageTables[t].upper[k];
+                if (cp < 0x100) {
+                    byte[t][cp] = static_cast<unsigned char>(0x80 + k);
+                }
+            }
+        }
+    }
+};
+
+const LatinBytes& latinBytes() {
+    static const LatinBytes bytes;
+    return bytes;
+}
+
 void appendEscape(char32_t unit, std::string& out) {
     static const char kHex[] = "0123456789ABCDEF";
     out.append("\\U+");
@@ -246,7 +268,13 @@ void CodePage::encode(std::string_view s, std::string& out) const {
             continue;
         }
         bool found = false;
-        if (cp < 0x10000) {
+        const std::size_t index = static_cast<std::size_t>(m_table - detail::kCodePageTables);
+        if (cp < 0x100 && index < 16) {
+            if (unsigned char b = latinBytes().byte[index][cp]) {
+                out.push_back(static_cast<char>(b));
+                found = true;
+            }
+        } else if (cp < 0x10000) {
             for (int k = 0; k < 128; ++k) {
                 if (m_table->upper[k] == cp) {
                     out.push_back(static_cast<char>(0x80 + k));

@@ -41,6 +41,7 @@
 #include "platform/cad/rx/AcRxClass.h"
 #include "platform/cad/rx/AcRxDictionary.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -122,6 +123,9 @@ private:
     std::uint64_t m_finalSeed = 0;
     std::vector<AcDbObjectId> m_blockRecords;
     std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> m_children; ///< by owner
+    /// The classes of the entities that own entities (a handful), so that
+    /// most entities are not looked up in m_children.
+    std::vector<const AcRxClass*> m_ownerClasses;
     /// What the objects of a class are to the writer, by class: asking the
     /// class system for every object of a large drawing costs more than
     /// writing it.
@@ -213,6 +217,10 @@ void Writer::plan() {
             const Kind ownerKind = owner ? kindOf(*owner) : Kind::kObject;
             if (ownerKind == Kind::kEntity || ownerKind == Kind::kProxyEntity) {
                 m_children[obj->ownerId()].push_back(id);
+                if (std::find(m_ownerClasses.begin(), m_ownerClasses.end(), owner->isA()) ==
+                    m_ownerClasses.end()) {
+                    m_ownerClasses.push_back(owner->isA());
+                }
             } else if (ownerKind != Kind::kBlock) {
                 ++m_report.skipped;
                 m_report.warnings.push_back("an entity (handle " + id.handle().text() +
@@ -544,6 +552,11 @@ bool Writer::writeObject(AcDbObjectId id) {
 bool Writer::writeEntity(AcDbObjectId id, bool paperSpace) {
     if (!writeObject(id)) {
         return false;
+    }
+    const AcDbObject* self = DbInternals::peek(id);
+    if (!self || std::find(m_ownerClasses.begin(), m_ownerClasses.end(), self->isA()) ==
+                     m_ownerClasses.end()) {
+        return true;
     }
     auto found = m_children.find(id);
     if (found == m_children.end()) {
