@@ -1,0 +1,226 @@
+// PSCREATE and PSMODIFY through cadhost: the command-line dialogue from
+// scripts, the stamp editor from piped (typed) input, attaching, detaching
+// and new gaps, and the stamps that PSFIND, GETID and LISTDICT report.
+#include "tests/stamp/commands/PluginRun.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+using namespace vistag_test;
+
+// The string, x and y of the last entity, printed by the script.
+constexpr const char* kShowLast = "(princ (strcat \"\\n{\" (cdr (assoc 1 (entget (entlast))))"
+                                  " \"}\"))\n(princ (cdr (assoc 10 (entget (entlast)))))\n";
+
+TEST(VistagCreate, LabelsOnlyStampTakesThePrefixAndTheRememberedHeight) {
+    HostRun run = cadhost(kLoad + "PSCREATE None Prefix REV A\n\n0,0\n\n\n" + kShowLast +
+                          "(sslength (PSFIND))\nLISTDICT\n");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Prefix label: REV A"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{REV A}"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(sslength (PSFIND))\n1"), std::string::npos) << run.out;
+    // The five named values and one registry entry naming the text.
+    for (const char* name : {"DwgName", "ModBy", "ModTime", "PlotBy", "PlotTime"})
+        EXPECT_NE(run.out.find(std::string("Dictionary Entry Name = ") + name + ", Id = "),
+                  std::string::npos)
+            << name;
+    EXPECT_EQ(count(run.out, "        PSId = "), 1) << run.out;
+}
+
+TEST(VistagCreate, DrawingStampShowsTheStoredLabelsAroundTheName) {
+    HostRun run = cadhost(kLoad + "PSCREATE Drawing\n\n0,0\n2\n0\n" + kShowLast);
+    EXPECT_NE(run.out.find("{DWG NAME: UNNAMED}"), std::string::npos) << run.out;
+}
+
+struct QuietEnd {
+    const char* name;
+    const char* answers;
+    const char* message; ///< printed after the answers, or "" for none
+};
+
+class VistagCreateEnds : public testing::TestWithParam<QuietEnd> {};
+
+TEST_P(VistagCreateEnds, NothingIsCreated) {
+    HostRun run = cadhost(kLoad + "PSCREATE\n" + GetParam().answers + "\n(PSFIND)\n");
+    EXPECT_NE(run.out.find("(PSFIND)\nnil"), std::string::npos) << run.out;
+    std::string after = between(run.out, "Command: PSCREATE", "Command: (PSFIND)");
+    if (*GetParam().message)
+        EXPECT_NE(after.find(GetParam().message), std::string::npos) << after;
+    else
+        EXPECT_EQ(after.find("Illegal"), std::string::npos) << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, VistagCreateEnds,
+    testing::Values(QuietEnd{"EnterAtTheKind", "", ""}, QuietEnd{"Exit", "X", ""},
+                    QuietEnd{"CancelInTheLoop", "Drawing\n^C", ""},
+                    QuietEnd{"EnterAtThePoint", "None\n\n", "\nIllegal selection."},
+                    QuietEnd{"CancelAtTheHeight", "None\n\n0,0\n^C", ""}),
+    [](const testing::TestParamInfo<QuietEnd>& info) { return info.param.name; });
+
+TEST(VistagCreate, CancelledMasterPickAsksForThePlacementAgain) {
+    HostRun run = cadhost(kLoad + "PSCREATE None\n\nAttach\n^C\n1,1\n\n\n(sslength (PSFIND))\n");
+    EXPECT_EQ(count(run.out, "Justify/Attach/<Start point>: "), 2) << run.out;
+    EXPECT_NE(run.out.find("(sslength (PSFIND))\n1"), std::string::npos) << run.out;
+}
+
+TEST(VistagCreate, HeightDefaultFollowsTextSizeAndPrecision) {
+    HostRun run = cadhost(kLoad + "LUPREC 2\nTEXTSIZE 0.2\nPSCREATE None\n\n0,0\n\n\n");
+    EXPECT_NE(run.out.find("Plot Stamp Text Height <0.20>: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Rotation Angle <0.00>: "), std::string::npos) << run.out;
+}
+
+TEST(VistagCreate, AlignedStampsAskNeitherHeightNorRotation) {
+    HostRun run = cadhost(kLoad + "PSCREATE None\n\nJustify\nAlign\n0,0\n10,0\n"
+                                  "(cdr (assoc 72 (entget (entlast))))\n"
+                                  "PSCREATE None\n\nJustify\nFit\n0,5\n10,5\n1\n"
+                                  "PSCREATE None\n\nJustify\nMiddle\n0,9\n\n\n"
+                                  "(cdr (assoc 73 (entget (entlast))))\n");
+    std::string align = between(run.out, "Second text line point: 10,0", "Command: (cdr");
+    EXPECT_EQ(align.find("Height"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(cdr (assoc 72 (entget (entlast))))\n3"), std::string::npos) << run.out;
+    std::string fit = between(run.out, "Second text line point: 10,5", "Command: PSCREATE");
+    EXPECT_NE(fit.find("Plot Stamp Text Height"), std::string::npos) << fit;
+    EXPECT_EQ(fit.find("Rotation Angle"), std::string::npos) << fit;
+    EXPECT_NE(run.out.find("(cdr (assoc 73 (entget (entlast))))\n2"), std::string::npos) << run.out;
+}
+
+// Two stamps in a row: the slave sits the gap past the end of the master's
+// string, on its base line, with its height; a new gap moves it at once.
+TEST(VistagAttach, SlaveFollowsTheMasterAtTheGapAndANewGapMovesIt) {
+    const std::string slaveX = "(princ (strcat \"\\n<\" (rtos (car (cdr (assoc 10 (entget "
+                               "(entlast))))) 2 4) \",\" (rtos (cadr (cdr (assoc 10 (entget "
+                               "(entlast))))) 2 4) \",\" (rtos (cdr (assoc 40 (entget "
+                               "(entlast)))) 2 4) \">\"))\n";
+    HostRun run = cadhost(kLoad +
+                          "PSCREATE Drawing\n\n5,5\n2\n0\n"
+                          "PSCREATE PlotTime\n\nAttach\nL\n1\n" +
+                          slaveX + "PSMODIFY\nL\n\nOffset\n2\n\n" + slaveX +
+                          "PSMODIFY\nL\n\nDEtach\n\n" + slaveX + "GETID L\n");
+    EXPECT_NE(run.out.find("Enter offset distance from Plot Stamp Entity <0.5>:1"),
+              std::string::npos)
+        << run.out;
+    auto place = [&](int n) {
+        std::size_t at = 0;
+        for (int i = 0; i <= n; ++i)
+            at = run.out.find("\n<", at + 1);
+        EXPECT_NE(at, std::string::npos) << run.out;
+        double x = std::atof(run.out.c_str() + at + 2);
+        std::size_t comma = run.out.find(',', at);
+        double y = std::atof(run.out.c_str() + comma + 1);
+        double h = std::atof(run.out.c_str() + run.out.find(',', comma + 1) + 1);
+        return std::array<double, 3>{x, y, h};
+    };
+    auto first = place(0);
+    auto moved = place(1);
+    auto detached = place(2);
+    EXPECT_GT(first[0], 5.0 + 1.0) << run.out;
+    EXPECT_DOUBLE_EQ(first[1], 5.0);
+    EXPECT_DOUBLE_EQ(first[2], 2.0);
+    EXPECT_NEAR(moved[0] - first[0], 1.0, 1e-4) << run.out;
+    EXPECT_DOUBLE_EQ(moved[1], 5.0);
+    // Detaching leaves the slave where it was, linked to nothing.
+    EXPECT_DOUBLE_EQ(detached[0], moved[0]);
+    EXPECT_NE(run.out.find("AttachTo = 0, MReactorId = 0"), std::string::npos) << run.out;
+}
+
+TEST(VistagAttach, AMasterWithASlaveAsksBeforeReplacingIt) {
+    HostRun run = cadhost(kLoad + "PSCREATE Drawing\n\n0,0\n1\n0\n"
+                                  "(setq m (entlast))\n"
+                                  "PSCREATE PlotBy\n\nAttach\n!m\n1\n"
+                                  "PSCREATE PlotTime\n\nAttach\n!m\nNo\n^C\n^C\n"
+                                  "PSCREATE ModBy\n\nAttach\n!m\n\n1\n"
+                                  "GETID !m\n");
+    EXPECT_EQ(
+        count(run.out, "This Plot Stamp is already attached. Replace attachment? -- No/<Yes>: "), 2)
+        << run.out;
+    // "No" asks for another master; the cancel there leaves the placement
+    // prompt, whose cancel ends the command.
+    EXPECT_NE(run.out.find("Replace attachment? -- No/<Yes>: No\nSelect a Plot Stamp entity to "
+                           "attach to: "),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(VistagModify, CommandLineChangesOnlyThePrefixAndTheTextShowsItAtOnce) {
+    HostRun run = cadhost(kLoad +
+                          "PSCREATE Drawing\n\n0,0\n1\n0\n"
+                          "PSMODIFY\nL\n\nPrefix\nNAME: \n\n" +
+                          kShowLast);
+    EXPECT_NE(run.out.find("Prefix label <DWG NAME: >: NAME: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{NAME: UNNAMED}"), std::string::npos) << run.out;
+}
+
+TEST(VistagModify, ChoosingAKindLoadsItsDefaults) {
+    HostRun run =
+        cadhost(kLoad + "PSCREATE Drawing\n\n0,0\n1\n0\nPSMODIFY\nL\nPlotTime\n\n" + kShowLast);
+    EXPECT_NE(run.out.find("{PLOT TIME: }"), std::string::npos) << run.out;
+}
+
+TEST(VistagModify, ANonStampAndACancelledMasterPickAreReported) {
+    HostRun run = cadhost(kLoad + "TEXT 0,0 1 0 plain\nPSMODIFY\nL\n"
+                                  "PSCREATE Drawing\n\n5,5\n\n\nPSMODIFY\nL\n\nAttach\n\n^C\n");
+    EXPECT_NE(run.out.find("\nYou have not chosen a Plot Stamp Text entity!"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nUnable to attach these Plot Stamp entities. (6)"), std::string::npos)
+        << run.out;
+}
+
+// The dialog flows: piped input counts as typed, so CMDDIA 1 brings up the
+// stamp editor; in a script the command line is used whatever CMDDIA says.
+TEST(VistagDialog, CreateOpensTheEditorOnTheDrawingNameDefaults) {
+    HostRun run = cadhost(kLoad +
+                              "PSCREATE\nDLG SELECT 1005 \"Plot Time\"\nDLG SET 1006 -\n"
+                              "DLG SHOW\nDLG CLICK 1\n0,0\n1.5\n0\n" +
+                              kShowLast + "QUIT\nYes\n",
+                          Input::Piped);
+    EXPECT_NE(run.out.find("1005 drop-down list \"Drawing Name\" selected 0 of 5"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("1001 edit \"DWG NAME: \""), std::string::npos) << run.out;
+    std::string shown = between(run.out, "> DLG SHOW", "> DLG CLICK 1");
+    EXPECT_NE(shown.find("1001 edit \"PLOT TIME: \""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("1011 drop-down list \"1-1-"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("1008 check box"), std::string::npos) << shown;
+    EXPECT_NE(run.out.find("Justify/<Start point>: 0,0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{PLOT TIME: }"), std::string::npos) << run.out;
+}
+
+TEST(VistagDialog, CancelCreatesNothingAndScriptsNeverSeeTheDialog) {
+    HostRun piped = cadhost(kLoad + "PSCREATE\nDLG CLICK 2\n(PSFIND)\nQUIT\n", Input::Piped);
+    EXPECT_NE(piped.out.find("(PSFIND)\nnil"), std::string::npos) << piped.out;
+    HostRun script = cadhost(kLoad + "CMDDIA 1\nPSCREATE\n\n");
+    EXPECT_EQ(script.out.find("[dialog 129"), std::string::npos) << script.out;
+    HostRun typed = cadhost(kLoad + "CMDDIA 0\nPSCREATE\n\nQUIT\n", Input::Piped);
+    EXPECT_EQ(typed.out.find("[dialog 129"), std::string::npos) << typed.out;
+    EXPECT_NE(typed.out.find("<eXit>: "), std::string::npos) << typed.out;
+}
+
+TEST(VistagDialog, AttachedInTheDialogNoPlacementIsAsked) {
+    HostRun run = cadhost(kLoad + "CMDDIA 0\nPSCREATE Drawing\n\n0,0\n2\n0\nCMDDIA 1\n"
+                                  "PSCREATE\nDLG CHECK 1009 ON\nDLG SET 1002 0.5\nDLG CLICK 1\nL\n"
+                                  "GETID L\nQUIT\nYes\n",
+                          Input::Piped);
+    std::string after = between(run.out, "[dialog 129 closed with 1", "Command: GETID");
+    EXPECT_NE(after.find("Select a Plot Stamp entity to attach to: L"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(after.find("Start point"), std::string::npos) << after;
+    EXPECT_NE(run.out.find("MReactorId = "), std::string::npos);
+    EXPECT_EQ(run.out.find("MReactorId = 0\n"), std::string::npos) << run.out;
+}
+
+TEST(VistagDialog, ModifyShowsTheMastersGapAndF1OpensTheHelp) {
+    HostRun run = cadhost(kLoad + "CMDDIA 0\nPSCREATE Drawing\n\n0,0\n2\n0\n"
+                                  "PSCREATE ModBy\n\nAttach\nL\n0.5\nCMDDIA 1\n"
+                                  "PSMODIFY\nL\nDLG KEY 1001 F1\nDLG CLICK 2\nQUIT\nYes\n",
+                          Input::Piped);
+    EXPECT_NE(run.out.find("1002 edit \"0.500\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1018 label \"User Name\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Vistag.hlp (contents)]"), std::string::npos) << run.out;
+}
+
+} // namespace
