@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -105,6 +106,7 @@ QtBackend::QtBackend() {
            "the Qt backend needs a QApplication, not a core application");
     // Closing a help viewer or the last dialog must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    m_context = std::make_unique<QObject>();
 }
 
 QtBackend::~QtBackend() {
@@ -114,6 +116,8 @@ QtBackend::~QtBackend() {
         m_views.pop_back();
         w.detachPeer();
     }
+    m_closed.clear();
+    m_context.reset();
     m_help.reset();
     while (m_waitCursors-- > 0)
         QApplication::restoreOverrideCursor();
@@ -259,7 +263,11 @@ void QtBackend::destroyWindow(Window& window) {
     }
     view->hide();
     window.detachPeer();
-    std::erase_if(m_views, [&](const auto& v) { return v.get() == view; });
+    auto it = std::find_if(m_views.begin(), m_views.end(),
+                           [&](const auto& v) { return v.get() == view; });
+    m_closed.push_back(std::move(*it));
+    m_views.erase(it);
+    QTimer::singleShot(0, m_context.get(), [this] { m_closed.clear(); });
 }
 
 int QtBackend::messageBox(Window* owner, const MessageBoxRequest& request) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QApplication;
+class QObject;
 class QWidget;
 
 namespace ui {
@@ -66,6 +67,10 @@ private:
 
     std::unique_ptr<QApplication> m_application;
     std::vector<std::unique_ptr<WindowView>> m_views; ///< open windows, in opening order
+    /// Views of windows closed from their own events (a timer of the
+    /// window that closes it), deleted once that event is over.
+    std::vector<std::unique_ptr<WindowView>> m_closed;
+    std::unique_ptr<QObject> m_context; ///< cancels pending deferred work with the backend
     std::unique_ptr<QWidget> m_help;
     int m_waitCursors = 0;
 };

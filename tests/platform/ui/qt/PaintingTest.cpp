@@ -395,4 +395,19 @@ TEST_F(QtPainting, ACustomPaintedWindowIsPaintedWhenShownAndGoesWhenDestroyed) {
     EXPECT_FALSE(splash.isOpen());
 }
 
+/// A splash window that closes itself from its own timer.
+class TimedSplash : public Splash {
+public:
+    void onTimer(int) override { destroy(); }
+};
+
+TEST_F(QtPainting, AWindowMayCloseItselfFromItsTimer) {
+    TimedSplash splash;
+    ASSERT_TRUE(splash.show(nullptr));
+    splash.setTimer(1, std::chrono::milliseconds(10), ui::TimerMode::OneShot);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isOpen(); }, 5000));
+    EXPECT_EQ(widgetOf(splash), nullptr);
+    qt_test::settle();
+}
+
 } // namespace
