@@ -42,6 +42,12 @@ bool BlockContains(const AcDbBlockReference* reference, AcDbObjectId textId) {
 }
 
 void RefreshReferencesTo(AcDbObjectId textId) {
+    RefreshReferencesTo(std::vector<AcDbObjectId>{textId});
+}
+
+void RefreshReferencesTo(const std::vector<AcDbObjectId>& textIds) {
+    if (textIds.empty())
+        return;
     AcDbDatabase* db = acdbCurDwg();
     AcDbBlockTable* rawTable = nullptr;
     Acad::ErrorStatus es =
@@ -76,7 +82,13 @@ void RefreshReferencesTo(AcDbObjectId textId) {
         }
         AcDbObjectPointer<AcDbEntity> entity(raw);
         auto* reference = AcDbBlockReference::cast(entity.object());
-        if (reference == nullptr || !BlockContains(reference, textId))
+        if (reference == nullptr)
+            continue;
+        bool holds = false;
+        for (AcDbObjectId textId : textIds)
+            if ((holds = BlockContains(reference, textId)))
+                break;
+        if (!holds)
             continue;
         if (entity->upgradeOpen() == Acad::eOk)
             entity->recordGraphicsModified(true);

@@ -4,6 +4,8 @@
 
 #include "platform/cad/db/AcDbObjectId.h"
 
+#include <vector>
+
 class AcDbBlockReference;
 
 /// Whether the reference's block definition holds the text, directly or
@@ -16,3 +18,8 @@ bool BlockContains(const AcDbBlockReference* reference, AcDbObjectId textId);
 /// Flags for redrawing every block reference of model space whose
 /// definition holds the text. References in paper space are left alone.
 void RefreshReferencesTo(AcDbObjectId textId);
+
+/// The same for several texts in one walk of model space: each reference
+/// that holds any of them is flagged once. Nothing happens for an empty
+/// list.
+void RefreshReferencesTo(const std::vector<AcDbObjectId>& textIds);

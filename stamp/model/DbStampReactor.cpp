@@ -69,20 +69,27 @@ void checkUnevenScale(const AcDbObject* object) {
 }
 
 void onDatabaseEvent(const AcDbObject* object) {
+    EngineState& state = engineState();
+    const std::time_t now = std::time(nullptr);
+    const char* className = object->isA()->name();
+    const bool isReference = std::strcmp(className, "AcDbBlockReference") == 0;
+    // Within the second of the last event only a block reference (its
+    // uneven-scale check) has anything to do; everything else would stop at
+    // the throttle after checks that change nothing. Commands that change
+    // many objects spend their notifications here.
+    if (now == state.lastEventTime && !isReference)
+        return;
     if (acdbCurDwg() == nullptr || !CheckDictionary(CreateIfMissing::No))
         return;
-    const char* className = object->isA()->name();
     if (std::strcmp(className, "AcMeCommandHistory") == 0 ||
         std::strcmp(className, "AcAmProject") == 0 ||
         std::strcmp(className, "AcDbFontTableRecord") == 0)
         return;
-    if (std::strcmp(className, "AcDbBlockReference") == 0)
+    if (isReference)
         checkUnevenScale(object);
 
     // The throttle compares the whole local time to the second, so that a
     // change an hour or a month later at the same minute and second counts.
-    EngineState& state = engineState();
-    const std::time_t now = std::time(nullptr);
     if (sameLocalSecond(now, state.lastEventTime))
         return;
     state.lastEventTime = now;

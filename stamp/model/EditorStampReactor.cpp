@@ -45,22 +45,22 @@ void restorePlot() {
     flushGraphics();
 }
 
-/// The entities of the previous selection set (what the command selected).
-std::vector<AcDbObjectId> previousSelection() {
-    std::vector<AcDbObjectId> ids;
+/// The ids that are members of the previous selection set (what the
+/// command selected).
+std::vector<AcDbObjectId> inPreviousSelection(const std::vector<AcDbObjectId>& ids) {
+    std::vector<AcDbObjectId> members;
+    if (ids.empty())
+        return members;
     ads_name set;
     if (ads_ssget("P", nullptr, nullptr, nullptr, set) != RTNORM)
-        return ids;
-    long length = 0;
-    ads_sslength(set, &length);
-    for (long i = 0; i < length; ++i) {
+        return members;
+    for (AcDbObjectId id : ids) {
         ads_name name;
-        AcDbObjectId id;
-        if (ads_ssname(set, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk)
-            ids.push_back(id);
+        if (acdbGetAdsName(name, id) == Acad::eOk && ads_ssmemb(name, set) == RTNORM)
+            members.push_back(id);
     }
     ads_ssfree(set);
-    return ids;
+    return members;
 }
 
 /// Whether the object of the id is a stamp text (it is opened for read).
@@ -296,10 +296,13 @@ void EditorStampReactor::commandEnded(const char* cmdStr) {
             UpdateDwgName();
             RewriteStamps(kDwgName, nullptr);
         }
+        // Every stamp text is registered, so the masters among the selected
+        // objects are found from the few stamps rather than by opening every
+        // selected object.
         if (is(cmdStr, {"ROTATE", "MOVE", "STRETCH", "SCALE", "MIRROR", "EXPLODE"}))
-            reflagMasters(previousSelection());
+            flagGraphics(inPreviousSelection(unattachedMasters(StampTextIds())));
         if (is(cmdStr, {"INSERT"}))
-            reflagMasters(StampTextIds());
+            flagGraphics(unattachedMasters(StampTextIds()));
         if (integerVar("DBMOD").value_or(0) != 0 && is(cmdStr, {"WBLOCK"})) {
             if (UpdateModified()) {
                 RewriteStamps(kModBy, nullptr);

@@ -114,28 +114,32 @@ void RewriteStamps(int kind, const AcDbObject* notified) {
 }
 
 void DrainRefreshList() {
-    auto& list = engineState().refreshList;
-    while (!list.empty()) {
-        AcDbObjectId id = list.back();
-        RefreshReferencesTo(id);
-        list.pop_back();
-    }
+    // One walk of model space for the whole list: a walk per text made the
+    // end of every command that rewrote many stamps cost their number times
+    // the size of model space.
+    std::vector<AcDbObjectId> texts;
+    texts.swap(engineState().refreshList);
+    std::reverse(texts.begin(), texts.end());
+    RefreshReferencesTo(texts);
 }
 
-void reflagMasters(const std::vector<AcDbObjectId>& texts) {
+std::vector<AcDbObjectId> unattachedMasters(const std::vector<AcDbObjectId>& texts) {
+    std::vector<AcDbObjectId> masters;
     for (AcDbObjectId id : texts) {
         AcDbObjectPointer<AcDbText> text(id, AcDb::kForRead);
         if (!text)
             continue;
-        AcDbObjectId attachId = FindAttachmentId(text.object());
-        if (attachId.isNull())
-            continue;
-        {
-            AcDbObjectPointer<VistagAttach> attach(attachId, AcDb::kForRead);
-            if (!attach || !attach->mReactorId().isNull() || attach->attachTo().isNull())
-                continue;
-        }
-        if (text->upgradeOpen() == Acad::eOk)
+        AcDbObjectPointer<VistagAttach> attach(FindAttachmentId(text.object()), AcDb::kForRead);
+        if (attach && attach->mReactorId().isNull() && !attach->attachTo().isNull())
+            masters.push_back(id);
+    }
+    return masters;
+}
+
+void flagGraphics(const std::vector<AcDbObjectId>& texts) {
+    for (AcDbObjectId id : texts) {
+        AcDbObjectPointer<AcDbText> text(id, AcDb::kForWrite);
+        if (text)
             text->recordGraphicsModified(true);
     }
 }

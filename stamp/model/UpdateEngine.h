@@ -63,13 +63,17 @@ void resetEngineState(std::time_t loadTime);
 /// BusyFlag is set, or for entries marked NoUpdate or during a merge clone.
 void RewriteStamps(int kind, const AcDbObject* notified);
 
-/// Redraws, last to first, the model-space block references that hold the
-/// texts of the refresh list, and empties it.
+/// Redraws the model-space block references that hold any text of the
+/// refresh list (each once, in one walk of model space), and empties it.
 void DrainRefreshList();
 
-/// Flags every stamp text of the ids that is a master not attached itself
-/// (null MReactorId, non-null AttachTo), so that its slave is placed again.
-void reflagMasters(const std::vector<AcDbObjectId>& texts);
+/// The stamp texts among the ids that are masters not attached themselves
+/// (null MReactorId, non-null AttachTo).
+std::vector<AcDbObjectId> unattachedMasters(const std::vector<AcDbObjectId>& texts);
+
+/// Flags the texts' graphics as modified, so that their slaves are placed
+/// again.
+void flagGraphics(const std::vector<AcDbObjectId>& texts);
 
 /// Asks the transaction manager (when there is one) to queue a graphics
 /// flush and to flush, so that a plot shows the new strings.
