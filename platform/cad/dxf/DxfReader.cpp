@@ -5,7 +5,9 @@
 // added under the handle the file gives it, and every handle a group refers
 // to becomes an id at once (a forward reference until its object comes), so
 // references resolve whatever the order of the file. Containers learn their
-// members at the end: the records of each table, the entities of each block.
+// members when they are complete: the records of each table at the end of
+// TABLES (entities look layers up by name), the entities of each block and
+// the attributes of each reference at the end of the file.
 //
 // What is kept: everything. The LAYER, STYLE, APPID and BLOCK_RECORD tables,
 // the blocks, the entities and the objects become the database's own; the
@@ -47,7 +49,6 @@ struct FileClass {
     std::string className;
     std::string appName;
     int proxyFlags = 0;
-    bool isEntity = false;
 };
 
 /// A header variable as the file gave it, applied after everything is read.
@@ -334,12 +335,6 @@ bool Reader::classes() {
                     return failFound(tag, "the proxy flags (an integer)");
                 }
                 cls.proxyFlags = static_cast<int>(v);
-                break;
-            case 281:
-                if (!parseInteger(tag.value, v)) {
-                    return failFound(tag, "0 or 1");
-                }
-                cls.isEntity = v != 0;
                 break;
             default:
                 break;
@@ -994,8 +989,6 @@ void Reader::applyHeader() {
 }
 
 DxfReport Reader::run() {
-    std::string_view head = m_tags.offset() == 0 ? std::string_view() : std::string_view();
-    (void)head;
     bool ok = true;
     Tag tag;
     bool sawEof = false;

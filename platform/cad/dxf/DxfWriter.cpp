@@ -46,7 +46,6 @@
 #include <map>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace cad::dxf {
 
