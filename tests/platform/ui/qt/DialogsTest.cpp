@@ -488,6 +488,28 @@ TEST_F(QtDialogs, HandlersOpenMessageBoxesAndDialogsOverTheDialog) {
     EXPECT_EQ(outer.doModal(nullptr), ui::kIdCancel);
 }
 
+TEST_F(QtDialogs, TheHostsMainWindowOwnsDialogsAndMessageBoxes) {
+    ui::Window main("cadhost", ui::WindowStyle::MainWindow, {400, 300});
+    ASSERT_TRUE(main.show(nullptr));
+    ui::setMainWindow(&main);
+    QWidget* frame = widgetOf(main);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isWindow());
+    EveryControl dialog;
+    inLoop([&] {
+        EXPECT_EQ(widgetOf(dialog)->parentWidget(), frame);
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            EXPECT_EQ(box->parentWidget(), frame);
+            box->button(QMessageBox::Ok)->click();
+        });
+        ui::alert("Stamp not loaded");
+        dialog.endDialog(ui::kIdOk);
+    });
+    EXPECT_EQ(dialog.doModal(), ui::kIdOk);
+    ui::setMainWindow(nullptr);
+    main.destroy();
+}
+
 /// A dialog that ends itself from a one-shot timer under the wait cursor.
 class Timed : public ui::Dialog {
 public:
