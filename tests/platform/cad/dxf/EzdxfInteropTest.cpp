@@ -3,6 +3,7 @@
 // we must load what it writes (entities we do not model included) and write
 // it back so that it loads cleanly again.
 #include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/dxf/Dxf.h"
 #include "tests/platform/cad/dxf/DxfTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -197,6 +198,36 @@ TEST_P(DxfEzdxfReleases, WeLoadWhatEzdxfWritesAndWriteItBackCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, DxfEzdxfReleases, testing::Values("R2000", "R2007", "R2018"));
+
+TEST(DxfEzdxf, TextsGoOutInTheDrawingsCodePage) {
+    REQUIRE_EZDXF();
+    AcDbDatabase db;
+    ASSERT_EQ(db.setDwgcodepage("ANSI_1251"), Acad::eOk);
+    {
+        AcDbLayerTable* layers = nullptr;
+        ASSERT_EQ(db.getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+        auto* layer = new AcDbLayerTableRecord();
+        layer->setName("Жук ±");
+        ASSERT_EQ(layers->add(layer), Acad::eOk);
+        layer->close();
+        layers->close();
+    }
+    TempDir dir;
+    ASSERT_TRUE(writeDxf(db, dir / "cyrillic.dxf").ok);
+    std::string bytes = testing_support::readFile(dir / "cyrillic.dxf");
+    EXPECT_NE(bytes.find("$DWGCODEPAGE\n  3\nANSI_1251\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\xC6\xF3\xEA \xB1"), std::string::npos) << "Жук ± in code page 1251";
+    std::string facts = describe(dir / "cyrillic.dxf");
+    EXPECT_TRUE(has(facts, "encoding cp1251")) << facts;
+    EXPECT_NE(lineStarting(facts, "layers ").find("Жук ±"), std::string::npos) << facts;
+    AcDbDatabase back(false);
+    ASSERT_TRUE(readDxf(dir / "cyrillic.dxf", back).ok);
+    EXPECT_STREQ(back.dwgcodepage(), "ANSI_1251");
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(back.getLayerTable(layers, AcDb::kForRead), Acad::eOk);
+    EXPECT_TRUE(layers->has("Жук ±"));
+    layers->close();
+}
 
 TEST(DxfEzdxf, OurDrawingSurvivesARoundTripThroughEzdxf) {
     REQUIRE_EZDXF();
