@@ -47,6 +47,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -200,6 +201,15 @@ bool keepBackup(const std::filesystem::path& path, std::string& error) {
     return true;
 }
 
+mode_t fileModeFor(const std::filesystem::path& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0)
+        return existing.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 void syncFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
@@ -264,6 +274,10 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
         error = "Cannot save " + path.string() + ": " + systemReason();
         return Acad::eCannotSaveFile;
     }
+    // mkstemp makes the file private; a drawing keeps the mode of the file it
+    // replaces, or gets the usual one, so colleagues on a shared folder can
+    // still read it after a save.
+    ::fchmod(fd, fileModeFor(path));
     bool written = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     std::string reason = written ? std::string() : systemReason();
     if (::close(fd) != 0 && written) {

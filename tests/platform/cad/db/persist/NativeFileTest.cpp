@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 using testing_support::readFile;
 using testing_support::TempDir;
@@ -266,6 +267,19 @@ TEST_F(NativeFile, SaveKeepsTheOldFileAsBakAndAFailedSaveChangesNothing) {
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(m_dir.path()))
         ++entries;
     EXPECT_EQ(entries, 2) << "no temporary file is left behind";
+}
+
+TEST_F(NativeFile, ASavedDrawingIsReadableByOthersAndKeepsTheModeOfTheFileItReplaces) {
+    auto db = sampleDrawing();
+    auto path = m_dir / "shared.dwg";
+    mode_t mask = ::umask(022);
+    ASSERT_EQ(db->saveAs(path.c_str()), Acad::eOk);
+    ::umask(mask);
+    auto mode = [&] { return std::filesystem::status(path).permissions(); };
+    EXPECT_EQ(mode(), std::filesystem::perms(0644));
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    ASSERT_EQ(db->save(), Acad::eOk);
+    EXPECT_EQ(mode(), std::filesystem::perms(0640));
 }
 
 TEST_F(NativeFile, SaveIntoAMissingFolderFailsWithTheSystemReason) {
