@@ -73,31 +73,29 @@ ChangeScope::~ChangeScope() {
 
 void ChangeScope::addState(const AcDbObject& obj, const FiledState& state) {
     const AcDbObjectId id = obj.objectId();
-    if (id.isNull() || has(id))
+    if (!m_index.insert(id))
         return;
-    m_index.emplace(id, m_entries.size());
     m_entries.push_back({id, state, erasedState(obj), AppendAction::kKeep});
 }
 
 void ChangeScope::addAppended(const AcDbObject& obj) {
     const AcDbObjectId id = obj.objectId();
-    if (id.isNull() || has(id))
+    if (!m_index.insert(id))
         return;
-    m_index.emplace(id, m_entries.size());
     m_entries.push_back({id, nullptr, false, AppendAction::kUnappend});
 }
 
 void ChangeScope::forget(AcDbObjectId id, const FiledState& onlyWith) {
-    auto it = m_index.find(id);
-    if (it == m_index.end())
+    const std::size_t position = m_index.find(id);
+    if (position == IdIndex::kNone)
         return;
-    Entry& e = m_entries[it->second];
+    Entry& e = m_entries[position];
     if (onlyWith != nullptr && e.state != onlyWith)
         return;
     // Left in place with a null id (rollback skips it): forgetting many
     // objects stays linear.
     e = Entry{};
-    m_index.erase(it);
+    m_index.erase(id);
 }
 
 void ChangeScope::forgetDatabase(const AcDbDatabase* db) {
@@ -276,7 +274,7 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
             break;
         }
         if (inverse != nullptr) {
-            inverse->m_index.emplace(e.id, inverse->m_entries.size());
+            inverse->m_index.insert(e.id);
             inverse->m_entries.push_back({e.id, w.now, w.erasedNow, inverseOf(e.append)});
         }
     }

@@ -6,11 +6,11 @@
 
 #include "platform/cad/db/AcDbObjectId.h"
 #include "platform/cad/db/ErrorStatus.h"
+#include "platform/cad/db/persist/IdIndex.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class AcDbDatabase;
@@ -70,7 +70,7 @@ public:
     void addState(const AcDbObject& obj, const FiledState& state);
     /// obj was just added to its database.
     void addAppended(const AcDbObject& obj);
-    bool has(AcDbObjectId id) const { return m_index.count(id) != 0; }
+    bool has(AcDbObjectId id) const { return m_index.contains(id); }
     bool empty() const { return m_index.empty(); }
     /// Drops what the scope knows of the object (it was taken out by the
     /// rollback of a scope nested in this one). With a state, only an entry
@@ -111,7 +111,7 @@ private:
     void forgetEverywhere(AcDbObjectId id, const FiledState& onlyWith) const;
 
     std::vector<Entry> m_entries;
-    std::unordered_map<AcDbObjectId, std::size_t> m_index;
+    IdIndex m_index;
 };
 
 } // namespace cad

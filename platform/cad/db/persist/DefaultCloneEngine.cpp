@@ -84,7 +84,11 @@ std::string keyOf(AcDbObjectId dictId, AcDbObjectId entry) {
 template <typename Taken>
 std::string mangled(const std::string& name, Taken taken) {
     for (int n = 0;; ++n) {
-        std::string candidate = "$" + std::to_string(n) + "$" + name;
+        // Appended piece by piece: GCC 12 misreports the chained operator+.
+        std::string candidate(1, '$');
+        candidate.append(std::to_string(n));
+        candidate.push_back('$');
+        candidate.append(name);
         if (!taken(candidate))
             return candidate;
     }
