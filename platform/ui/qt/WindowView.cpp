@@ -229,7 +229,16 @@ WindowView::WindowView(Window& window, QWidget* parent)
         flags |= Qt::WindowCloseButtonHint;
     top->setWindowFlags(flags);
     top->setWindowTitle(toQString(window.caption()));
-    top->setFixedSize(window.clientSize().width, window.clientSize().height);
+    // A pop-up without a caption has no frame from the window system; its
+    // own frame and client edge are drawn around the client area.
+    if (!m_dialog && window.isCustomPainted()) {
+        if (s.has(WindowStyle::DialogFrame) && !s.has(WindowStyle::Caption))
+            m_frame += systemMetric(SystemMetric::DialogFrameWidth);
+        if (s.has(WindowStyle::ClientEdge))
+            m_frame += systemMetric(SystemMetric::EdgeWidth);
+    }
+    top->setFixedSize(window.clientSize().width + 2 * m_frame,
+                      window.clientSize().height + 2 * m_frame);
     if (m_dialog) {
         top->setFont(toQFont(m_dialog->definition().font));
         for (Control* c : m_dialog->controls())
@@ -869,7 +878,8 @@ void WindowView::windowChanged(WindowChange change) {
         m_top->setWindowTitle(toQString(m_window.caption()));
         break;
     case WindowChange::Geometry:
-        m_top->setFixedSize(m_window.clientSize().width, m_window.clientSize().height);
+        m_top->setFixedSize(m_window.clientSize().width + 2 * m_frame,
+                            m_window.clientSize().height + 2 * m_frame);
         break;
     case WindowChange::Timers:
         syncTimers();
@@ -979,6 +989,20 @@ void WindowView::schedulePainted() {
 
 void WindowView::paintWindow(QPainter& painter) {
     QtPainter qp(painter);
+    if (m_frame > 0) {
+        WindowStyles s = m_window.styles();
+        Rect outer = Rect::fromSize(0, 0, m_top->width(), m_top->height());
+        int edge = s.has(WindowStyle::ClientEdge) ? systemMetric(SystemMetric::EdgeWidth) : 0;
+        Rect frame = outer.inflated(-(m_frame - edge), -(m_frame - edge));
+        if (m_frame > edge) {
+            qp.fillRect(outer, systemColor(SystemColor::ButtonFace));
+            qp.drawEdge(outer, EdgeStyle::Raised, kAllEdges);
+        }
+        if (edge > 0)
+            qp.drawEdge(frame, EdgeStyle::Sunken, kAllEdges);
+        painter.translate(m_frame, m_frame);
+        painter.setClipRect(QRect(0, 0, m_window.clientSize().width, m_window.clientSize().height));
+    }
     m_window.paint(qp);
 }
 

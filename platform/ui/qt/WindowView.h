@@ -125,6 +125,7 @@ private:
     };
     std::map<int, TimerView> m_timers;
     QEventLoop* m_loop = nullptr;
+    int m_frame = 0; ///< pixels of frame drawn round a custom-painted client area
     int m_syncing = 0;
     bool m_paintQueued = false;
     bool m_closing = false;

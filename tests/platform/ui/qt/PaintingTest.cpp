@@ -395,6 +395,23 @@ TEST_F(QtPainting, ACustomPaintedWindowIsPaintedWhenShownAndGoesWhenDestroyed) {
     EXPECT_FALSE(splash.isOpen());
 }
 
+TEST_F(QtPainting, APopupsFrameAndClientEdgeAreDrawnRoundItsClientArea) {
+    ui::Window framed("Framed",
+                      ui::WindowStyles{ui::WindowStyle::Popup} | ui::WindowStyle::DialogFrame |
+                          ui::WindowStyle::ClientEdge,
+                      {50, 30});
+    ASSERT_TRUE(framed.show(nullptr));
+    QWidget* w = widgetOf(framed);
+    int frame = ui::systemMetric(ui::SystemMetric::DialogFrameWidth) +
+                ui::systemMetric(ui::SystemMetric::EdgeWidth);
+    EXPECT_EQ(w->size(), QSize(50 + 2 * frame, 30 + 2 * frame));
+    QImage picture = savePicture(w, "ui_qt_framed_popup");
+    // The client edge is sunken: dark just outside the client's top-left.
+    EXPECT_EQ(at(picture, frame - 1, frame - 1), ui::Color::rgb(0, 0, 0));
+    EXPECT_EQ(at(picture, frame - 2, frame - 2), ui::systemColor(ui::SystemColor::ButtonShadow));
+    framed.destroy();
+}
+
 /// A splash window that closes itself from its own timer.
 class TimedSplash : public Splash {
 public:
