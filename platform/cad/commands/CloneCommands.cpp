@@ -632,7 +632,7 @@ void xrefCommand() {
     if (names.empty()) {
         if (option != "?")
             return;
-        names = "*";
+        names.assign(1, '*');
     }
     for (const Xref& xref : xrefsNamed(names)) {
         if (option == "?")

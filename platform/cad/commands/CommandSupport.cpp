@@ -80,7 +80,9 @@ bool fileFromDialog(std::string_view title, const std::filesystem::path& default
     request.title = std::string(title);
     request.defaultExtension = std::string(extension.substr(extension.starts_with('.') ? 1 : 0));
     request.initialFile = defaultName.string();
-    request.filters.push_back({std::string(title), "*" + std::string(extension)});
+    std::string pattern(1, '*');
+    pattern += extension;
+    request.filters.push_back({std::string(title), pattern});
     if (use == FileUse::Read)
         request.flags = ui::FileDialogFlag::FileMustExist;
     ui::FileDialogResult chosen = ui::openFileDialog(ui::mainWindow(), request);

@@ -132,7 +132,7 @@ void idCommand() {
     AcGePoint3d p;
     if (prompts().getPoint(nullptr, "\nPoint: ", p) != RTNORM)
         return;
-    editor().write("\n" + pointText(p));
+    editor().printf("\n%s", pointText(p).c_str());
 }
 
 void ucsCommand() {

@@ -59,7 +59,7 @@ void undoGroups(UndoManager& undo, int count) {
             reportUndoFailure(es);
             return;
         }
-        editor().write("\n" + (name.empty() ? std::string("GROUP") : name));
+        editor().printf("\n%s", name.empty() ? "GROUP" : name.c_str());
     }
 }
 

@@ -1,0 +1,93 @@
+// Figures of the built-in commands run as a script runs them: LINE commands
+// per second, and MOVE, COPY and U over selections of many entities (time
+// per entity, the undo filing included).
+#include "platform/cad/commands/BuiltinCommands.h"
+#include "platform/cad/ed/Editor.h"
+#include "platform/cad/ed/HostCommands.h"
+#include "platform/cad/ed/InputSource.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+class Host {
+public:
+    Host() {
+        editor.setOutput([](std::string_view) {});
+        cad::ed::registerHostCommands();
+        cad::commands::registerBuiltinCommands();
+    }
+    void run(std::string script) {
+        editor.input().appendSource(std::make_unique<cad::ed::TextSource>(
+            std::move(script), cad::ed::SourceKind::Script, cad::ed::Echo::None));
+        editor.run();
+    }
+    cad::ed::Editor editor;
+};
+
+std::string lines(int count) {
+    std::string script;
+    for (int i = 0; i < count; ++i)
+        script += "LINE " + std::to_string(i) + ",0 " + std::to_string(i) + ",10\n\n";
+    return script;
+}
+
+void BM_LineCommands(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::string script = lines(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Host host;
+        state.ResumeTiming();
+        host.run(script);
+    }
+    state.counters["commands/s"] = benchmark::Counter(
+        static_cast<double>(count) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LineCommands)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Microseconds per entity of what `timed` runs over a drawing of n lines;
+// `before` and `after` prepare and restore the drawing after each run, untimed.
+void perEntity(benchmark::State& state, const std::string& timed, const std::string& before,
+               const std::string& after) {
+    const int count = static_cast<int>(state.range(0));
+    Host host;
+    host.run(lines(count));
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!before.empty())
+            host.run(before);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        host.run(timed);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        if (!after.empty())
+            host.run(after);
+        state.ResumeTiming();
+    }
+    state.counters["us/entity"] = seconds * 1e6 / (static_cast<double>(count) * state.iterations());
+}
+
+void BM_MoveAll(benchmark::State& state) {
+    perEntity(state, "MOVE ALL\n\n0,0 1,1\n", "", "U\n");
+}
+BENCHMARK(BM_MoveAll)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_CopyAll(benchmark::State& state) {
+    perEntity(state, "COPY ALL\n\n0,0 0,20\n", "", "U\n");
+}
+BENCHMARK(BM_CopyAll)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_UndoMoveAll(benchmark::State& state) {
+    perEntity(state, "U\n", "MOVE ALL\n\n0,0 1,1\n", "");
+}
+BENCHMARK(BM_UndoMoveAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
