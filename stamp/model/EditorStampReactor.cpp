@@ -155,14 +155,21 @@ AcDbObjectId cloneOf(const AcDbIdMapping& idMap, AcDbObjectId id) {
     return {};
 }
 
+/// Whether a clone keeps its source's key in a dictionary that did not come
+/// from the source.
+enum class AnonymousKey { Keep, Renew };
+
 /// Makes the clone an entry of the dictionary under the key unless it is
-/// one already, and closes it.
-void adoptClone(AcDbDictionary& owner, const char* key, AcDbObject* clone) {
+/// one already, and closes it. With Renew an anonymous key of the source
+/// gets a new anonymous key: each dictionary counts its own, so the source's
+/// "*A1" would replace (and erase) the target's own "*A1" entry.
+void adoptClone(AcDbDictionary& owner, const char* key, AcDbObject* clone,
+                AnonymousKey anonymous = AnonymousKey::Keep) {
     if (clone == nullptr)
         return;
     if (!owner.has(clone->objectId())) {
         AcDbObjectId id;
-        owner.setAt(key, clone, id);
+        owner.setAt(anonymous == AnonymousKey::Renew && key[0] == '*' ? "*" : key, clone, id);
     }
     if (!clone->objectId().isNull())
         clone->close();
@@ -199,7 +206,7 @@ void insertClone(AcDbIdMapping& idMap, AcDbDatabase* target, const AcDbDictionar
             continue;
         AcDbObject* clone = nullptr;
         entry->deepClone(into.object(), clone, idMap, true);
-        adoptClone(*into.object(), key.c_str(), clone);
+        adoptClone(*into.object(), key.c_str(), clone, AnonymousKey::Renew);
     }
 }
 

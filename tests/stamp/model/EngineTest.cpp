@@ -286,6 +286,40 @@ TEST_F(Engine, InsertingADrawingWithStampsBringsItsDictionary) {
     EXPECT_EQ(vistag::StampTextIds().size(), 1u);
 }
 
+TEST_F(Engine, InsertingIntoADrawingWithStampsKeepsItsNamedValues) {
+    TempDir dir("stamp-insert2");
+    stamp(vistag::kPlotBy, "PLOT BY: ");
+    {
+        vistag::BusyScope busy;
+        vistag::SetVistagDictVal("PlotBy", std::string("source plotter"));
+    }
+    command("SAVEAS " + (dir / "source.dwg").string() + "\nNEW\n");
+    const AcDbObjectId own = stamp(vistag::kPlotBy, "MINE: ");
+    {
+        vistag::BusyScope busy;
+        vistag::SetVistagDictVal("PlotBy", std::string("target plotter"));
+    }
+    command("INSERT " + (dir / "source").string() + "\n5,5\n\n\n\n");
+    EXPECT_EQ(namedText("PlotBy"), "target plotter");
+    const std::vector<AcDbObjectId> stamps = vistag::StampTextIds();
+    ASSERT_EQ(stamps.size(), 2u) << output;
+    EXPECT_EQ(stamps[0], own);
+    AcDbObjectPointer<AcDbText> inserted(stamps[1], AcDb::kForRead);
+    ASSERT_TRUE(inserted) << "the new entry names the inserted block's text";
+    AcDbObjectPointer<AcDbBlockTableRecord> owner(inserted->ownerId(), AcDb::kForRead);
+    ASSERT_TRUE(owner);
+    const char* name = nullptr;
+    owner->getName(name);
+    EXPECT_STRCASEEQ(name, "source");
+}
+
+TEST_F(Engine, MovingAModifiedByStampRewritesItDuringItsOwnNotification) {
+    const AcDbObjectId by = stamp(vistag::kModBy, "MOD. BY: ");
+    command("MOVE W -1,-1 20,2\n\n0,0 0,3\n");
+    EXPECT_NEAR(positionOf(by).y, 3, 1e-9);
+    EXPECT_EQ(textOf(by), "MOD. BY: " + win::logonUserName());
+}
+
 TEST_F(Engine, WblockOfAStampCarriesItsRegistryAndNamedValues) {
     TempDir dir("stamp-wblock");
     stamp(vistag::kPlotBy, "PLOT BY: ");
