@@ -201,6 +201,15 @@ TEST_F(HostUtilities, RefreshFlagsTopLevelReferencesOfModelSpaceOnly) {
     }
     RefreshReferencesTo(t);
     EXPECT_EQ(watcher.changed, std::vector<AcDbObjectId>{model});
+    // Several texts in one walk: a reference holding two of them is
+    // flagged once.
+    watcher.changed.clear();
+    const AcDbObjectId second = add(text("also"), middle);
+    RefreshReferencesTo(std::vector<AcDbObjectId>{t, second, unrelated});
+    EXPECT_EQ(watcher.changed, std::vector<AcDbObjectId>{model});
+    watcher.changed.clear();
+    RefreshReferencesTo(std::vector<AcDbObjectId>{});
+    EXPECT_TRUE(watcher.changed.empty());
     for (AcDbObjectId id : {model, paper, unrelated}) {
         AcDbObjectPointer<AcDbEntity> e(id, AcDb::kForRead);
         e->removeReactor(&watcher);

@@ -97,6 +97,18 @@ TEST_F(Settings, WrittenForms) {
     EXPECT_EQ(userType, 2);
 }
 
+TEST_F(Settings, NoFolderToCreateItInIsAnAlert) {
+    testing_support::TempDir dir("stamp-nofolder");
+    testing_support::writeFile(dir / "plain-file", "");
+    // A folder below a plain file cannot be made.
+    setenv("CADHOST_HOME", (dir / "plain-file" / "home").c_str(), 1);
+    EXPECT_FALSE(vistag::OpenSettings());
+    EXPECT_TRUE(vistag::settingsPath().empty());
+    std::string value = "kept";
+    EXPECT_FALSE(vistag::ReadSetting("DwgName", "Prefix", value));
+    EXPECT_EQ(value, "kept");
+}
+
 TEST_F(Settings, WithoutASettledPathNothingIsReadOrWritten) {
     std::string value = "kept";
     EXPECT_FALSE(vistag::ReadSetting("DwgName", "Prefix", value));
