@@ -1,9 +1,7 @@
 // Fuzz target for the DXF reader: any bytes must give a drawing or a refusal
 // with a line number, never a crash, a hang or a leak.
-#if QELT_FUZZ_DRAWING
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/dxf/Dxf.h"
-#endif
 #include "platform/cad/dxf/CodePage.h"
 #include "platform/cad/dxf/GroupCode.h"
 #include "platform/cad/dxf/TagReader.h"
@@ -50,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reader.failed() && reader.error().line == 0) {
         std::abort(); // every refusal of the tag layer names its line
     }
-#if QELT_FUZZ_DRAWING
     // The whole reader, and the writer on whatever it accepted.
     AcDbDatabase db(false);
     cad::dxf::DxfReport report = cad::dxf::readDxfText(text, db);
@@ -60,6 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (report.message.empty()) {
         std::abort(); // a refusal always says why
     }
-#endif
     return 0;
 }
