@@ -2,12 +2,14 @@
 // back (handles, owners, reactors, xdata, dictionaries, custom objects), the
 // file has the layout other readers need, unknown groups and classes are
 // survived, and malformed files are refused with the line at fault.
+#include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbDictionary.h"
 #include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/AcDbOpenObject.h"
 #include "platform/cad/db/AcDbProxyObject.h"
 #include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/entities/entities.h"
 #include "platform/cad/dxf/Dxf.h"
 #include "tests/platform/cad/dxf/DxfTestSupport.h"
 #include "tests/platform/cad/dxf/TestNote.h"
@@ -70,6 +72,26 @@ TEST(DxfDrawing, RoundTripGivesTheSameDatabase) {
     EXPECT_EQ(dxf_test::compareDrawings(original, back), "");
     EXPECT_EQ(dxf_test::compareDrawings(back, original), "");
     EXPECT_GE(back.handseed().value(), original.handseed().value());
+
+    // The reference owns its attribute again (not only by the owner id).
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(acdbOpenObject(model, back.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    std::size_t references = 0;
+    for (AcDbObjectId id : model->entityIds()) {
+        AcDbBlockReference* ref = nullptr;
+        if (acdbOpenObject(ref, id, AcDb::kForRead) == Acad::eOk) {
+            ++references;
+            ASSERT_EQ(ref->attributeIds().size(), 1u);
+            AcDbAttribute* attribute = nullptr;
+            ASSERT_EQ(acdbOpenObject(attribute, ref->attributeIds()[0], AcDb::kForRead), Acad::eOk);
+            EXPECT_STREQ(attribute->textStringConst(), "P-100 Ø");
+            EXPECT_EQ(attribute->ownerId(), id);
+            attribute->close();
+            ref->close();
+        }
+    }
+    model->close();
+    EXPECT_EQ(references, 1u);
 
     // And once more: what we read writes and reads back the same again.
     std::string again;
