@@ -384,7 +384,7 @@ bool Editor::runCommand(std::string_view name) {
             write("\n** That command may not be invoked transparently **");
             return false;
         }
-        runRegistered(*command, name);
+        runRegistered(*command);
         return true;
     }
     std::string bare(name);
@@ -407,7 +407,7 @@ bool Editor::runCommand(std::string_view name) {
     return false;
 }
 
-void Editor::runRegistered(const Command& command, std::string_view) {
+void Editor::runRegistered(const Command& command) {
     // The handler stays alive while it runs, even if its group goes.
     std::shared_ptr<const Command> keep = commands().lookup(command.group, command.globalName);
     CommandHandler handler = command.handler;
@@ -475,7 +475,7 @@ void Editor::runSysVarCommand(const std::string& name) {
         return;
     }
     m_typedVariable = name;
-    runRegistered(*setvar, "SETVAR");
+    runRegistered(*setvar);
     m_typedVariable.clear();
 }
 

@@ -191,7 +191,7 @@ private:
     class CloneForwarder;
 
     void defineSysVars();
-    void runRegistered(const Command& command, std::string_view typedName);
+    void runRegistered(const Command& command);
     void runLispCommand(std::string_view name);
     void runSysVarCommand(const std::string& name);
     void attachDatabase();

@@ -253,9 +253,8 @@ int Prompts::run(Request& request) {
         second = inner.point;
         return rc;
     };
-    auto angleOfPoints = [&](const AcGePoint3d& a, const AcGePoint3d& b) {
-        AcGeVector3d wa = m_editor.ucs().toWorld(AcGeVector3d(b.x - a.x, b.y - a.y, 0));
-        (void)wa;
+    // Points are in the UCS, and so is the angle between them.
+    auto angleOfPoints = [](const AcGePoint3d& a, const AcGePoint3d& b) {
         return std::atan2(b.y - a.y, b.x - a.x);
     };
 

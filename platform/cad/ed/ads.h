@@ -128,9 +128,9 @@ ads_real ads_angle(const ads_point pt1, const ads_point pt2);
 void ads_polar(const ads_point pt, ads_real angle, ads_real dist, ads_point result);
 /// 3D distance.
 ads_real ads_distance(const ads_point pt1, const ads_point pt2);
-/// RTNORM with the value (RTSHORT, RTLONG, RTREAL, RTSTR (release with
-/// acutDelString or ads_relrb-free: the host allocates it), RTPOINT,
-/// RT3DPOINT); RTERROR for an unknown name.
+/// RTNORM with the value (RTSHORT, RTLONG, RTREAL, RTSTR, RTPOINT,
+/// RT3DPOINT); RTERROR for an unknown name. An RTSTR string is the
+/// caller's: release it with acutDelString.
 int ads_getvar(const char* sym, resbuf* result);
 /// RTERROR for an unknown or read-only name or a bad value (nothing changed).
 int ads_setvar(const char* sym, const resbuf* val);
