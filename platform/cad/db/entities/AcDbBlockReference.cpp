@@ -220,6 +220,12 @@ Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& xform) {
 Acad::ErrorStatus AcDbBlockReference::subErase(Adesk::Boolean erasing) {
     if (Acad::ErrorStatus es = AcDbEntity::subErase(erasing); es != Acad::eOk)
         return es;
+    // The erase that undo or redo takes back recorded each attribute's erase
+    // too, and the restore holds those attributes open while it puts them
+    // back itself: following them here would fail on them and leave the
+    // reference erased.
+    if (isUndoing())
+        return Acad::eOk;
     return forEachAttribute(m_attributes, true,
                             [&](AcDbAttribute& attribute) { return attribute.erase(erasing); });
 }
