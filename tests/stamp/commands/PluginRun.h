@@ -7,6 +7,8 @@
 
 #include "platform/win/UserFolders.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -41,6 +43,10 @@ inline HostRun cadhost(const std::string& input, Input kind = Input::Script,
     HostRun run;
     run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     run.out = testing_support::readFile(dir / "out");
+    // Standard error follows the command line, so a sanitizer's report
+    // fails the test that caused it.
+    EXPECT_EQ(run.out.find("Sanitizer"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("runtime error:"), std::string::npos) << run.out;
     return run;
 }
 
