@@ -20,6 +20,14 @@ TEST(VistagEntry, LoadPrintsTheBannerOnceAndUnloadRemovesEveryCommand) {
                              "\"PSMODIFY\", \"PSPREFS\"\n"),
               1)
         << run.out;
+    // The splash shows while the plug-in starts and closes at its first
+    // drawing.
+    std::size_t opened = run.out.find("[window \"QELT Splash\" opened");
+    std::size_t banner = run.out.find("QELT Plot Stamp 1.07 Loaded!");
+    std::size_t closed = run.out.find("[window \"QELT Splash\" closed]");
+    ASSERT_NE(closed, std::string::npos) << run.out;
+    EXPECT_LT(opened, banner);
+    EXPECT_LT(banner, closed);
     for (const char* name : {"PSCREATE", "LISTDICT", "PSPREFS"})
         EXPECT_NE(run.out.find(std::string("Unknown command \"") + name + "\""), std::string::npos)
             << name << "\n"
