@@ -73,6 +73,18 @@ void angleCommand() {
     ads_printf("\n=> %s %.6f", rcName(rc), a);
 }
 
+// getangle answers from ANGBASE, getorient from east; getcorner is a point
+// request from a base.
+void orientCommand() {
+    ads_real a = -1, o = -1;
+    int rc1 = ads_getangle(nullptr, "\nAngle: ", &a);
+    int rc2 = ads_getorient(nullptr, "\nOrientation: ", &o);
+    ads_point base = {1, 1, 0}, corner;
+    int rc3 = ads_getcorner(base, "\nOther corner: ", corner);
+    ads_printf("\n=> %s %.6f %s %.6f %s %g,%g", rcName(rc1), a, rcName(rc2), o, rcName(rc3),
+               corner[0], corner[1]);
+}
+
 void numbersCommand() {
     ads_initget(RSG_NONULL | RSG_NOZERO | RSG_NONEG, nullptr);
     ads_real r = 0;
@@ -99,6 +111,7 @@ protected:
         add("TESTDIST", distCommand);
         add("TESTANG", angleCommand);
         add("TESTNUM", numbersCommand);
+        add("TESTORI", orientCommand);
         add("TESTSTR", stringCommand);
     }
     EditorHarness host;
@@ -170,6 +183,16 @@ TEST_F(Prompts, AnglesInTheDrawingsUnits) {
     ASSERT_NE(out.find(expected, second + 1), std::string::npos) << out;
     // Clockwise angles: 90 typed is 270 counterclockwise.
     std::snprintf(expected, sizeof expected, "=> RTNORM %.6f", 3 * half);
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+}
+
+TEST_F(Prompts, OrientationCornerAndAngleBase) {
+    // ANGBASE a quarter turn: "0" typed is north for getorient, and 0 for
+    // getangle, which measures from ANGBASE.
+    std::string out = host.run("(setvar \"ANGBASE\" (/ pi 2))\nTESTORI 0 0 @2,3\n");
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "=> RTNORM %.6f RTNORM %.6f RTNORM 3,4", 0.0,
+                  std::numbers::pi / 2);
     EXPECT_NE(out.find(expected), std::string::npos) << out;
 }
 
