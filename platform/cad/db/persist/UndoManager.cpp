@@ -5,8 +5,10 @@
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbObject.h"
 #include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/HeaderVariables.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cad {
 
@@ -22,31 +24,79 @@ const bool kFactoryInstalled = (setUndoRecorderFactory(&makeUndoManager), true);
 
 UndoManager::UndoManager(AcDbDatabase& db) : m_db(db) {
     (void)kFactoryInstalled;
+    m_db.addReactor(&m_watch);
 }
 
 UndoManager::~UndoManager() {
     for (ChangeScope* scope : ChangeScope::activeScopes())
         scope->forgetDatabase(&m_db);
+    if (m_watch.attached)
+        m_db.removeReactor(&m_watch);
+}
+
+void UndoManager::HeaderWatch::headerSysVarWillChange(const AcDbDatabase*, const char* name) {
+    m_owner.headerWillChange(name);
+}
+
+void UndoManager::HeaderWatch::goodbye(const AcDbDatabase*) {
+    // The database removes its reactors itself from now on.
+    attached = false;
+}
+
+// Header variables are recorded inside groups only: outside a command they
+// are set by whoever builds the drawing (a file reader sets them after the
+// objects), which is no change to undo.
+void UndoManager::headerWillChange(const char* name) {
+    if (name == nullptr || m_depth == 0 || isUndoing() || !m_db.undoRecording() || beingRead() ||
+        std::strcmp(name, "HANDSEED") == 0)
+        return;
+    Group& group = currentGroup();
+    for (const HeaderValue& h : group.header) {
+        if (h.name == name)
+            return;
+    }
+    resbuf* value = getHeaderVariable(m_db, name);
+    if (value != nullptr)
+        group.header.push_back({name, std::unique_ptr<resbuf, ReleaseRb>(value)});
 }
 
 UndoManager* UndoManager::of(const AcDbDatabase* db) {
     return db != nullptr ? dynamic_cast<UndoManager*>(db->undoRecorder()) : nullptr;
 }
 
-ChangeScope& UndoManager::current() {
+UndoManager::Group& UndoManager::currentGroup() {
     if (!m_hasCurrent) {
         m_current = Group{};
         m_hasCurrent = true;
     }
     // Any new change makes what was undone unreachable.
     m_redo.clear();
-    return m_current.scope;
+    return m_current;
+}
+
+ChangeScope& UndoManager::current() {
+    return currentGroup().scope;
+}
+
+Acad::ErrorStatus UndoManager::rollbackGroup(Group& group, Group& inverse) {
+    Acad::ErrorStatus es = group.scope.rollback(RestoreMode::kNotify, &inverse.scope);
+    if (es != Acad::eOk)
+        return es;
+    Restoring restoring(this);
+    for (auto it = group.header.rbegin(); it != group.header.rend(); ++it) {
+        resbuf* now = getHeaderVariable(m_db, it->name.c_str());
+        if (now == nullptr)
+            continue;
+        inverse.header.push_back({it->name, std::unique_ptr<resbuf, ReleaseRb>(now)});
+        setHeaderVariable(m_db, it->name.c_str(), *it->value);
+    }
+    return Acad::eOk;
 }
 
 void UndoManager::commitCurrent() {
     if (!m_hasCurrent)
         return;
-    if (!m_current.scope.empty())
+    if (!m_current.empty())
         m_undo.push_back(std::move(m_current));
     m_current = Group{};
     m_hasCurrent = false;
@@ -82,7 +132,7 @@ void UndoManager::beginGroup(const char* name) {
     if (m_depth++ > 0)
         return;
     commitCurrent();
-    m_current = Group{name != nullptr ? name : "", {}};
+    m_current = Group{name != nullptr ? name : "", {}, {}};
     m_hasCurrent = true;
 }
 
@@ -108,8 +158,10 @@ void UndoManager::clear() {
     m_undo.clear();
     m_redo.clear();
     m_marks.clear();
-    if (m_hasCurrent)
+    if (m_hasCurrent) {
         m_current.scope = ChangeScope();
+        m_current.header.clear();
+    }
 }
 
 void UndoManager::forgetObject(AcDbObjectId id, const ChangeScope* except,
@@ -123,7 +175,7 @@ void UndoManager::forgetObject(AcDbObjectId id, const ChangeScope* except,
 }
 
 Acad::ErrorStatus UndoManager::undoGroups(int count, RedoStep& step) {
-    if (m_restoring > 0 || (m_depth > 0 && m_hasCurrent && !m_current.scope.empty()))
+    if (m_restoring > 0 || (m_depth > 0 && m_hasCurrent && !m_current.empty()))
         return Acad::eUndoOperationNotAllowed;
     if (m_depth == 0)
         commitCurrent();
@@ -132,8 +184,8 @@ Acad::ErrorStatus UndoManager::undoGroups(int count, RedoStep& step) {
     for (int i = 0; i < count && !m_undo.empty(); ++i) {
         Group top = std::move(m_undo.back());
         m_undo.pop_back();
-        Group redoGroup{top.name, {}};
-        Acad::ErrorStatus es = top.scope.rollback(RestoreMode::kNotify, &redoGroup.scope);
+        Group redoGroup{top.name, {}, {}};
+        Acad::ErrorStatus es = rollbackGroup(top, redoGroup);
         if (es != Acad::eOk) {
             m_undo.push_back(std::move(top));
             return es;
@@ -172,7 +224,7 @@ Acad::ErrorStatus UndoManager::undoBack(int& undone) {
 }
 
 Acad::ErrorStatus UndoManager::redo() {
-    if (m_restoring > 0 || (m_depth > 0 && m_hasCurrent && !m_current.scope.empty()))
+    if (m_restoring > 0 || (m_depth > 0 && m_hasCurrent && !m_current.empty()))
         return Acad::eUndoOperationNotAllowed;
     if (m_redo.empty())
         return Acad::eNothingToUndo;
@@ -183,8 +235,8 @@ Acad::ErrorStatus UndoManager::redo() {
     while (!step.empty()) {
         Group g = std::move(step.back());
         step.pop_back();
-        Group again{g.name, {}};
-        Acad::ErrorStatus es = g.scope.rollback(RestoreMode::kNotify, &again.scope);
+        Group again{g.name, {}, {}};
+        Acad::ErrorStatus es = rollbackGroup(g, again);
         if (es != Acad::eOk) {
             step.push_back(std::move(g));
             m_redo.push_back(std::move(step));

@@ -18,11 +18,17 @@
 //          to its reactors, then its close sends the write notifications in
 //          the core's order (modified, modifiedGraphics, erased(obj, false)
 //          for an unerase, objectModified, objectErased(db, obj, false)).
+//   4. Header variables the group changed get the values they had before
+//      its first change of each (headerSysVarWillChange / Changed go out).
+//      Header variables are recorded inside groups (commands) only.
 #pragma once
 
+#include "platform/cad/db/AcDbReactors.h"
 #include "platform/cad/db/UndoRecorder.h"
 #include "platform/cad/db/persist/ChangeScope.h"
+#include "platform/cad/rx/adsdef.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,9 +111,30 @@ public:
     };
 
 private:
+    struct ReleaseRb {
+        void operator()(resbuf* rb) const { acutRelRb(rb); }
+    };
+    /// A header variable's value before the group first changed it.
+    struct HeaderValue {
+        std::string name;
+        std::unique_ptr<resbuf, ReleaseRb> value;
+    };
     struct Group {
         std::string name;
         ChangeScope scope;
+        std::vector<HeaderValue> header;
+        bool empty() const { return scope.empty() && header.empty(); }
+    };
+    /// Hears header variable changes of the database.
+    class HeaderWatch : public AcDbDatabaseReactor {
+    public:
+        explicit HeaderWatch(UndoManager& owner) : m_owner(owner) {}
+        void headerSysVarWillChange(const AcDbDatabase* dwg, const char* name) override;
+        void goodbye(const AcDbDatabase* dwg) override;
+        bool attached = true;
+
+    private:
+        UndoManager& m_owner;
     };
     /// One undo or undoBack: the groups it undid, first undone first, each
     /// holding the scope that redoes it.
@@ -118,10 +145,16 @@ private:
     bool beingRead() const;
     /// The group changes go to now (the open group, or the loose one).
     ChangeScope& current();
+    Group& currentGroup();
+    void headerWillChange(const char* name);
+    /// Undoes a group: objects, then header variables. inverse receives what
+    /// redoes it.
+    Acad::ErrorStatus rollbackGroup(Group& group, Group& inverse);
     void commitCurrent();
     Acad::ErrorStatus undoGroups(int count, RedoStep& step);
 
     AcDbDatabase& m_db;
+    HeaderWatch m_watch{*this};
     std::vector<Group> m_undo;
     std::vector<RedoStep> m_redo;
     Group m_current;

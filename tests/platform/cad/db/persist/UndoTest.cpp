@@ -379,3 +379,50 @@ TEST_F(UndoTest, AReactorCannotUndoOrRedoFromInsideAnUndo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UndoTest, HeaderVariablesComeBackWithTheirGroup) {
+    AcDbObjectId zero = db.clayer();
+    undo->beginGroup("SETUP");
+    ASSERT_EQ(db.setDimscale(4.0), Acad::eOk);
+    ASSERT_EQ(db.setDimscale(5.0), Acad::eOk);
+    ASSERT_EQ(db.setTextsize(1.5), Acad::eOk);
+    undo->endGroup();
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    EXPECT_DOUBLE_EQ(db.dimscale(), 1.0);
+    EXPECT_DOUBLE_EQ(db.textsize(), 0.2);
+    ASSERT_EQ(undo->redo(), Acad::eOk);
+    EXPECT_DOUBLE_EQ(db.dimscale(), 5.0);
+    EXPECT_DOUBLE_EQ(db.textsize(), 1.5);
+    EXPECT_EQ(db.clayer(), zero);
+
+    // A group that only changed a variable is a group of its own.
+    undo->beginGroup("SETVAR");
+    ASSERT_EQ(db.setLuprec(2), Acad::eOk);
+    undo->endGroup();
+    EXPECT_EQ(undo->numUndoGroups(), 2);
+    ASSERT_EQ(undo->undo(), Acad::eOk);
+    EXPECT_EQ(db.luprec(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UndoAfterReadTest, HeaderVariablesReadFromAFileStay) {
+    testing_support::TempDir dir("persist-undo-header");
+    const std::string path = (dir / "drawing.dwg").string();
+    {
+        AcDbDatabase db;
+        ASSERT_EQ(db.setDimscale(3.0), Acad::eOk);
+        ASSERT_EQ(db.saveAs(path.c_str()), Acad::eOk) << db.lastFileError();
+    }
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(path.c_str()), Acad::eOk) << db.lastFileError();
+    UndoManager* undo = UndoManager::of(&db);
+    EXPECT_EQ(undo->undo(), Acad::eNothingToUndo);
+    EXPECT_DOUBLE_EQ(db.dimscale(), 3.0);
+}
+
+} // namespace
