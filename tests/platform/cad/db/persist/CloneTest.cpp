@@ -709,3 +709,35 @@ TEST_F(InsertTest, AWblockTakesOfANamedDictionaryOnlyTheEntriesAPluginClones) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InsertTest, AFailedInsertLeavesNoBlockAndTheNameFree) {
+    attachNote(first, 5, AcDbObjectId());
+    const std::vector<AcDbObjectId> recordsBefore = [&] {
+        AcDbBlockTable* table = nullptr;
+        target.getBlockTable(table, AcDb::kForRead);
+        std::vector<AcDbObjectId> ids = table->recordIds();
+        table->close();
+        return ids;
+    }();
+    StageLog stages;
+    PersistNote::failNextRead(AcDb::kWblockCloneFiler);
+    AcDbObjectId blockId;
+    EXPECT_EQ(target.insert(blockId, "PART", &source), Acad::eFilerError);
+    PersistNote::clearFault();
+    EXPECT_TRUE(blockId.isNull());
+    EXPECT_EQ(stages.stages,
+              (std::vector<std::string>{"beginInsert PART", "begin", "abort", "abortInsert"}));
+    EXPECT_TRUE(findBlock(&target, "PART").isNull());
+    EXPECT_TRUE(findLayer(&target, "WALLS").isNull());
+    AcDbBlockTable* table = nullptr;
+    ASSERT_EQ(target.getBlockTable(table, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(table->recordIds(), recordsBefore);
+    table->close();
+
+    ASSERT_EQ(target.insert(blockId, "PART", &source), Acad::eOk);
+    EXPECT_EQ(liveEntities(blockId).size(), 2u);
+}
+
+} // namespace
