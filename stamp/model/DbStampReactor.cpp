@@ -113,6 +113,10 @@ void onDatabaseEvent(const AcDbObject* object) {
 void updateRegistryOnErase(const AcDbText& text, bool erased) {
     EngineState& state = engineState();
     const AcDbObjectId textId = text.objectId();
+    if (state.erasedEntriesDb != text.database()) {
+        state.erasedEntries.clear();
+        state.erasedEntriesDb = text.database();
+    }
     std::vector<AcDbObjectId> entries;
     if (erased) {
         AcDbObjectPointer<AcDbDictionary> dict = openStampDictionary(AcDb::kForRead);
@@ -156,6 +160,14 @@ void DbStampReactor::objectAppended(const AcDbDatabase*, const AcDbObject* dbObj
 
 void DbStampReactor::objectModified(const AcDbDatabase*, const AcDbObject* dbObj) {
     onDatabaseEvent(dbObj);
+}
+
+void DbStampReactor::goodbye(const AcDbDatabase* dwg) {
+    EngineState& state = engineState();
+    if (state.erasedEntriesDb == dwg) {
+        state.erasedEntries.clear();
+        state.erasedEntriesDb = nullptr;
+    }
 }
 
 void DbStampReactor::objectErased(const AcDbDatabase*, const AcDbObject* dbObj,

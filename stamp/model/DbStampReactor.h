@@ -25,4 +25,7 @@ public:
     /// the stamp dictionary when no stamp is left.
     void objectErased(const AcDbDatabase* dwg, const AcDbObject* dbObj,
                       Adesk::Boolean pErased = true) override;
+    /// The drawing goes: the registry entries remembered for undoing its
+    /// erasures are forgotten with it.
+    void goodbye(const AcDbDatabase* dwg) override;
 };

@@ -46,6 +46,9 @@ struct EngineState {
     /// undoing the erase brings them back (lookups do not see erased
     /// entries).
     std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> erasedEntries;
+    /// The drawing those entries belong to; they are forgotten when it goes
+    /// or another drawing's stamp is erased.
+    const AcDbDatabase* erasedEntriesDb = nullptr;
 };
 
 /// The one engine state of the process.

@@ -461,6 +461,16 @@ TEST_F(Engine, DamagedStampDataIsSkippedAndTheRestGoesOn) {
     EXPECT_EQ(textOf(good), "DWG NAME: D5.dwg");
 }
 
+TEST_F(Engine, ErasuresRememberedForUndoGoWithTheirDrawing) {
+    stamp(vistag::kDwgName, "DWG NAME: ");
+    stamp(vistag::kDwgName, "DWG NAME: ", AcGePoint3d(0, 5, 0));
+    command("ERASE W -1,-1 40,2\n\n");
+    EXPECT_EQ(vistag::engineState().erasedEntries.size(), 1u);
+    command("NEW\n");
+    EXPECT_TRUE(vistag::engineState().erasedEntries.empty());
+    EXPECT_EQ(vistag::engineState().erasedEntriesDb, nullptr);
+}
+
 TEST_F(Engine, NewSuspendsTrackingUntilItEnds) {
     stamp(vistag::kModBy, "MOD. BY: ");
     command("NEW\n");
