@@ -68,6 +68,18 @@ TEST_F(Linker, RefusedModulesAreReportedAndTheHostGoesOn) {
     EXPECT_EQ(host.editor.linker().applications().size(), 1u);
 }
 
+TEST_F(Linker, AModuleThatFailsToStartIsUnloadedWithWhatItLeftBehind) {
+    std::string out = host.run("ARX L forgetful\nFORGOTTEN\n(forgotfn)\nARX ?\n");
+    EXPECT_LT(at(out, "forgetful unload"),
+              at(out, "Unable to load forgetful.arx: its initialisation failed"));
+    // Its command, its reactor and its function are gone: the next command
+    // reaches none of them.
+    at(out, "Unknown command \"FORGOTTEN\"");
+    EXPECT_EQ(out.find("forgetful hears"), std::string::npos) << out;
+    at(out, "(forgotfn)\nerror");
+    EXPECT_TRUE(host.editor.linker().applications().empty());
+}
+
 TEST_F(Linker, StartupListLoadsEachLine) {
     testing_support::writeFile(win::cadhostHome() / "acad.rx",
                                "; the start-up list\n\nedtest.arx\r\nmissing13.arx\n");
