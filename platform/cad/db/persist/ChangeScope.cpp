@@ -258,9 +258,9 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
             if (!w.needsWrite)
                 break;
             if (w.erasedNow != e.erased) {
-                if (mode == RestoreMode::kNotify)
-                    w.obj->erase(e.erased);
-                else
+                // A class that refuses the erase (a proxy of a class that
+                // forbids it) still gets its state back.
+                if (mode != RestoreMode::kNotify || w.obj->erase(e.erased) != Acad::eOk)
                     DbInternals::setErasedQuietly(*w.obj, e.erased);
             }
             if (mode == RestoreMode::kNotify) {
