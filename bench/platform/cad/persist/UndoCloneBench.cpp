@@ -39,7 +39,11 @@ AcDbObjectIdArray fillLines(AcDbDatabase& db, int n) {
 }
 
 /// Appending a million lines with undo recording on (arg 1) or off (0).
+/// The memory figure is of the first run in the process only (later runs
+/// reuse the heap the first one freed): run each argument alone with
+/// --benchmark_filter to compare bytes per line.
 void BM_AppendLines(benchmark::State& state) {
+    static bool first = true;
     const bool recording = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -49,7 +53,9 @@ void BM_AppendLines(benchmark::State& state) {
         state.ResumeTiming();
         fillLines(*db, kAppended);
         state.PauseTiming();
-        state.counters["bytes_per_line"] = (residentBytes() - before) / kAppended;
+        if (first)
+            state.counters["bytes_per_line"] = (residentBytes() - before) / kAppended;
+        first = false;
         db.reset();
         state.ResumeTiming();
     }
