@@ -137,7 +137,7 @@ void idCommand() {
 
 void ucsCommand() {
     ed::Ucs& ucs = editor().ucs();
-    prompts().initget(0, "Origin ZAxis Z World");
+    prompts().initget(0, "Origin Z World");
     std::string option;
     int rc = prompts().getKword("\nOrigin/Z/<World>: ", option);
     if (rc == RTNONE)

@@ -143,3 +143,32 @@ TEST(FileCommands, NewFromAUserAsksBeforeDiscardingChanges) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileCommands, AUserWithFiledia1ChoosesTheFileInTheFileDialog) {
+    TempDir dir;
+    CommandHarness h;
+    h.run("LINE 0,0 1,1\n\n");
+    std::string path = (dir / "chosen.dwg").string();
+    std::string out = h.run("SAVEAS\nDLG FILE " + path + "\n", cad::ed::SourceKind::Terminal);
+    EXPECT_EQ(out.find("File name <"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(path)) << out;
+    EXPECT_EQ(h.editor.drawingPath(), fs::path(path));
+
+    h.run("NEW\nY\n", cad::ed::SourceKind::Terminal);
+    h.run("OPEN\nDLG FILE " + path + "\n", cad::ed::SourceKind::Terminal);
+    EXPECT_EQ(h.modelSpace().size(), 1u) << h.output;
+
+    // Cancelling the dialog cancels the command.
+    h.run("SAVEAS\nDLG CANCEL\n", cad::ed::SourceKind::Terminal);
+    EXPECT_EQ(h.recorder.only({"command"}),
+              (std::vector<std::string>{"commandWillStart:SAVEAS", "commandCancelled:SAVEAS"}));
+    // With FILEDIA 0 the user is asked on the command line.
+    out = h.run("FILEDIA 0\nSAVEAS " + (dir / "typed.dwg").string() + "\n",
+                cad::ed::SourceKind::Terminal);
+    EXPECT_NE(out.find("File name <" + path + ">: "), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(dir / "typed.dwg"));
+}
+
+} // namespace
