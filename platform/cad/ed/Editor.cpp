@@ -204,6 +204,14 @@ void Editor::write(std::string_view text) {
         if (text.front() != '\n')
             m_output("\n");
     }
+    if (m_userEndedLine) {
+        m_userEndedLine = false;
+        if (text.front() == '\n') {
+            text.remove_prefix(1);
+            if (text.empty())
+                return;
+        }
+    }
     m_output(text);
     m_atLineStart = text.back() == '\n';
 }
@@ -238,8 +246,19 @@ void Editor::echo(std::string_view answer) {
     m_echoPending = true;
 }
 
+Answer Editor::readInput(AnswerEnd end) {
+    Answer answer = m_input.next(end);
+    m_userEndedLine = answer.kind != AnswerKind::End && answer.echo == Echo::None &&
+                      answer.source == SourceKind::Terminal && answer.endsLine;
+    return answer;
+}
+
 void Editor::finishLine() {
     m_echoPending = false;
+    if (m_userEndedLine) {
+        m_userEndedLine = false;
+        return;
+    }
     if (!m_atLineStart)
         write("\n");
 }
@@ -338,7 +357,7 @@ RunOutcome Editor::run() {
         if (m_quit)
             break;
         write("\nCommand: ");
-        Answer answer = m_input.next(AnswerEnd::Blank);
+        Answer answer = readInput(AnswerEnd::Blank);
         switch (answer.kind) {
         case AnswerKind::End:
             finishLine();

@@ -85,6 +85,10 @@ public:
     /// as the terminal would show it; the next output starts a new line
     /// (the answer ended with Enter) unless it starts with one itself.
     void echo(std::string_view answer);
+    /// The next answer from the input. An answer the user typed at a
+    /// terminal has ended its line there already (the terminal echoed the
+    /// Enter), so the next output's leading line break is dropped.
+    Answer readInput(AnswerEnd end);
     /// Ends the last line of output with a line break if it has none.
     void finishLine();
 
@@ -204,6 +208,7 @@ private:
     std::string m_typedVariable;
     bool m_atLineStart = true;
     bool m_echoPending = false;
+    bool m_userEndedLine = false;
     InputReader m_input;
     SysVars m_sysvars;
     std::unique_ptr<AcDbDatabase> m_database;

@@ -117,6 +117,7 @@ Answer InputReader::readLisp(Answer answer) {
     else if (m_pos < m_line.size() &&
              (m_line[m_pos] == ' ' || m_line[m_pos] == '\t' || m_line[m_pos] == '\n'))
         ++m_pos;
+    answer.endsLine = m_pos >= m_line.size();
     answer.text = text;
     return answer;
 }
@@ -141,6 +142,7 @@ Answer InputReader::next(AnswerEnd end) {
             }
             if (m_line.rfind("DLG ", 0) == 0 || m_line == "DLG\n") {
                 answer.kind = AnswerKind::Dialog;
+                answer.endsLine = true;
                 answer.text = m_line.substr(0, m_line.size() - 1);
                 m_pos = m_line.size();
                 return answer;
@@ -155,6 +157,7 @@ Answer InputReader::next(AnswerEnd end) {
                (end == AnswerEnd::LineBreak || (m_line[stop] != ' ' && m_line[stop] != '\t')))
             ++stop;
         std::string text = m_line.substr(m_pos, stop - m_pos);
+        answer.endsLine = stop >= m_line.size() || m_line[stop] == '\n';
         m_pos = stop + 1;
         if (text.empty()) {
             answer.kind = AnswerKind::Enter;

@@ -44,6 +44,8 @@ struct Answer {
     /// Where it came from.
     SourceKind source = SourceKind::Terminal;
     Echo echo = Echo::None;
+    /// The answer was the last of its line (the user pressed Enter after it).
+    bool endsLine = false;
 };
 
 /// How an answer ends.

@@ -190,7 +190,7 @@ lisp::HostStatus LispBridge::command(std::span<const lisp::Value> tokens) {
     if (tokens.empty()) {
         if (m_editor.isCommandActive())
             input.pushAnswers(
-                {Answer{AnswerKind::Cancel, {}, {0, 0}, SourceKind::Terminal, Echo::None}});
+                {Answer{AnswerKind::Cancel, {}, {0, 0}, SourceKind::Terminal, Echo::Answers}});
         return lisp::HostStatus::Ok;
     }
     std::vector<Answer> answers;

@@ -89,7 +89,7 @@ int Prompts::getInput(std::string& result) const {
 
 Answer Prompts::readAnswer(AnswerEnd end) {
     while (true) {
-        Answer answer = m_editor.m_input.next(end);
+        Answer answer = m_editor.readInput(end);
         switch (answer.kind) {
         case AnswerKind::Dialog:
             if (answer.echo == Echo::Answers)
