@@ -72,21 +72,13 @@ ObjectStub* DatabaseImpl::newStub(AcDbDatabase* owner, std::uint64_t handle) {
     stub->database = owner;
     stub->handle = handle;
     stub->index = index;
-    if (!byHandle.empty() && byHandle.back()->handle > handle)
-        byHandleSorted = false;
-    byHandle.push_back(stub);
+    byHandle.emplace(handle, stub);
     return stub;
 }
 
 ObjectStub* DatabaseImpl::findHandle(std::uint64_t handle) {
-    if (!byHandleSorted) {
-        std::sort(byHandle.begin(), byHandle.end(),
-                  [](const ObjectStub* a, const ObjectStub* b) { return a->handle < b->handle; });
-        byHandleSorted = true;
-    }
-    auto it = std::lower_bound(byHandle.begin(), byHandle.end(), handle,
-                               [](const ObjectStub* s, std::uint64_t h) { return s->handle < h; });
-    return it != byHandle.end() && (*it)->handle == handle ? *it : nullptr;
+    auto it = byHandle.find(handle);
+    return it == byHandle.end() ? nullptr : it->second;
 }
 
 AcDbDatabase* databaseOfSerial(long serial) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class AcDbDatabaseReactor;
@@ -83,10 +84,9 @@ struct DatabaseImpl {
 
     std::vector<std::unique_ptr<ObjectStub[]>> chunks;
     std::uint32_t stubCount = 0;
-    /// Stubs ordered by handle for lookups; sorted lazily when a handle came
-    /// in out of order (file reading).
-    std::vector<ObjectStub*> byHandle;
-    bool byHandleSorted = true;
+    /// Stubs by handle. A hash, not a sorted vector: readers make stubs in
+    /// the order references are met, which is far from handle order.
+    std::unordered_map<std::uint64_t, ObjectStub*> byHandle;
     std::uint64_t handseed = 1;
     std::uint64_t maxHandle = 0;
 
