@@ -98,9 +98,11 @@ void rewrite(AcDbText* text, AcDbObjectId textId, const VistagObj& stamp) {
 void modifyOnCommandLine() {
     BusyScope busy;
     AcDbEntity* picked = nullptr;
-    int rc;
-    while ((rc = PickEntity(kPickPrompt, AcDb::kForRead, picked)) != RTNORM && rc != RTCAN) {
-    }
+    // A miss asks again; a pick or a cancel ends the question.
+    int rc = RTNONE;
+    do {
+        rc = PickEntity(kPickPrompt, AcDb::kForRead, picked);
+    } while (rc != RTNORM && rc != RTCAN);
     if (rc == RTCAN || picked == nullptr)
         return;
     AcDbText* text = AcDbText::cast(picked);
