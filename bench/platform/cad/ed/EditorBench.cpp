@@ -90,7 +90,7 @@ void BM_PickIn1MEntities(benchmark::State& state) {
         benchmark::DoNotOptimize(id);
     }
     // The time per iteration is the time of one pick.
-    if (hits != state.iterations())
+    if (hits != static_cast<std::size_t>(state.iterations()))
         state.SkipWithError("a pick on a line missed");
 }
 BENCHMARK(BM_PickIn1MEntities)->Unit(benchmark::kMicrosecond);
