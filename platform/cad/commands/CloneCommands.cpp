@@ -82,13 +82,25 @@ bool cloneInto(AcDbObjectIdArray ids, AcDbObjectId owner, AcDb::DeepCloneType co
         return false;
     }
     std::vector<AcDbObjectId> made = primaryClones(map);
-    std::size_t skipped = 0;
+    std::size_t refused = 0;
     for (AcDbObjectId id : made) {
         AcDbObjectPointer<AcDbEntity> clone(id, AcDb::kForWrite);
         if (!clone || clone->transformBy(xform) != Acad::eOk)
-            ++skipped;
+            ++refused;
     }
-    reportSkipped(skipped);
+    if (refused > 0) {
+        // A clone left where the transform could not take it would be a
+        // wrong drawing; all of them go (a circle cannot be scaled unevenly,
+        // say).
+        for (AcDbObjectId id : made) {
+            AcDbObjectPointer<AcDbEntity> clone(id, AcDb::kForWrite);
+            if (clone)
+                clone->erase();
+        }
+        failed(std::to_string(refused) + " of the objects cannot take that transform; nothing "
+                                         "was changed.");
+        return false;
+    }
     if (clones)
         *clones = std::move(made);
     return true;

@@ -105,6 +105,18 @@ TEST(CloneCommands, BlockInsertWithAttributesAndExplode) {
     EXPECT_EQ(line->endPoint(), AcGePoint3d(14, 10, 0));
 }
 
+TEST(CloneCommands, ExplodeOfAnUnevenlyScaledCircleIsRefusedAndChangesNothing) {
+    CommandHarness h;
+    h.run("CIRCLE 0,0 1\nBLOCK ring 0,0 L\n\nINSERT ring 0,0 1 3 0\n");
+    std::string out = h.run("EXPLODE L\n\n");
+    EXPECT_NE(out.find("cannot take that transform; nothing was changed."), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("1 could not be exploded."), std::string::npos) << out;
+    auto ids = h.modelSpace();
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_TRUE(open<AcDbBlockReference>(ids[0]));
+}
+
 TEST(CloneCommands, InsertOfADrawingFileAnnouncesTheInsertThenClones) {
     TempDir dir;
     {
