@@ -16,6 +16,7 @@
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/Prompts.h"
+#include "platform/cad/ge/AcGeMatrix3d.h"
 #include "platform/cad/rx/adsdef.h"
 
 #include <system_error>
@@ -220,19 +221,13 @@ bool hasEntities(const AcDbDatabase& db) {
 }
 
 // DXFIN reads a whole DXF drawing in place of an empty current drawing,
-// which keeps its name; into a drawing that has entities already it would
-// have to merge, which it refuses rather than losing either drawing.
+// which keeps its name; into a drawing that has entities it merges the
+// file's tables and model space (an insert of the file, unblocked).
 void dxfinCommand() {
     ed::Editor& ed = editor();
     fs::path path;
     if (!askFileName("Select DXF File", defaultFileName(".dxf"), ".dxf", FileUse::Read, path))
         return;
-    if (hasEntities(*ed.database())) {
-        ed.write("\nDXFIN reads a whole drawing only into an empty drawing; start with NEW, or "
-                 "use OPEN or INSERT.");
-        ed.markCommand(ed::CommandOutcome::Failed);
-        return;
-    }
     AcDbDatabase* current = ed.database();
     ed.reactors().forEachReactor([&](AcEditorReactor* r) { r->beginDxfIn(current); });
     dxf::DxfReport report;
@@ -250,6 +245,18 @@ void dxfinCommand() {
     }
     for (const std::string& warning : report.warnings)
         ed.write("\n" + warning);
+    if (hasEntities(*current)) {
+        Acad::ErrorStatus es = current->insert(AcGeMatrix3d::kIdentity, db.get());
+        if (es != Acad::eOk) {
+            ed.reactors().forEachReactor([&](AcEditorReactor* r) { r->abortDxfIn(current); });
+            ed.write("\nCannot merge \"" + path.string() + "\" (" + acadErrorStatusText(es) + ").");
+            ed.markCommand(ed::CommandOutcome::Failed);
+            return;
+        }
+        ed.write("\nThe file's drawing was merged into the current one.");
+        ed.reactors().forEachReactor([&](AcEditorReactor* r) { r->dxfInComplete(current); });
+        return;
+    }
     fs::path keepName = ed.drawingPath();
     if (!keepName.empty())
         db->setFilename(keepName.c_str());

@@ -55,6 +55,7 @@ public:
     void dxfOutComplete(AcDbDatabase*) override { add("dxfOutComplete"); }
     void beginDxfIn(AcDbDatabase*) override { add("beginDxfIn"); }
     void dxfInComplete(AcDbDatabase*) override { add("dxfInComplete"); }
+    void abortDxfIn(AcDbDatabase*) override { add("abortDxfIn"); }
     void beginInsert(AcDbDatabase*, const char* name, AcDbDatabase*) override {
         add("beginInsert:", name);
     }

@@ -3,6 +3,7 @@
 // current drawing, and the notification order of SAVE and SAVEAS.
 #include "CommandHarness.h"
 
+#include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/entities/AcDbLine.h"
 
 #include <filesystem>
@@ -106,16 +107,26 @@ INSTANTIATE_TEST_SUITE_P(
         return n.substr(0, n.find('.')) + "_" + n.substr(n.find('.') + 1);
     });
 
-TEST(FileCommands, DxfinReadsIntoAnEmptyDrawingOnly) {
+TEST(FileCommands, DxfinReadsAWholeDrawingOrMergesIntoOneWithEntities) {
     TempDir dir;
     CommandHarness h;
-    h.run("LINE 0,0 1,1\n\nDXFOUT " + (dir / "one.dxf").string() + "\n");
-    std::string out = h.run("DXFIN " + (dir / "one.dxf").string() + "\n");
-    EXPECT_NE(out.find("only into an empty drawing"), std::string::npos) << out;
+    h.run("LAYER M site\n\nLINE 0,0 1,1\n\nDXFOUT " + (dir / "one.dxf").string() + "\n");
     h.run("NEW\nDXFIN " + (dir / "one.dxf").string() + "\n");
     EXPECT_EQ(h.modelSpace().size(), 1u);
     EXPECT_EQ(h.recorder.only({"beginDxfIn", "dxfInComplete"}),
               (std::vector<std::string>{"beginDxfIn", "dxfInComplete"}));
+    // Into a drawing with entities: merged, tables too.
+    h.run("NEW\nCIRCLE 0,0 1\n");
+    std::string out = h.run("DXFIN " + (dir / "one.dxf").string() + "\n");
+    EXPECT_NE(out.find("merged into the current one"), std::string::npos) << out;
+    EXPECT_EQ(h.modelSpace().size(), 2u);
+    AcDbObjectPointer<AcDbLayerTable> layers(h.db().layerTableId(), AcDb::kForRead);
+    EXPECT_TRUE(layers->has("site"));
+    layers.close();
+    out = h.run("DXFIN " + (dir / "none.dxf").string() + "\n");
+    EXPECT_NE(out.find("no such file"), std::string::npos) << out;
+    EXPECT_EQ(h.recorder.only({"beginDxfIn", "abortDxfIn", "commandFailed"}),
+              (std::vector<std::string>{"beginDxfIn", "abortDxfIn", "commandFailed:DXFIN"}));
 }
 
 TEST(FileCommands, AFailedSaveSaysWhyAndAborts) {
