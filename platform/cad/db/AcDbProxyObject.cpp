@@ -14,8 +14,13 @@ ACRX_CONS_DEFINE_MEMBERS(AcDbProxyEntity, AcDbEntity)
 namespace {
 
 /// First value of the DWG form of DXF-sourced proxy data; a class's own
-/// data does not begin with this string.
+/// data does not begin with this string. The form without the class is
+/// what drawings saved before the class was carried hold; it is still read.
 const char* const kDxfDataMarker = "\x01proxy-dxf-groups";
+/// The same groups led by the class they stand for (DXF name, application,
+/// proxy flags): a file reader knows only the class name, and without the
+/// DXF name the groups could never be written to DXF again.
+const char* const kDxfClassDataMarker = "\x01proxy-dxf-class-groups";
 
 Acad::ErrorStatus captureDwg(AcDbDwgFiler* filer, cad::ProxyData& data) {
     std::vector<cad::DwgItem> items;
@@ -25,45 +30,70 @@ Acad::ErrorStatus captureDwg(AcDbDwgFiler* filer, cad::ProxyData& data) {
         items.push_back(item);
     if (es != Acad::eEndOfObject)
         return es;
-    if (!items.empty() && items[0].type == cad::DwgItemType::kString &&
-        items[0].bytes == kDxfDataMarker) {
-        // Replay the captured values through a filer to decode the groups.
-        data.dxfItems.clear();
-        std::size_t i = 2;
-        const Adesk::Int64 count = items.size() > 1 ? items[1].integer : 0;
-        for (Adesk::Int64 n = 0; n < count && i < items.size(); ++n) {
+    auto isString = [&](std::size_t i, const char* text) {
+        return i < items.size() && items[i].type == cad::DwgItemType::kString &&
+               (text == nullptr || items[i].bytes == text);
+    };
+    const bool withClass = isString(0, kDxfClassDataMarker);
+    if (withClass || isString(0, kDxfDataMarker)) {
+        // Replay the captured values to decode the groups. Every value is
+        // checked to be there: a damaged file must fail, not read past them.
+        std::size_t i = 1;
+        bool complete = true;
+        auto next = [&]() -> const cad::DwgItem& {
+            static const cad::DwgItem kMissing;
+            if (i >= items.size()) {
+                complete = false;
+                return kMissing;
+            }
+            return items[i++];
+        };
+        cad::ProxyData decoded = data;
+        if (withClass) {
+            if (!isString(1, nullptr) || !isString(2, nullptr))
+                return Acad::eFilerError;
+            decoded.dxfName = next().bytes;
+            decoded.appName = next().bytes;
+            decoded.proxyFlags = static_cast<int>(next().integer);
+        }
+        decoded.dxfItems.clear();
+        const Adesk::Int64 count = next().integer;
+        for (Adesk::Int64 n = 0; n < count && complete; ++n) {
             cad::DxfItem group;
-            group.code = static_cast<short>(items[i++].integer);
+            group.code = static_cast<short>(next().integer);
             switch (acutResbufKind(group.code)) {
             case ResbufKind::kPoint:
-                for (int k = 0; k < 3 && i < items.size(); ++k)
-                    group.real[k] = items[i++].real[0];
+                for (double& coordinate : group.real)
+                    coordinate = next().real[0];
                 break;
             case ResbufKind::kReal:
-                group.real[0] = items[i++].real[0];
+                group.real[0] = next().real[0];
                 break;
             case ResbufKind::kString:
-                group.text = items[i++].bytes;
+                group.text = next().bytes;
                 break;
             case ResbufKind::kBinary:
-                i++;
-                group.text = i < items.size() ? items[i++].bytes : std::string();
+                next();
+                group.text = next().bytes;
                 break;
             case ResbufKind::kEntityName:
-                group.id = items[i++].id;
+                group.id = next().id;
                 break;
             case ResbufKind::kShort:
             case ResbufKind::kLong:
-                group.integer = items[i++].integer;
+                group.integer = next().integer;
                 break;
             case ResbufKind::kNone:
                 break;
             }
-            data.dxfItems.push_back(std::move(group));
+            decoded.dxfItems.push_back(std::move(group));
         }
-        data.hasDxfData = true;
-        data.hasDwgData = false;
-        data.dwgItems.clear();
+        if (!complete || i != items.size())
+            return Acad::eFilerError;
+        decoded.hasDxfData = true;
+        decoded.hasDwgData = false;
+        decoded.dwgItems.clear();
+        data = std::move(decoded);
         return filer->filerStatus();
     }
     data.dwgItems = std::move(items);
@@ -78,7 +108,10 @@ Acad::ErrorStatus replayDwg(AcDbDwgFiler* filer, const cad::ProxyData& data) {
                 break;
         }
     } else if (data.hasDxfData) {
-        filer->writeString(kDxfDataMarker);
+        filer->writeString(kDxfClassDataMarker);
+        filer->writeString(data.dxfName.c_str());
+        filer->writeString(data.appName.c_str());
+        filer->writeInt32(static_cast<Adesk::Int32>(data.proxyFlags));
         filer->writeInt32(static_cast<Adesk::Int32>(data.dxfItems.size()));
         for (const cad::DxfItem& item : data.dxfItems) {
             if (cad::writeDxfItemToDwg(*filer, item) != Acad::eOk)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -292,6 +293,70 @@ TEST_F(FilingTest, DxfProxyKeepsItsGroupsThroughDwgFilersToo) {
     dwgOnly.proxyData().hasDwgData = true;
     cad::MemoryDxfFiler refused(&m_db);
     EXPECT_EQ(dwgOnly.dxfOutFields(&refused), Acad::eNotAllowedForThisProxy);
+}
+
+// A file reader makes a proxy knowing only the class name it was filed
+// under; the DXF name, application and flags must come back with the
+// groups, or the DXF writer cannot name the object and erase is refused.
+TEST_F(FilingTest, DxfProxyCarriesItsClassThroughDwgFilers) {
+    StampLike* obj = open(AcDb::kForRead);
+    cad::MemoryDxfFiler original(&m_db);
+    obj->dxfOutFields(&original);
+    obj->close();
+
+    AcDbProxyObject proxy;
+    proxy.proxyData().className = "AcDbStampLike";
+    proxy.proxyData().dxfName = "STAMPLIKE";
+    proxy.proxyData().appName = "StampApp";
+    proxy.proxyData().proxyFlags = AcRxClass::kEraseAllowed;
+    cad::MemoryDxfFiler in(&m_db);
+    in.setItems(original.items());
+    ASSERT_EQ(proxy.dxfInFields(&in), Acad::eOk);
+    cad::MemoryDwgFiler dwg(&m_db, AcDb::kFileFiler);
+    ASSERT_EQ(proxy.dwgOutFields(&dwg), Acad::eOk);
+
+    AcDbProxyObject reread;
+    reread.proxyData().className = "AcDbStampLike";
+    ASSERT_EQ(reread.dwgInFields(&dwg), Acad::eOk);
+    EXPECT_EQ(std::string(reread.originalDxfName()), "STAMPLIKE");
+    EXPECT_EQ(std::string(reread.applicationDescription()), "StampApp");
+    EXPECT_EQ(reread.proxyFlags(), AcRxClass::kEraseAllowed);
+    EXPECT_EQ(reread.proxyData().dxfItems, proxy.proxyData().dxfItems);
+
+    // Cut anywhere inside the carried data (from the first byte of the
+    // marker's string item: tag, length, bytes), the record fails instead of
+    // reading values that are not there.
+    const std::vector<std::uint8_t>& bytes = dwg.buffer();
+    const std::string marker = "\x01proxy-dxf-class-groups";
+    auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, bytes.end());
+    const std::size_t dataStart = static_cast<std::size_t>(at - bytes.begin()) - 5;
+    for (std::size_t n = dataStart + 1; n < bytes.size(); ++n) {
+        cad::MemoryDwgFiler cut(&m_db, AcDb::kFileFiler);
+        cut.setBuffer({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)});
+        AcDbProxyObject damaged;
+        EXPECT_NE(damaged.dwgInFields(&cut), Acad::eOk) << "cut at " << n;
+    }
+}
+
+// Drawings saved before the class was carried hold the groups alone.
+TEST_F(FilingTest, DxfProxyGroupsWithoutTheirClassStillRead) {
+    AcDbProxyObject bare;
+    cad::MemoryDwgFiler dwg(&m_db, AcDb::kFileFiler);
+    ASSERT_EQ(bare.dwgOutFields(&dwg), Acad::eOk);
+    dwg.writeString("\x01proxy-dxf-groups");
+    dwg.writeInt32(1);
+    cad::DxfItem group;
+    group.code = 1;
+    group.text = "kept";
+    ASSERT_EQ(cad::writeDxfItemToDwg(dwg, group), Acad::eOk);
+
+    AcDbProxyObject reread;
+    reread.proxyData().dxfName = "OLD";
+    ASSERT_EQ(reread.dwgInFields(&dwg), Acad::eOk);
+    EXPECT_TRUE(reread.proxyData().hasDxfData);
+    EXPECT_EQ(reread.proxyData().dxfItems, std::vector<cad::DxfItem>{group});
+    EXPECT_EQ(std::string(reread.originalDxfName()), "OLD");
 }
 
 TEST_F(FilingTest, ProxyEraseFollowsTheOriginalClassFlags) {
