@@ -281,8 +281,9 @@ void blockCommand() {
 
 // A block reference: the block's entities cloned into the reference's space
 // (explode context), placed by the reference's transform; the reference is
-// erased. Its attributes go with it, as CAD hosts explode.
-bool explodeReference(AcDbBlockReference& ref) {
+// erased. Its attributes go with it, as CAD hosts explode. The new
+// entities are added to `made`.
+bool explodeReference(AcDbBlockReference& ref, ed::SelectionSet& made) {
     AcDbObjectPointer<AcDbBlockTableRecord> block(ref.blockTableRecord(), AcDb::kForRead);
     if (!block)
         return false;
@@ -295,13 +296,16 @@ bool explodeReference(AcDbBlockReference& ref) {
     block.close();
     if (ids.isEmpty())
         return ref.erase() == Acad::eOk;
-    if (!cloneInto(ids, ref.ownerId(), AcDb::kDcExplode, xform))
+    std::vector<AcDbObjectId> clones;
+    if (!cloneInto(ids, ref.ownerId(), AcDb::kDcExplode, xform, &clones))
         return false;
+    for (AcDbObjectId id : clones)
+        made.add(id);
     return ref.erase() == Acad::eOk;
 }
 
 // Another entity: its own explode into simpler entities.
-bool explodeOther(AcDbEntity& entity) {
+bool explodeOther(AcDbEntity& entity, ed::SelectionSet& made) {
     AcDbVoidPtrArray parts;
     if (entity.explode(parts) != Acad::eOk || parts.isEmpty())
         return false;
@@ -312,8 +316,11 @@ bool explodeOther(AcDbEntity& entity) {
             continue;
         part->setLayer(entity.layerId());
         part->setColorIndex(entity.colorIndex());
-        if (owner->appendAcDbEntity(part.get()) == Acad::eOk)
+        AcDbObjectId id;
+        if (owner->appendAcDbEntity(id, part.get()) == Acad::eOk) {
             part.release()->close();
+            made.add(id);
+        }
     }
     if (!owner)
         return false;
@@ -325,6 +332,7 @@ void explodeCommand() {
     if (!selectForEdit(set))
         return;
     std::size_t refused = 0;
+    ed::SelectionSet made;
     for (AcDbObjectId id : set.ids()) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
         if (!entity) {
@@ -333,14 +341,19 @@ void explodeCommand() {
         }
         bool done = false;
         if (auto* ref = AcDbBlockReference::cast(entity.object()))
-            done = explodeReference(*ref);
+            done = explodeReference(*ref, made);
         else
-            done = explodeOther(*entity.object());
+            done = explodeOther(*entity.object(), made);
         if (!done)
             ++refused;
     }
     if (refused > 0)
         editor().printf("\n%zu could not be exploded.", refused);
+    // What the explode made is the previous selection set from now on, so
+    // that the reactors reading it at commandEnded find the new entities
+    // (the exploded ones are erased).
+    if (!made.empty())
+        editor().selection().setPrevious(made);
 }
 
 // --- WBLOCK ----------------------------------------------------------------------

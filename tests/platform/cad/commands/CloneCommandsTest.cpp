@@ -96,7 +96,8 @@ TEST(CloneCommands, BlockInsertWithAttributesAndExplode) {
               (std::vector<std::string>{"commandWillStart:EXPLODE", "beginDeepClone:1",
                                         "beginDeepCloneXlation:1", "endDeepClone:1",
                                         "commandEnded:EXPLODE"}));
-    EXPECT_EQ(h.recorder.only({"previous"}), std::vector<std::string>{"previous:1"});
+    // The previous set is what the explode made.
+    EXPECT_EQ(h.recorder.only({"previous"}), std::vector<std::string>{"previous:3"});
     ids = h.modelSpace();
     ASSERT_EQ(ids.size(), 3u); // line, circle, attribute definition
     auto line = open<AcDbLine>(ids[0]);
