@@ -268,7 +268,10 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     putLe(bytes, crc32(bytes.data(), bytes.size()), 4);
 
     std::filesystem::path folder = path.parent_path();
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string hidden = path.filename().string();
+    hidden.insert(0, 1, '.');
+    hidden.append(".XXXXXX");
+    std::string pattern = (folder / hidden).string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         error = "Cannot save " + path.string() + ": " + systemReason();
@@ -339,6 +342,17 @@ Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& 
         error = name + " is damaged: its checksum does not match its contents";
         return Acad::eDwgNeedsRecovery;
     }
+
+    // What a file holds is not a change to undo: the drawing starts with an
+    // empty undo history.
+    struct UndoPause {
+        AcDbDatabase& db;
+        Adesk::Boolean wasRecording;
+        explicit UndoPause(AcDbDatabase& d) : db(d), wasRecording(d.undoRecording()) {
+            db.disableUndoRecording(true);
+        }
+        ~UndoPause() { db.disableUndoRecording(!wasRecording); }
+    } pause(db);
 
     FileDwgFiler body(&db);
     body.setBuffer(std::vector<std::uint8_t>(bytes.begin() + kHeaderSize, bytes.begin() + crcAt));

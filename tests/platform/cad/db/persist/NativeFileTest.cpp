@@ -5,6 +5,7 @@
 #include "platform/cad/db/persist/NativeFile.h"
 #include "platform/cad/db/db.h"
 #include "platform/cad/db/entities/entities.h"
+#include "platform/cad/db/persist/UndoManager.h"
 #include "platform/cad/rx/AcRxClass.h"
 #include "tests/support/TempDir.h"
 
@@ -237,6 +238,21 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     Acad::eBadDwgHeader, "version 9"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NativeFile, AReadDrawingHasNothingToUndo) {
+    auto original = sampleDrawing();
+    auto path = m_dir / "fresh.dwg";
+    ASSERT_EQ(original->saveAs(path.c_str()), Acad::eOk);
+    auto db = load(path);
+    cad::UndoManager* undo = cad::UndoManager::of(db.get());
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->numUndoGroups(), 0);
+    EXPECT_EQ(undo->undo(1), Acad::eNothingToUndo);
+    AcDbText* text = nullptr;
+    ASSERT_EQ(acdbOpenObject(text, sameIn(*db, m_text), AcDb::kForRead), Acad::eOk)
+        << "the drawing is whole after the attempt";
+    text->close();
+}
 
 TEST_F(NativeFile, MissingFileSaysWhy) {
     AcDbDatabase db(false);
