@@ -1,15 +1,8 @@
-// Whole-program figures of the plug-in, through cadhost with the real
-// vistag13.arx: PSCREATE of 1,000 stamps from a script (stamps per second),
-// and PLOT of a drawing with 10,000 stamps, split into the time spent
-// rewriting the stamps and the time of the plot itself.
-//
-// Each figure is a difference of runs, so that starting the host, loading
-// the plug-in and making the drawing are not counted:
+// Whole-program figure of the plug-in, through cadhost with the real
+// vistag13.arx: PSCREATE of 1,000 stamps from a script, in stamps per
+// second. The figure is a difference of runs, so that starting the host and
+// loading the plug-in are not counted:
 //   create rate = 1,000 / (run with 1,000 PSCREATE - run with none)
-//   rewrite     = (run ending in a PLOT cancelled at its last question - the
-//                 same run without the PLOT) / 2: the cancelled PLOT rewrites
-//                 the plot stamps when it starts and again when it is undone
-//   plot        = (run ending in a PLOT to PNG - the run without it) - rewrite
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -69,6 +62,7 @@ void BM_PsCreate1000(benchmark::State& state) {
     const std::string base = kLoad;
     const std::string full = kLoad + stamps(1000);
     double created = 0.0;
+    int rounds = 0;
     for (auto _ : state) {
         double without = runSeconds(scratch, base);
         double with = runSeconds(scratch, full);
@@ -76,35 +70,13 @@ void BM_PsCreate1000(benchmark::State& state) {
             state.SkipWithError("cadhost failed");
             return;
         }
-        created = with - without;
-        state.SetIterationTime(created);
+        created += with - without;
+        ++rounds;
+        state.SetIterationTime(with - without);
     }
-    state.counters["stamps_per_s"] = 1000.0 / created;
+    state.counters["stamps_per_s"] = 1000.0 * rounds / created;
 }
 BENCHMARK(BM_PsCreate1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-
-void BM_Plot10kStamps(benchmark::State& state) {
-    Scratch scratch;
-    const std::string drawing = kLoad + stamps(10000);
-    double rewrite = 0.0;
-    double plot = 0.0;
-    for (auto _ : state) {
-        double none = runSeconds(scratch, drawing);
-        double cancelled = runSeconds(scratch, drawing + "PLOT\nbench.png\n^C\n");
-        double plotted = runSeconds(scratch, drawing + "PLOT\nbench.png\nYes\n");
-        if (none < 0 || cancelled < 0 || plotted < 0) {
-            state.SkipWithError("cadhost failed");
-            return;
-        }
-        rewrite = (cancelled - none) / 2.0;
-        plot = (plotted - none) - rewrite;
-        state.SetIterationTime(plotted - none);
-    }
-    state.counters["rewrite_ms"] = rewrite * 1000.0;
-    state.counters["plot_ms"] = plot * 1000.0;
-    state.counters["stamps"] = 10000;
-}
-BENCHMARK(BM_Plot10kStamps)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
