@@ -131,10 +131,10 @@ TEST(VistagAttach, SlaveFollowsTheMasterAtTheGapAndANewGapMovesIt) {
 TEST(VistagAttach, AMasterWithASlaveAsksBeforeReplacingIt) {
     HostRun run = cadhost(kLoad + "PSCREATE Drawing\n\n0,0\n1\n0\n"
                                   "(setq m (entlast))\n"
-                                  "PSCREATE PlotBy\n\nAttach\n!m\n1\n"
+                                  "PSCREATE PlotBy\n\nAttach\n!m\n1\n(setq old (entlast))\n"
                                   "PSCREATE PlotTime\n\nAttach\n!m\nNo\n^C\n^C\n"
                                   "PSCREATE ModBy\n\nAttach\n!m\n\n1\n"
-                                  "GETID !m\n");
+                                  "GETID !m\nGETID !old\n");
     EXPECT_EQ(
         count(run.out, "This Plot Stamp is already attached. Replace attachment? -- No/<Yes>: "), 2)
         << run.out;
@@ -144,6 +144,11 @@ TEST(VistagAttach, AMasterWithASlaveAsksBeforeReplacingIt) {
                            "attach to: "),
               std::string::npos)
         << run.out;
+    // The released slave keeps its place and follows nothing.
+    std::string old = between(run.out, "Choose entity to get id of:old", "Command: ");
+    EXPECT_NE(old.find("AttachTo = 0, MReactorId = 0"), std::string::npos) << run.out;
+    std::string master = between(run.out, "Choose entity to get id of:m", "Command: ");
+    EXPECT_EQ(master.find("AttachTo = 0,"), std::string::npos) << master;
 }
 
 TEST(VistagModify, CommandLineChangesOnlyThePrefixAndTheTextShowsItAtOnce) {
@@ -221,6 +226,29 @@ TEST(VistagDialog, ModifyShowsTheMastersGapAndF1OpensTheHelp) {
     EXPECT_NE(run.out.find("1002 edit \"0.500\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("1018 label \"User Name\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Vistag.hlp (contents)]"), std::string::npos) << run.out;
+}
+
+TEST(VistagDialog, ModifyMovesTheSlaveToANewGapAndRefusesItsOwnTextAsMaster) {
+    const std::string slaveX = "(princ (cadr (assoc 10 (entget s))))\n";
+    HostRun run =
+        cadhost(kLoad +
+                    "CMDDIA 0\nPSCREATE Drawing\n\n0,0\n2\n0\n"
+                    "PSCREATE ModBy\n\nAttach\nL\n0.5\n(setq s (entlast))\n" +
+                    slaveX + "CMDDIA 1\nPSMODIFY\n!s\nDLG SET 1002 1\nDLG CLICK 1\n" + slaveX +
+                    "CMDDIA 0\nPSCREATE PlotBy\n\n0,5\n2\n0\nCMDDIA 1\n"
+                    "PSMODIFY\nL\nDLG CHECK 1009 ON\nDLG CLICK 1\nL\n^C\nQUIT\nYes\n",
+                Input::Piped);
+    std::size_t first = run.out.find(slaveX);
+    ASSERT_NE(first, std::string::npos) << run.out;
+    std::size_t second = run.out.find(slaveX, first + 1);
+    ASSERT_NE(second, std::string::npos) << run.out;
+    double before = std::atof(run.out.c_str() + first + slaveX.size());
+    double after = std::atof(run.out.c_str() + second + slaveX.size());
+    EXPECT_NEAR(after - before, 0.5, 1e-6) << run.out;
+    EXPECT_NE(run.out.find("Select a Plot Stamp entity to attach to: L\nThis entity is not "
+                           "allowed for this selection."),
+              std::string::npos)
+        << run.out;
 }
 
 } // namespace
