@@ -308,6 +308,8 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
     bool haveDirection = false;
     double rotation = 0.0;
     AcGeVector3d direction = AcGeVector3d::kXAxis;
+    // A text without a style group is in the drawing's "STANDARD" style.
+    std::string styleName = "STANDARD";
     Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
         switch (rb.restype) {
         case 1:
@@ -317,7 +319,7 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
             chunks += fields::text(rb);
             break;
         case 7:
-            m_style = fields::textStyleId(filer->database(), fields::text(rb));
+            styleName = fields::text(rb);
             break;
         case 10:
             m_location = fields::point(rb);
@@ -353,6 +355,7 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
         }
     });
     m_contents = chunks + last;
+    m_style = fields::textStyleId(filer->database(), styleName);
     AcGeVector3d ocs(std::cos(rotation), std::sin(rotation), 0.0);
     AcGeVector3d chosen = haveDirection ? direction : cad::ecsToWcs(ocs, m_normal).value_or(ocs);
     AcGeVector3d inPlane = chosen - m_normal * chosen.dotProduct(m_normal);

@@ -473,13 +473,15 @@ Acad::ErrorStatus AcDbText::dxfInTextFields(AcDbDxfFiler* filer) {
     AcGePoint3d alignment;
     bool haveAlignment = false;
     AcGeVector3d normal = AcGeVector3d::kZAxis;
+    // A text without a style group is in the drawing's "STANDARD" style.
+    std::string styleName = "STANDARD";
     Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
         switch (rb.restype) {
         case 1:
             m_string = fields::text(rb);
             break;
         case 7:
-            m_style = fields::textStyleId(filer->database(), fields::text(rb));
+            styleName = fields::text(rb);
             break;
         case 10:
             position = fields::point(rb);
@@ -522,6 +524,7 @@ Acad::ErrorStatus AcDbText::dxfInTextFields(AcDbDxfFiler* filer) {
             break;
         }
     });
+    m_style = fields::textStyleId(filer->database(), styleName);
     m_normal = normal;
     m_position = fields::toWcs(position, normal);
     m_alignment = haveAlignment ? fields::toWcs(alignment, normal) : m_position;

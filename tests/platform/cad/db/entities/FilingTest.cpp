@@ -225,6 +225,49 @@ TEST_F(EntityTest, DxfInputWithoutTheSubclassMarkerIsRefused) {
     EXPECT_EQ(line.dxfInFields(&in), Acad::eBadDxfSequence);
 }
 
+// Other programs leave out the style group of texts in the standard style,
+// and name styles in any letter case.
+TEST_F(EntityTest, TextsWithoutAStyleGroupAreInTheStandardStyle) {
+    AcDbTextStyleTable* table = nullptr;
+    ASSERT_EQ(m_db->getTextStyleTable(table, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId standard;
+    ASSERT_EQ(table->getAt("STANDARD", standard), Acad::eOk);
+    table->close();
+
+    auto group = [](short code, const char* text) {
+        cad::DxfItem item;
+        item.code = code;
+        item.text = text;
+        return item;
+    };
+    struct Case {
+        const char* subclass;
+        std::function<AcDbEntity*()> make;
+        std::function<AcDbObjectId(AcDbEntity*)> style;
+    };
+    const Case cases[] = {
+        {"AcDbText", [] { return new AcDbText(); },
+         [](AcDbEntity* e) { return AcDbText::cast(e)->textStyle(); }},
+        {"AcDbMText", [] { return new AcDbMText(); },
+         [](AcDbEntity* e) { return AcDbMText::cast(e)->textStyle(); }},
+    };
+    for (const Case& c : cases) {
+        for (const char* styleGroup : {static_cast<const char*>(nullptr), "Standard"}) {
+            cad::MemoryDxfFiler in(m_db.get());
+            in.append(group(100, "AcDbEntity"));
+            in.append(group(8, "0"));
+            in.append(group(100, c.subclass));
+            in.append(group(1, "words"));
+            if (styleGroup != nullptr)
+                in.append(group(7, styleGroup));
+            std::unique_ptr<AcDbEntity> entity(c.make());
+            ASSERT_EQ(entity->dxfInFields(&in), Acad::eOk) << c.subclass;
+            EXPECT_EQ(c.style(entity.get()), standard)
+                << c.subclass << " with style group " << (styleGroup ? styleGroup : "(none)");
+        }
+    }
+}
+
 TEST_F(EntityTest, BlockReferenceOwnsItsAttributesThroughFilingAndErase) {
     AcDbObjectId block = defineBlock("TAG", {});
     auto* ref = new AcDbBlockReference(AcGePoint3d(1, 1, 0), block);
