@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <regex>
 
 namespace {
 
@@ -249,6 +250,26 @@ TEST(VistagDialog, ModifyMovesTheSlaveToANewGapAndRefusesItsOwnTextAsMaster) {
                            "allowed for this selection."),
               std::string::npos)
         << run.out;
+}
+
+TEST(VistagCreate, TimeStampOptionsShapeItsString) {
+    HostRun run =
+        cadhost(kLoad + "PSCREATE ModTime\nDS\n-\nDF\n3\nTF\nMilitary\n\n0,0\n1\n0\n" + kShowLast);
+    // The date prompt lists every format with the separator being used.
+    std::string prompt = between(run.out, "DateFormat/DateSeparator/<Continue>: DF\n", ": 3");
+    EXPECT_EQ(prompt.rfind("1 (1-1-", 0), 0u) << prompt;
+    EXPECT_NE(prompt.find("/3 (01-01-"), std::string::npos) << prompt;
+    EXPECT_NE(prompt.find(" (Current Locale))>"), std::string::npos) << prompt;
+    std::string shown = between(run.out, "\n{", "}");
+    EXPECT_TRUE(
+        std::regex_match(shown, std::regex("MOD\\. TIME: \\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d")))
+        << shown;
+}
+
+TEST(VistagModify, NoneEmptiesBothLabels) {
+    HostRun run =
+        cadhost(kLoad + "PSCREATE Drawing\n\n0,0\n1\n0\nPSMODIFY\nL\nNone\n\n" + kShowLast);
+    EXPECT_NE(run.out.find("{}"), std::string::npos) << run.out;
 }
 
 } // namespace
