@@ -369,6 +369,7 @@ RunOutcome Editor::run() {
             break;
         case AnswerKind::Entity:
         case AnswerKind::SelectionSet:
+        case AnswerKind::Pause:
             break;
         case AnswerKind::Dialog:
             if (answer.echo == Echo::Answers)

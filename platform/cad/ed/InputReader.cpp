@@ -126,7 +126,8 @@ Answer InputReader::next(AnswerEnd end) {
     if (!m_answers.empty()) {
         Answer answer = std::move(m_answers.front());
         m_answers.pop_front();
-        return answer;
+        if (answer.kind != AnswerKind::Pause)
+            return answer;
     }
     while (true) {
         if (!fillLine())

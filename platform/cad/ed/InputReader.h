@@ -34,6 +34,9 @@ enum class AnswerKind {
     SelectionSet,
     /// Every source is exhausted.
     End,
+    /// In answers handed over by `(command)`: the next answer comes from
+    /// the user (the script or the terminal) instead (AutoLISP's PAUSE).
+    Pause,
 };
 
 struct Answer {

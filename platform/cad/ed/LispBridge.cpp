@@ -33,6 +33,9 @@ namespace cad::ed {
 
 namespace {
 
+// AutoLISP's PAUSE: a (command) argument that lets the user answer.
+constexpr const char* kPause = "\\";
+
 std::string numberText(double v) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.17g", v);
@@ -117,6 +120,7 @@ LispBridge::LispBridge(Editor& editor) : m_editor(editor) {
     m_interpreter = std::make_unique<lisp::Interpreter>(*this);
     m_interpreter->makeActive();
     m_interpreter->addObserver(*this);
+    m_interpreter->setValue("PAUSE", lisp::Value::string(kPause));
     defineHostFunctions();
 }
 
@@ -199,6 +203,11 @@ lisp::HostStatus LispBridge::command(std::span<const lisp::Value> tokens) {
         answer.source = input.currentKind();
         answer.echo = Echo::Answers;
         bool quiet = false;
+        if (token.kind() == lisp::Kind::String && token.string() == kPause) {
+            answer.kind = AnswerKind::Pause;
+            answers.push_back(std::move(answer));
+            continue;
+        }
         if (token.isNil() || !toAnswer(token, answer, quiet)) {
             if (quiet)
                 continue;

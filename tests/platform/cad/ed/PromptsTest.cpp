@@ -231,6 +231,14 @@ TEST_F(Prompts, UnknownCommandsAndLispAtTheCommandPrompt) {
     EXPECT_NE(out.find("Command: HELLO\nhi"), std::string::npos) << out;
 }
 
+TEST_F(Prompts, CommandFromLispWithPause) {
+    // PAUSE lets the script answer the height; the angle comes from the list.
+    std::string out = host.run("(command \"TESTDIST\" pause \"7\")\n4\n");
+    EXPECT_NE(out.find("Height <0.20>: 4\n=> RTNORM 4.0000\nDistance: 7\n=> RTNORM 7.0000"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(Prompts, DialogLinesWithoutADialogAreReportedAndSkipped) {
     std::string out = host.run("DLG CLICK 1\nTESTKW\nDLG OK\nx\n");
     EXPECT_NE(out.find("Command: DLG CLICK 1\nno dialog is open"), std::string::npos) << out;
