@@ -4,7 +4,6 @@
 #include "tests/stamp/commands/PluginRun.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -131,15 +130,18 @@ TEST(VistagPrefs, UntickingAutomaticLoadingRemovesTheEntryAndCancelKeepsIt) {
 TEST(VistagPrefs, AReadOnlyStartupListGreysTheBoxAndStaysUntouched) {
     const std::filesystem::path list = home() / "acad.rx";
     writeFile(list, "keep.arx\n");
+    // No write bit: read-only for the plug-in whoever runs the test.
     std::filesystem::permissions(list, std::filesystem::perms::owner_read);
-    if (::access(list.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore file modes";
-    HostRun run = cadhost(kLoad + "PSPREFS\nDLG CLICK 1\n", Input::Piped);
+    // The question still comes; its Yes cannot change the list.
+    HostRun run =
+        cadhost("(arxload \"vistag13\")\nDLG CLICK 1\nPSPREFS\nDLG CLICK 1\nQUIT\n", Input::Piped);
+    EXPECT_NE(run.out.find("[dialog 140 \""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("1028 check box \"Automatically Load Plot Stamp At Startup\" "
                            "unchecked disabled"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(readFile(list), "keep.arx\n");
+    EXPECT_FALSE(std::filesystem::exists(home() / "acad_rx.bak"));
     std::filesystem::permissions(list, std::filesystem::perms::owner_all);
 }
 
