@@ -41,16 +41,13 @@ long idNumber(AcDbObjectId id) {
 
 // Picks until the answer is a pick or a cancel; null after a cancel or
 // when the pick could not be opened ("\nUnable to open entity!").
-AcDbEntity* pickForInspection(const char* prompt, bool& cancelled) {
+AcDbEntity* pickForInspection(const char* prompt) {
     for (;;) {
         AcDbEntity* entity = nullptr;
         int rc = PickEntity(prompt, AcDb::kForRead, entity);
-        if (rc == RTCAN) {
-            cancelled = true;
+        if (rc == RTCAN)
             return nullptr;
-        }
         if (rc == RTNORM) {
-            cancelled = false;
             if (entity == nullptr)
                 ads_printf("\nUnable to open entity!");
             return entity;
@@ -121,8 +118,7 @@ void listDict() {
 }
 
 void getId() {
-    bool cancelled = false;
-    AcDbEntity* entity = pickForInspection("Choose entity to get id of:", cancelled);
+    AcDbEntity* entity = pickForInspection("Choose entity to get id of:");
     if (entity == nullptr)
         return;
     AcDbObjectPointer<AcDbEntity> guard(entity);
@@ -154,8 +150,7 @@ void getId() {
 }
 
 void getReactor() {
-    bool cancelled = false;
-    AcDbEntity* entity = pickForInspection("Choose entity to get reactor of:", cancelled);
+    AcDbEntity* entity = pickForInspection("Choose entity to get reactor of:");
     if (entity == nullptr)
         return;
     AcDbObjectPointer<AcDbEntity> guard(entity);
