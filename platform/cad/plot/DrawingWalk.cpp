@@ -316,17 +316,24 @@ void DrawingWalk::Impl::polyline(const AcDbPolyline& e, const Frame& f) {
     points.push_back(toPlan.apply(vertex(0)));
     const bool closed = e.isClosed();
     const unsigned segments = closed ? n : n - 1;
+    // A segment with a width is drawn as the band it covers: its points in
+    // object coordinates, each with the direction across the segment there.
+    std::vector<Point2> along;
+    std::vector<Point2> across;
+    std::vector<Point2> band;
     for (unsigned i = 0; i < segments; ++i) {
         Point2 a = vertex(i);
         Point2 b = vertex((i + 1) % n);
+        along.assign(1, a);
+        across.clear();
         double bulge = 0.0;
         e.getBulgeAt(i, bulge);
+        Point2 chord = b - a;
+        double length = std::hypot(chord.x, chord.y);
         if (bulge != 0.0 && std::isfinite(bulge) && !(a == b)) {
             // Bulge = tan(included angle / 4); the centre lies on the chord's
             // perpendicular bisector, to the left for a positive bulge.
             double theta = 4.0 * std::atan(bulge);
-            Point2 chord = b - a;
-            double length = std::hypot(chord.x, chord.y);
             double radius = length / (2.0 * std::sin(theta / 2.0));
             Point2 mid = (a + b) * 0.5;
             Point2 left{-chord.y / length, chord.x / length};
@@ -337,11 +344,39 @@ void DrawingWalk::Impl::polyline(const AcDbPolyline& e, const Frame& f) {
             double r = std::fabs(radius);
             for (int k = 1; k < steps; ++k) {
                 double t = startAngle + theta * k / steps;
-                points.push_back(
-                    toPlan.apply({centre.x + r * std::cos(t), centre.y + r * std::sin(t)}));
+                along.push_back({centre.x + r * std::cos(t), centre.y + r * std::sin(t)});
             }
+            along.push_back(b);
+            for (const Point2& q : along)
+                across.push_back((q - centre) * (1.0 / r));
+        } else {
+            along.push_back(b);
+            Point2 normal = length > 0.0 ? Point2{-chord.y / length, chord.x / length} : Point2{};
+            across.assign(along.size(), normal);
         }
-        points.push_back(toPlan.apply(b));
+        for (std::size_t k = 1; k < along.size(); ++k)
+            points.push_back(toPlan.apply(along[k]));
+
+        double startWidth = -1.0;
+        double endWidth = -1.0;
+        e.getWidthsAt(i, startWidth, endWidth);
+        if (startWidth < 0.0)
+            startWidth = e.constantWidth();
+        if (endWidth < 0.0)
+            endWidth = e.constantWidth();
+        if (!(startWidth > 0.0 || endWidth > 0.0) || !(length > 0.0))
+            continue;
+        band.clear();
+        const std::size_t m = along.size();
+        for (std::size_t k = 0; k < m; ++k) {
+            double w = startWidth + (endWidth - startWidth) * static_cast<double>(k) / (m - 1);
+            band.push_back(toPlan.apply(along[k] + across[k] * (w / 2.0)));
+        }
+        for (std::size_t k = m; k-- > 0;) {
+            double w = startWidth + (endWidth - startWidth) * static_cast<double>(k) / (m - 1);
+            band.push_back(toPlan.apply(along[k] - across[k] * (w / 2.0)));
+        }
+        sink->fill(band);
     }
     sink->polyline(points, Closure::Open);
 }

@@ -390,6 +390,34 @@ TEST(PlotDrawing, CurvesAndBulgesLieOnTheirCircles) {
     EXPECT_EQ(p.inkAt(140, 50, 2), 0) << "not the chord";
 }
 
+TEST(PlotDrawing, WidePolylinesCoverTheirWidthStraightTaperedAndCurved) {
+    DrawingFixture d;
+    auto* wide = new AcDbPolyline;
+    wide->addVertexAt(0, AcGePoint2d(20, 50));
+    wide->addVertexAt(1, AcGePoint2d(80, 50));
+    wide->setConstantWidth(6.0);
+    d.add(wide);
+    auto* taper = new AcDbPolyline;
+    taper->addVertexAt(0, AcGePoint2d(100, 50), 0.0, 0.0, 10.0);
+    taper->addVertexAt(1, AcGePoint2d(160, 50));
+    d.add(taper);
+    auto* curved = new AcDbPolyline; // half circle below (30, 30), radius 10
+    curved->addVertexAt(0, AcGePoint2d(20, 30), 1.0);
+    curved->addVertexAt(1, AcGePoint2d(40, 30));
+    curved->setConstantWidth(4.0);
+    d.add(curved);
+    Plotted p = plotPng(d.db(), "wide-polylines");
+
+    EXPECT_GT(p.inkAt(50, 52.5, 1), 0) << "inside the band, off the centre line";
+    EXPECT_GT(p.inkAt(50, 47.5, 1), 0) << "on both sides";
+    EXPECT_EQ(p.inkAt(50, 54.5, 2), 0) << "not beyond half the width";
+    EXPECT_GT(p.inkAt(150, 53.5, 1), 0) << "the wide end of the taper";
+    EXPECT_EQ(p.inkAt(110, 53.5, 2), 0) << "its narrow end";
+    EXPECT_GT(p.inkAt(30, 21.5, 1), 0) << "inside the curved band";
+    EXPECT_GT(p.inkAt(30, 18.5, 1), 0) << "outside the arc's radius, within the band";
+    EXPECT_EQ(p.inkAt(30, 24, 2), 0) << "the curved band keeps its width";
+}
+
 TEST(PlotDrawing, ADimensionWithoutItsBlockIsDrawnFromItsPoints) {
     DrawingFixture d;
     d.db().setDimasz(2.5);
