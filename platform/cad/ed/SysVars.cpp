@@ -26,7 +26,7 @@ std::optional<VarValue> coerce(const SysVarDefinition& def, const VarValue& valu
         if (const long* i = std::get_if<long>(&value))
             v = *i;
         else if (const double* d = std::get_if<double>(&value)) {
-            if (!std::isfinite(*d) || std::floor(*d) != *d)
+            if (!std::isfinite(*d) || std::floor(*d) != *d || std::fabs(*d) > 2147483647.0)
                 return std::nullopt;
             v = static_cast<long>(*d);
         } else

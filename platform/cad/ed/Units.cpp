@@ -90,6 +90,10 @@ std::optional<std::string> realToString(double value, int mode, int precision) {
         return std::nullopt;
     if (!std::isfinite(value))
         return std::string(std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf"));
+    // Feet, inches and fractions count in whole numbers; a length beyond
+    // what they can count shows in decimal instead.
+    if (mode >= 3 && std::fabs(value) >= 1e15)
+        mode = 2;
     switch (mode) {
     case 1:
         return printf1("%.*E", std::clamp(precision, 0, 16), value);

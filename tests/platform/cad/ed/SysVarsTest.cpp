@@ -121,8 +121,12 @@ TEST(SysVars, ReadOnlyAndUnknownAreRefused) {
     EXPECT_EQ(ads_setvar("NOSUCHVAR", &i), RTERROR);
     resbuf out;
     EXPECT_EQ(ads_getvar("NOSUCHVAR", &out), RTERROR);
-    // A string for a number is a bad value, not a crash.
+    // A string for a number, or a number no integer holds, is a bad value,
+    // not a crash.
     EXPECT_EQ(ads_setvar("CMDDIA", &s), RTERROR);
+    resbuf huge{nullptr, RTREAL, {}};
+    huge.resval.rreal = 1e300;
+    EXPECT_EQ(ads_setvar("PICKBOX", &huge), RTERROR);
 }
 
 TEST(SysVars, TypedAsCommands) {

@@ -37,6 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{17.5, 5, 4, "17 1/2"}, RealCase{0.75, 5, 2, "3/4"},
                     RealCase{3.0, 5, 4, "3"}, RealCase{2.51, 5, 0, "3"}));
 
+TEST(RealToString, HugeLengthsShowInDecimal) {
+    for (int mode : {3, 4, 5}) {
+        auto text = realToString(-3e300, mode, 2);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->substr(0, 2), "-3") << mode;
+    }
+}
+
 TEST(RealToString, RefusesModesOutsideOneToFive) {
     EXPECT_FALSE(realToString(1.0, 0, 4));
     EXPECT_FALSE(realToString(1.0, 6, 4));
