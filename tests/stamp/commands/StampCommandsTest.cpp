@@ -272,4 +272,17 @@ TEST(VistagModify, NoneEmptiesBothLabels) {
     EXPECT_NE(run.out.find("{}"), std::string::npos) << run.out;
 }
 
+TEST(VistagPlot, APlotShowsThePlotterAndACancelledOneLeavesTheStampAsItWas) {
+    testing_support::TempDir dir("vistag-plot");
+    const std::string png = (dir / "stamps.png").string();
+    const std::string show = "(cdr (assoc 1 (entget (ssname (PSFIND) 0))))\n";
+    HostRun run = cadhost(kLoad + "PSCREATE PlotBy\n\n0,0\n1\n0\nPLOT\n" + png + "\n^C\n" + show +
+                          "PLOT\n" + png + "\nYes\n" + show);
+    EXPECT_NE(run.out.find("*Cancel*\nCommand: " + show + "\"PLOT BY: \""), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"PLOT BY: " + win::logonUserName() + "\""), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(std::filesystem::exists(png));
+}
+
 } // namespace
