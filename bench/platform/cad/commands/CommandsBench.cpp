@@ -47,7 +47,7 @@ void BM_LineCommands(benchmark::State& state) {
     state.counters["commands/s"] = benchmark::Counter(
         static_cast<double>(count) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LineCommands)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineCommands)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Microseconds per entity of what `timed` runs over a drawing of n lines;
 // `before` and `after` prepare and restore the drawing after each run, untimed.
