@@ -413,7 +413,14 @@ AcDbObject* Reader::createFor(std::string_view dxfName, Place place, bool& isPro
         data->appName = known->second.appName;
         data->proxyFlags = known->second.proxyFlags;
     } else {
+        // A name without a CLASSES record is an entity or object type of the
+        // format itself (ELLIPSE, HATCH, ...) that this host does not model,
+        // not a plug-in class with restrictions: the user may erase it and
+        // change its layer, colour and linetype. Moving it would need its
+        // geometry, which a proxy does not understand.
         data->className = name;
+        data->proxyFlags = AcRxClass::kEraseAllowed | AcRxClass::kColorChangeAllowed |
+                           AcRxClass::kLayerChangeAllowed | AcRxClass::kLinetypeChangeAllowed;
     }
     return proxy;
 }
