@@ -274,6 +274,8 @@ std::optional<double> parseDistance(std::string_view text) {
         return std::nullopt;
     }
     double value = feet * 12.0 + inches;
+    if (!std::isfinite(value))
+        return std::nullopt;
     return negative ? -value : value;
 }
 
@@ -357,7 +359,7 @@ std::optional<double> parseAngle(std::string_view text, int mode) {
         return v ? std::optional<double>(*v * std::numbers::pi / 200.0) : std::nullopt;
     }
     if (auto dms = parseDms(text))
-        return *dms * degree;
+        return std::isfinite(*dms) ? std::optional<double>(*dms * degree) : std::nullopt;
     auto v = parseNumber(text);
     if (!v)
         return std::nullopt;

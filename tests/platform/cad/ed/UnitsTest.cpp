@@ -84,7 +84,7 @@ TEST(ParseDistance, PlainFeetInchesAndFractions) {
     EXPECT_DOUBLE_EQ(*parseDistance("3/4"), 0.75);
     EXPECT_DOUBLE_EQ(*parseDistance("2-3/4"), 2.75);
     EXPECT_DOUBLE_EQ(*parseDistance("2'"), 24.0);
-    for (const char* bad : {"", "abc", "1,2", "inf", "nan", "0x10", "1/0", "2.5x"})
+    for (const char* bad : {"", "abc", "1,2", "inf", "nan", "0x10", "1/0", "2.5x", "1e308'"})
         EXPECT_FALSE(parseDistance(bad)) << bad;
 }
 
