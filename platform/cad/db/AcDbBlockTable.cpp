@@ -99,9 +99,7 @@ Adesk::Boolean AcDbBlockTableRecord::isAnonymous() const {
 Adesk::Boolean AcDbBlockTableRecord::isLayout() const {
     assertReadEnabled();
     const std::string& name = nameRef();
-    auto same = [&](const char* other) {
-        return !cad::NoCaseLess()(name, other) && !cad::NoCaseLess()(other, name);
-    };
+    auto same = [&](const char* other) { return cad::NoCaseEqual()(name, other); };
     return same(ACDB_MODEL_SPACE) || same(ACDB_PAPER_SPACE);
 }
 

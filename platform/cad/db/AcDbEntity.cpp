@@ -22,8 +22,7 @@ AcDbObjectId findLayer(AcDbDatabase* db, const char* name) {
         return AcDbObjectId();
     for (AcDbObjectId id : table->recordIds()) {
         auto* rec = AcDbSymbolTableRecord::cast(cad::DbInternals::peek(id));
-        if (rec != nullptr && !id.isErased() && !cad::NoCaseLess()(rec->nameRef(), name) &&
-            !cad::NoCaseLess()(name, rec->nameRef()))
+        if (rec != nullptr && !id.isErased() && cad::NoCaseEqual()(rec->nameRef(), name))
             return id;
     }
     return AcDbObjectId();

@@ -19,8 +19,7 @@ ACRX_NO_CONS_DEFINE_MEMBERS(AcDbSymbolTable, AcDbObject)
 namespace {
 
 bool sameName(const std::string& a, const char* b) {
-    const std::string other = b;
-    return !cad::NoCaseLess()(a, other) && !cad::NoCaseLess()(other, a);
+    return cad::NoCaseEqual()(a, b);
 }
 
 } // namespace

@@ -72,8 +72,7 @@ AcDbObjectId recordByName(AcDbObjectId tableId, const char* name) {
         return AcDbObjectId();
     for (AcDbObjectId id : table->recordIds()) {
         auto* rec = AcDbSymbolTableRecord::cast(DbInternals::peek(id));
-        if (rec != nullptr && !id.isErased() && !NoCaseLess()(rec->nameRef(), name) &&
-            !NoCaseLess()(name, rec->nameRef()))
+        if (rec != nullptr && !id.isErased() && NoCaseEqual()(rec->nameRef(), name))
             return id;
     }
     return AcDbObjectId();

@@ -23,6 +23,6 @@ struct NoCaseEqual {
 
 /// Equal under NoCaseLess.
 inline bool sameNoCase(std::string_view a, std::string_view b) {
-    return !NoCaseLess()(a, b) && !NoCaseLess()(b, a);
+    return NoCaseEqual()(a, b);
 }
 } // namespace cad
