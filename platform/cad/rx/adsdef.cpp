@@ -3,11 +3,14 @@
 // binary chunks in chains are allocated with new[] and owned by the chain.
 #include "platform/cad/rx/adsdef.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstring>
 #include <new>
 
-ResbufKind acutResbufKind(int restype) {
+namespace {
+
+constexpr ResbufKind classify(int restype) {
     switch (restype) {
     case RTREAL:
     case RTANG:
@@ -67,6 +70,25 @@ ResbufKind acutResbufKind(int restype) {
     if ((c >= 330 && c <= 369) || (c >= 390 && c <= 399) || (c >= 480 && c <= 481))
         return ResbufKind::kEntityName;
     return ResbufKind::kNone;
+}
+
+// DXF group codes are asked for once per group read or written, so their
+// kinds come from a table made at compile time; result types go the long way.
+constexpr int kTableFirst = -6;
+constexpr int kTableLast = 1071;
+constexpr auto kKinds = [] {
+    std::array<ResbufKind, kTableLast - kTableFirst + 1> kinds{};
+    for (int c = kTableFirst; c <= kTableLast; ++c)
+        kinds[static_cast<std::size_t>(c - kTableFirst)] = classify(c);
+    return kinds;
+}();
+
+} // namespace
+
+ResbufKind acutResbufKind(int restype) {
+    if (restype >= kTableFirst && restype <= kTableLast)
+        return kKinds[static_cast<std::size_t>(restype - kTableFirst)];
+    return classify(restype);
 }
 
 resbuf* acutNewRb(int type) {
