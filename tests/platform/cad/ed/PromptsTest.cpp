@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -237,6 +238,28 @@ TEST_F(Prompts, CommandFromLispWithPause) {
     EXPECT_NE(out.find("Height <0.20>: 4\n=> RTNORM 4.0000\nDistance: 7\n=> RTNORM 7.0000"),
               std::string::npos)
         << out;
+}
+
+TEST_F(Prompts, GarbageAtEveryRequestIsRefusedNotFatal) {
+    // Random answers at the command prompt and inside every request: the
+    // host must refuse, ask again or cancel, never crash or hang. (AutoLISP
+    // is left out: a random program may loop forever by design.)
+    std::mt19937 rng(1234);
+    const std::string alphabet = "0123456789.,@<*'-/\"^Cexyz MBPTLW#";
+    const char* commands[] = {"TESTKW",  "TESTPT",  "TESTDIST", "TESTANG", "TESTNUM",
+                              "TESTSTR", "TESTORI", "SETVAR",   "LUPREC",  "ARX"};
+    std::string script;
+    for (int line = 0; line < 2000; ++line) {
+        if (line % 3 == 0)
+            script += std::string(commands[rng() % std::size(commands)]) + " ";
+        int length = static_cast<int>(rng() % 12);
+        for (int i = 0; i < length; ++i)
+            script += alphabet[rng() % alphabet.size()];
+        script += "\n";
+    }
+    host.run(script);
+    EXPECT_FALSE(host.editor.isCommandActive());
+    EXPECT_GT(host.editor.commandCount(), 20u);
 }
 
 TEST_F(Prompts, DialogLinesWithoutADialogAreReportedAndSkipped) {
