@@ -1,10 +1,12 @@
-// Arithmetic and comparison. Integers are 32 bits and wrap around on overflow
-// as AutoLISP's do; an operation with any real argument is done in reals.
+// Arithmetic, the real functions (sin, cos, atan, sqrt, exp, log, expt) and
+// comparison. Integers are 32 bits and wrap around on overflow as AutoLISP's
+// do; an operation with any real argument is done in reals.
 #include "platform/cad/lisp/Builtins.h"
 
 #include "platform/cad/lisp/ArgumentChecks.h"
 #include "platform/cad/lisp/Interpreter.h"
 #include "platform/cad/lisp/LispError.h"
+#include "platform/cad/lisp/Printer.h"
 
 #include <cmath>
 #include <cstdint>
@@ -148,6 +150,45 @@ Value extreme(Arguments args, bool wantMax) {
     return real ? Value::real(best->number()) : *best;
 }
 
+/// A real function of one number; outside its domain (sqrt of a negative,
+/// log of zero) the error names the argument, as AutoLISP's does.
+Value realFunction(const Value& x, double (*fn)(double), bool (*defined)(double)) {
+    double v = requireNumber(x);
+    if (!defined(v))
+        throwError("function undefined for argument: " + printValue(x, PrintStyle::Prin1));
+    double result = fn(v);
+    if (!std::isfinite(result))
+        throwError("floating-point overflow: " + printValue(x, PrintStyle::Prin1));
+    return Value::real(result);
+}
+
+bool everywhere(double) {
+    return true;
+}
+
+/// (expt base power): an integer when both are, wrapping as integers do
+/// (a negative power of an integer other than 1 and -1 truncates to 0).
+Value power(const Value& base, const Value& exponent) {
+    double b = requireNumber(base);
+    double e = requireNumber(exponent);
+    if (base.kind() == Kind::Integer && exponent.kind() == Kind::Integer) {
+        std::int64_t n = exponent.integer();
+        std::int32_t x = base.integer();
+        if (n < 0)
+            return Value::integer(x == 1 ? 1 : x == -1 ? (n % 2 == 0 ? 1 : -1) : 0);
+        std::int32_t result = 1;
+        for (; n > 0 && result != 0; --n)
+            result = wrap(std::int64_t(result) * x);
+        return Value::integer(result);
+    }
+    double result = std::pow(b, e);
+    if (std::isnan(result))
+        throwError("function undefined for argument: " + printValue(base, PrintStyle::Prin1));
+    if (!std::isfinite(result))
+        throwError("floating-point overflow: " + printValue(base, PrintStyle::Prin1));
+    return Value::real(result);
+}
+
 } // namespace
 
 void registerNumberFunctions(Interpreter& lisp) {
@@ -212,6 +253,34 @@ void registerNumberFunctions(Interpreter& lisp) {
     lisp.defineSubr("FLOAT", 1, 1, [](Interpreter&, Arguments args) {
         return Value::real(requireNumber(args[0]));
     });
+    lisp.defineSubr("SIN", 1, 1, [](Interpreter&, Arguments args) {
+        return realFunction(
+            args[0], [](double x) { return std::sin(x); }, everywhere);
+    });
+    lisp.defineSubr("COS", 1, 1, [](Interpreter&, Arguments args) {
+        return realFunction(
+            args[0], [](double x) { return std::cos(x); }, everywhere);
+    });
+    lisp.defineSubr("ATAN", 1, 2, [](Interpreter&, Arguments args) {
+        double y = requireNumber(args[0]);
+        if (args.size() == 1)
+            return Value::real(std::atan(y));
+        return Value::real(std::atan2(y, requireNumber(args[1])));
+    });
+    lisp.defineSubr("SQRT", 1, 1, [](Interpreter&, Arguments args) {
+        return realFunction(
+            args[0], [](double x) { return std::sqrt(x); }, [](double x) { return x >= 0.0; });
+    });
+    lisp.defineSubr("EXP", 1, 1, [](Interpreter&, Arguments args) {
+        return realFunction(
+            args[0], [](double x) { return std::exp(x); }, everywhere);
+    });
+    lisp.defineSubr("LOG", 1, 1, [](Interpreter&, Arguments args) {
+        return realFunction(
+            args[0], [](double x) { return std::log(x); }, [](double x) { return x > 0.0; });
+    });
+    lisp.defineSubr("EXPT", 2, 2,
+                    [](Interpreter&, Arguments args) { return power(args[0], args[1]); });
 
     lisp.defineSubr("=", 1, kAnyCount,
                     [](Interpreter&, Arguments args) { return ordered(args, Order::Equal); });
