@@ -94,19 +94,19 @@ TEST_F(LispTopLevel, RunsTheStartupFileAndFunctionOnlyWhenThere) {
 
 TEST_F(LispTopLevel, DrainsQueuedExpressionsInOrderAndLeavesNewOnesForTheNextDrain) {
     lisp.defineSubr("requeue", 0, 0, [](Interpreter& l, Arguments) {
-        l.queueExpression("(setq log (cons 'again log))");
+        l.queueExpression("(setq trail (cons 'again trail))");
         return Value();
     });
-    lisp.queueExpression("(setq log (cons 'first log))");
+    lisp.queueExpression("(setq trail (cons 'first trail))");
     lisp.queueExpression("(car 1)");
-    lisp.queueExpression("(progn (requeue) (setq log (cons 'third log)))");
+    lisp.queueExpression("(progn (requeue) (setq trail (cons 'third trail)))");
     EXPECT_EQ(lisp.drainQueuedExpressions(), 3u);
-    EXPECT_EQ(valueOf("log"), "(THIRD FIRST)");
+    EXPECT_EQ(valueOf("trail"), "(THIRD FIRST)");
     EXPECT_EQ(lisp.queuedExpressionCount(), 1u);
     EXPECT_EQ(drainQueuedExpressions(), 1u);
-    EXPECT_EQ(valueOf("log"), "(AGAIN THIRD FIRST)");
+    EXPECT_EQ(valueOf("trail"), "(AGAIN THIRD FIRST)");
     EXPECT_EQ(lisp.drainQueuedExpressions(), 0u);
-    EXPECT_EQ(log.events.front(), "start (setq log (cons 'first log))");
+    EXPECT_EQ(log.events.front(), "start (setq trail (cons 'first trail))");
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "end"), 4);
 }
 
