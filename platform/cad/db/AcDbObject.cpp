@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 ACRX_CONS_DEFINE_MEMBERS(AcDbObject, AcRxObject)
 
@@ -155,7 +156,7 @@ std::size_t xdataBytes(const std::vector<cad::DxfItem>& items) {
 }
 
 bool sameName(const std::string& a, const std::string& b) {
-    return !cad::NoCaseLess()(a, b) && !cad::NoCaseLess()(b, a);
+    return cad::NoCaseEqual()(a, b);
 }
 
 struct XDataSection {
@@ -175,14 +176,19 @@ std::vector<XDataSection> sectionsOf(const std::vector<cad::DxfItem>& flat) {
     return sections;
 }
 
-std::vector<cad::DxfItem> flatten(const std::vector<XDataSection>& sections) {
+/// Joins the sections into one list, moving their items (each one is a
+/// string or more; copying them again doubled the cost of setXData).
+std::vector<cad::DxfItem> flatten(std::vector<XDataSection>&& sections) {
+    std::size_t count = 0;
+    for (const XDataSection& s : sections)
+        count += 1 + s.items.size();
     std::vector<cad::DxfItem> flat;
-    for (const XDataSection& s : sections) {
-        cad::DxfItem head;
+    flat.reserve(count);
+    for (XDataSection& s : sections) {
+        cad::DxfItem& head = flat.emplace_back();
         head.code = AcDb::kDxfRegAppName;
-        head.text = s.app;
-        flat.push_back(head);
-        flat.insert(flat.end(), s.items.begin(), s.items.end());
+        head.text = std::move(s.app);
+        std::move(s.items.begin(), s.items.end(), std::back_inserter(flat));
     }
     return flat;
 }
@@ -703,14 +709,15 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     }
     if (xdata == nullptr || xdata->restype != AcDb::kDxfRegAppName)
         return Acad::eInvalidResBuf;
-    std::vector<XDataSection> incoming;
+    std::vector<const char*> apps;
+    std::size_t itemCount = 0;
     for (const resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
         if (rb->restype == AcDb::kDxfRegAppName) {
             if (rb->resval.rstring == nullptr || rb->resval.rstring[0] == '\0')
                 return Acad::eInvalidResBuf;
-            incoming.push_back({rb->resval.rstring, {}});
+            apps.push_back(rb->resval.rstring);
         } else if (rb->restype >= AcDb::kDxfXdAsciiString && rb->restype <= AcDb::kDxfXdMax) {
-            incoming.back().items.push_back(cad::dxfItemFromResbuf(*rb));
+            ++itemCount;
         } else {
             return Acad::eInvalidResBuf;
         }
@@ -725,27 +732,60 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         if (db->getRegAppTable(table, AcDb::kForRead) != Acad::eOk)
             return Acad::eRegappIdNotFound;
         bool allKnown = true;
-        for (const XDataSection& s : incoming)
-            allKnown = allKnown && table->has(s.app.c_str());
+        for (const char* app : apps)
+            allKnown = allKnown && table->has(app);
         table->close();
         if (!allKnown)
             return Acad::eRegappIdNotFound;
     }
-    std::vector<XDataSection> sections =
-        m_extras ? sectionsOf(m_extras->xdata) : std::vector<XDataSection>();
-    for (XDataSection& in : incoming) {
-        auto it = std::find_if(sections.begin(), sections.end(),
-                               [&](const XDataSection& s) { return sameName(s.app, in.app); });
-        if (in.items.empty()) {
-            if (it != sections.end())
-                sections.erase(it);
-        } else if (it != sections.end()) {
-            it->items = std::move(in.items);
-        } else {
-            sections.push_back(std::move(in));
-        }
+    bool distinct = true;
+    for (std::size_t i = 0; i < apps.size() && distinct; ++i) {
+        for (std::size_t j = i + 1; j < apps.size() && distinct; ++j)
+            distinct = !cad::sameNoCase(apps[i], apps[j]);
     }
-    std::vector<cad::DxfItem> flat = flatten(sections);
+    std::vector<cad::DxfItem> flat;
+    if (distinct && (m_extras == nullptr || m_extras->xdata.empty())) {
+        // Nothing to merge with (a file being read): the chain is the list,
+        // less the sections without items.
+        flat.reserve(apps.size() + itemCount);
+        const char* pendingApp = nullptr;
+        for (const resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
+            if (rb->restype == AcDb::kDxfRegAppName) {
+                pendingApp = rb->resval.rstring;
+                continue;
+            }
+            if (pendingApp != nullptr) {
+                cad::DxfItem& head = flat.emplace_back();
+                head.code = AcDb::kDxfRegAppName;
+                head.text = pendingApp;
+                pendingApp = nullptr;
+            }
+            flat.push_back(cad::dxfItemFromResbuf(*rb));
+        }
+    } else {
+        std::vector<XDataSection> incoming;
+        for (const resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
+            if (rb->restype == AcDb::kDxfRegAppName)
+                incoming.push_back({rb->resval.rstring, {}});
+            else
+                incoming.back().items.push_back(cad::dxfItemFromResbuf(*rb));
+        }
+        std::vector<XDataSection> sections =
+            m_extras ? sectionsOf(m_extras->xdata) : std::vector<XDataSection>();
+        for (XDataSection& in : incoming) {
+            auto it = std::find_if(sections.begin(), sections.end(),
+                                   [&](const XDataSection& s) { return sameName(s.app, in.app); });
+            if (in.items.empty()) {
+                if (it != sections.end())
+                    sections.erase(it);
+            } else if (it != sections.end()) {
+                it->items = std::move(in.items);
+            } else {
+                sections.push_back(std::move(in));
+            }
+        }
+        flat = flatten(std::move(sections));
+    }
     if (xdataBytes(flat) > kMaxXDataBytes)
         return Acad::eXdataSizeExceeded;
     assertWriteEnabled(true, false);
