@@ -41,12 +41,61 @@ bool TagReader::next(Tag& tag) {
     if (m_failed) {
         return false;
     }
+    const std::uint32_t codeLineNumber = m_line;
+    int code = 0;
+    if (!quickCode(code) && !slowCode(code)) {
+        return false;
+    }
+    std::string_view value;
+    if (!nextLine(value)) {
+        fail(codeLineNumber, "expected the value of group " + std::to_string(code) +
+                                 " on the next line, found the end of the file");
+        return false;
+    }
+    tag.code = code;
+    tag.value = value;
+    tag.line = codeLineNumber;
+    m_last = tag;
+    return true;
+}
+
+bool TagReader::quickCode(int& code) {
+    // The usual code line ("  0", " 10", "330", blanks, an optional CR, LF)
+    // is read in place, without a search for the line end.
+    const char* text = m_text.data();
+    const std::size_t size = m_text.size();
+    std::size_t i = m_pos;
+    while (i < size && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    const std::size_t digitsBegin = i;
+    int value = 0;
+    while (i < size && i - digitsBegin < 5 && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + (text[i] - '0');
+        ++i;
+    }
+    const std::size_t digits = i - digitsBegin;
+    while (i < size && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    if (i < size && text[i] == '\r') {
+        ++i;
+    }
+    if (digits == 0 || digits > 4 || value > 1071 || i >= size || text[i] != '\n') {
+        return false; // anything else takes the general path and its messages
+    }
+    m_pos = i + 1;
+    ++m_line;
+    code = value;
+    return true;
+}
+
+bool TagReader::slowCode(int& code) {
+    const std::uint32_t codeLineNumber = m_line;
     std::string_view codeLine;
-    std::uint32_t codeLineNumber = m_line;
     if (!nextLine(codeLine)) {
         return false;
     }
-    // Fast path for the usual right-aligned code ("  0", " 10", "330").
     const char* p = codeLine.data();
     const char* e = p + codeLine.size();
     while (p < e && (*p == ' ' || *p == '\t')) {
@@ -55,7 +104,6 @@ bool TagReader::next(Tag& tag) {
     while (e > p && (e[-1] == ' ' || e[-1] == '\t')) {
         --e;
     }
-    int code = 0;
     auto [end, ec] = std::from_chars(p, e, code);
     if (p == e || ec != std::errc() || end != e) {
         fail(codeLineNumber,
@@ -69,16 +117,6 @@ bool TagReader::next(Tag& tag) {
              "expected a group code from 0 to 1071, found " + quoteForMessage(codeLine));
         return false;
     }
-    std::string_view value;
-    if (!nextLine(value)) {
-        fail(codeLineNumber, "expected the value of group " + std::to_string(code) +
-                                 " on the next line, found the end of the file");
-        return false;
-    }
-    tag.code = code;
-    tag.value = value;
-    tag.line = codeLineNumber;
-    m_last = tag;
     return true;
 }
 

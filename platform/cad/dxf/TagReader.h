@@ -48,6 +48,12 @@ public:
 private:
     /// The next line without its end; false at the end of the text.
     bool nextLine(std::string_view& line);
+    /// The group code of a plain code line, consumed; false (nothing
+    /// consumed) for any other line.
+    bool quickCode(int& code);
+    /// The group code of any code line, consumed; false at the end of the
+    /// text and, after recording the failure, on a malformed line.
+    bool slowCode(int& code);
 
     std::string_view m_text;
     std::size_t m_pos = 0;
