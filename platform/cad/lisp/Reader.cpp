@@ -78,7 +78,7 @@ Value parseNumber(std::string_view token) {
     // A leading "." or a trailing "." are valid here but not for from_chars in
     // every form, so normalise them.
     if (copy.front() == '.' || (copy.size() > 1 && copy[0] == '-' && copy[1] == '.'))
-        copy.insert(copy.front() == '-' ? 1 : 0, "0");
+        copy.insert(copy.begin() + (copy.front() == '-' ? 1 : 0), '0');
     auto [end, error] = std::from_chars(copy.data(), copy.data() + copy.size(), value);
     if (error == std::errc::result_out_of_range)
         value = copy.find("e-") != std::string::npos || copy.find("E-") != std::string::npos
