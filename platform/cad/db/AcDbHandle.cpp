@@ -1,7 +1,6 @@
 // Handles as numbers and as hexadecimal text.
 #include "platform/cad/db/AcDbHandle.h"
 
-#include <cstdio>
 #include <cstring>
 
 AcDbHandle::AcDbHandle(const char* hexText) {
@@ -34,5 +33,17 @@ std::string AcDbHandle::text() const {
 }
 
 void AcDbHandle::getIntoAsciiBuffer(char* buf) const {
-    std::snprintf(buf, 17, "%llX", static_cast<unsigned long long>(m_value));
+    // Every handle of a DXF file goes through here; snprintf cost more than
+    // the rest of writing the group.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char digits[16];
+    int n = 0;
+    Adesk::UInt64 v = m_value;
+    do {
+        digits[n++] = kDigits[v & 0xF];
+        v >>= 4;
+    } while (v != 0);
+    for (int i = 0; i < n; ++i)
+        buf[i] = digits[n - 1 - i];
+    buf[n] = '\0';
 }
