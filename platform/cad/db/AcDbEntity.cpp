@@ -28,6 +28,18 @@ AcDbObjectId findLayer(AcDbDatabase* db, const char* name) {
     return AcDbObjectId();
 }
 
+/// True when the owner is the database's paper space block. Only a block
+/// of that name can be, so entities of model space and of other blocks are
+/// answered without the walk over the block table.
+bool ownedByPaperSpace(AcDbDatabase* db, AcDbObjectId owner) {
+    if (db == nullptr || owner.isNull())
+        return false;
+    auto* rec = AcDbSymbolTableRecord::cast(cad::DbInternals::peek(owner));
+    if (rec == nullptr || !cad::NoCaseEqual()(rec->nameRef(), ACDB_PAPER_SPACE))
+        return false;
+    return owner == db->paperSpaceId();
+}
+
 } // namespace
 
 AcDbEntity::AcDbEntity() = default;
@@ -157,8 +169,7 @@ Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     if (es != Acad::eOk)
         return es;
     filer->writeItem(AcDb::kDxfSubclass, "AcDbEntity");
-    AcDbDatabase* db = database();
-    if (db != nullptr && !ownerId().isNull() && ownerId() == db->paperSpaceId())
+    if (ownedByPaperSpace(database(), ownerId()))
         filer->writeItem(AcDb::kDxfViewportVisibility, static_cast<Adesk::Int16>(1));
     auto* rec = AcDbSymbolTableRecord::cast(cad::DbInternals::peek(m_layerId));
     filer->writeItem(AcDb::kDxfLayerName, rec != nullptr ? rec->nameRef().c_str() : "0");
