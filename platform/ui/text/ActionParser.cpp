@@ -3,6 +3,7 @@
 
 #include "platform/ui/DialogResult.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <vector>
@@ -130,6 +131,12 @@ ParsedAction parseDialogAction(std::string_view line) {
             return fail("DLG FILE needs a path");
         return {Action::file(std::string(path)), {}};
     }
+
+    // An unknown action is named as such, whatever follows it.
+    static constexpr std::string_view kWithId[] = {"SET",      "CHECK", "CLICK", "SELECT",
+                                                   "DBLCLICK", "KEY",   "CARET", "FOCUS"};
+    if (std::find(std::begin(kWithId), std::end(kWithId), verb) == std::end(kWithId))
+        return fail("unknown dialog action '" + verb + "'");
 
     std::string_view idWord = nextWord(rest);
     std::optional<int> id = toInt(idWord);

@@ -96,6 +96,7 @@ TEST_P(BadLines, AreRefusedWithAReason) {
 const BadLine kBadLines[] = {
     {"DLG", "DLG needs an action"},
     {"DLG PRESS 1", "unknown dialog action 'PRESS'"},
+    {"DLG PRESS", "unknown dialog action 'PRESS'"},
     {"DLG CLICK ok", "needs a control id, found 'ok'"},
     {"DLG CHECK 5", "needs ON or OFF"},
     {"DLG SELECT 5", "needs an index or a \"text\""},
