@@ -326,9 +326,10 @@ Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& xform) {
     if (newNormal.isZeroLength())
         return Acad::eCannotScaleNonUniformly;
     newNormal = newNormal.normal();
-    // A mirror would draw the string backwards; like CAD hosts with MIRRTEXT
-    // off, the text stays readable: its normal keeps facing the viewer and
-    // its baseline runs left to right in the new place.
+    // A mirror would draw the string backwards; with MIRRTEXT off (the
+    // default) the text stays readable, as CAD hosts keep it: its normal
+    // keeps facing the viewer and its baseline runs left to right in the new
+    // place.
     bool mirrored = xform.det() < 0.0;
     if (mirrored) {
         newNormal = xform * m_normal;
@@ -344,8 +345,17 @@ Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& xform) {
         return Acad::eCannotScaleNonUniformly;
     AcGeVector3d alongOcs = cad::wcsToEcs(newAlong, newNormal).value_or(newAlong);
     double rotation = std::atan2(alongOcs.y, alongOcs.x);
-    if (mirrored && alongOcs.x < 0.0)
+    // With MIRRTEXT on the drawing wants the mirror image: the baseline runs
+    // the other way and the glyphs are drawn backwards, which together give
+    // the reflected text.
+    const AcDbDatabase* db = database();
+    bool mirrorImage = mirrored && db != nullptr && db->mirrtext();
+    if (mirrorImage) {
         rotation += std::numbers::pi;
+        m_generation ^= 2;
+    } else if (mirrored && alongOcs.x < 0.0) {
+        rotation += std::numbers::pi;
+    }
     m_thickness *= (xform * m_normal).length();
     m_position = xform * m_position;
     m_alignment = xform * m_alignment;

@@ -54,6 +54,20 @@ INSTANTIATE_TEST_SUITE_P(
         TextTransformCase{"mirror", mirrorInYAxis(), AcGePoint3d(-2, 1, 0), 0.0, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EntityTest, WithMirrtextOnAMirroredTextIsTheMirrorImage) {
+    m_db->setMirrtext(true);
+    AcDbObjectId id = append(new AcDbText(AcGePoint3d(2, 1, 0), "ABC"));
+    Opened<AcDbText> text(id, AcDb::kForWrite);
+    ASSERT_EQ(text->transformBy(mirrorInYAxis()), Acad::eOk);
+    expectNear(text->position(), AcGePoint3d(-2, 1, 0));
+    EXPECT_TRUE(text->isMirroredInX()) << "drawn backwards";
+    EXPECT_NEAR(text->rotation(), 0.0, 1e-9);
+    // Its glyphs run from the insertion point towards the left, as the
+    // reflection of "ABC" does.
+    AcGeVector3d along = text->direction();
+    EXPECT_NEAR(along.x, 1.0, 1e-12);
+}
+
 TEST_F(EntityTest, UnevenScaleStretchesTheWidthFactorOfAText) {
     AcDbText text(AcGePoint3d(0, 0, 0), "W");
     text.setHeight(1.0);
