@@ -635,13 +635,15 @@ void Writer::blocks() {
 
 void Writer::entities() {
     beginSection("ENTITIES");
-    for (AcDbObjectId space : {m_db.modelSpaceId(), m_db.paperSpaceId()}) {
+    // Looked up once: the lookup walks the block table.
+    const AcDbObjectId paperId = m_db.paperSpaceId();
+    for (AcDbObjectId space : {m_db.modelSpaceId(), paperId}) {
         const auto* btr = AcDbBlockTableRecord::cast(DbInternals::peek(space));
         if (!btr) {
             continue;
         }
         for (AcDbObjectId ent : btr->entityIds()) {
-            if (!ent.isErased() && !writeEntity(ent, space == m_db.paperSpaceId())) {
+            if (!ent.isErased() && !writeEntity(ent, space == paperId)) {
                 return;
             }
         }
