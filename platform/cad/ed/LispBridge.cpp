@@ -18,6 +18,7 @@
 #include "platform/cad/ed/WcMatch.h"
 #include "platform/cad/lisp/ArgumentChecks.h"
 #include "platform/cad/lisp/Interpreter.h"
+#include "platform/cad/lisp/SelectionSet.h"
 #include "platform/cad/lisp/LispError.h"
 #include "platform/cad/lisp/Printer.h"
 #include "platform/cad/lisp/ResbufConversion.h"
@@ -150,8 +151,8 @@ bool LispBridge::toAnswer(const lisp::Value& value, Answer& answer, bool& quiet)
         return true;
     case lisp::Kind::SelectionSet:
         answer.kind = AnswerKind::SelectionSet;
-        answer.name[0] = value.name().first;
-        answer.name[1] = value.name().second;
+        answer.name[0] = value.selectionSet().name().first;
+        answer.name[1] = value.selectionSet().name().second;
         return true;
     case lisp::Kind::Symbol:
         if (value.isSameObject(lisp::Interpreter::voidValue())) {
