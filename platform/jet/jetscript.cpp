@@ -6,9 +6,9 @@
 //
 // A missing DATABASE is created (general locale, Jet 3.0 version); with
 // --replace an existing one is removed first. Each script runs as one
-// transaction. When a script fails, the message goes to standard error, a
-// database this run created is removed again, and the exit status is 1;
-// bad arguments give 2.
+// transaction. When a script fails, the message (naming the script) goes to
+// standard error, a database this run created is removed again, and the exit
+// status is 1; bad arguments give 2.
 #include "platform/jet/DaoException.h"
 #include "platform/jet/Database.h"
 
@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
 
     bool created = false;
     jet::Database db;
+    // The script being run, so a failure says which of several it was.
+    std::string running;
     try {
         if (replace)
             removeDatabase(path);
@@ -65,10 +67,16 @@ int main(int argc, char** argv) {
             }
             std::ostringstream text;
             text << in.rdbuf();
+            running = args[i];
             db.executeScript(text.str());
+            running.clear();
         }
     } catch (const jet::DaoException& error) {
-        std::fprintf(stderr, "jetscript: %s\n", error.description().c_str());
+        if (running.empty())
+            std::fprintf(stderr, "jetscript: %s\n", error.description().c_str());
+        else
+            std::fprintf(stderr, "jetscript: %s: %s\n", running.c_str(),
+                         error.description().c_str());
         db.close();
         if (created)
             removeDatabase(path);

@@ -181,6 +181,7 @@ TEST(JetScriptTool, BuildsADatabaseFromScriptFiles) {
     std::string message = failing.readLine();
     EXPECT_EQ(failing.wait(), 1);
     EXPECT_NE(message.find("GeneralLdr.Category"), std::string::npos) << message;
+    EXPECT_NE(message.find("rows.sql: "), std::string::npos) << "names the failing script";
     EXPECT_FALSE(std::filesystem::exists(database));
 }
 
