@@ -51,6 +51,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 ACRX_CONS_DEFINE_MEMBERS(AcDbObject, AcRxObject)
 
@@ -129,30 +130,40 @@ void forDatabaseReactors(AcDbDatabase* db, cad::DatabaseImpl& impl, Fn fn) {
     }
 }
 
+/// What one item counts against kMaxXDataBytes, by its kind; text is the
+/// size of its string or binary value.
+std::size_t xdataBytes(int code, std::size_t text) {
+    switch (acutResbufKind(code)) {
+    case ResbufKind::kString:
+    case ResbufKind::kBinary:
+        return 2 + text + 1;
+    case ResbufKind::kPoint:
+        return 2 + 24;
+    case ResbufKind::kReal:
+        return 2 + 8;
+    case ResbufKind::kLong:
+        return 2 + 4;
+    default:
+        return 2 + 2;
+    }
+}
+
 std::size_t xdataBytes(const std::vector<cad::DxfItem>& items) {
     std::size_t n = 0;
-    for (const cad::DxfItem& item : items) {
-        n += 2;
-        switch (acutResbufKind(item.code)) {
-        case ResbufKind::kString:
-        case ResbufKind::kBinary:
-            n += item.text.size() + 1;
-            break;
-        case ResbufKind::kPoint:
-            n += 24;
-            break;
-        case ResbufKind::kReal:
-            n += 8;
-            break;
-        case ResbufKind::kLong:
-            n += 4;
-            break;
-        default:
-            n += 2;
-            break;
-        }
-    }
+    for (const cad::DxfItem& item : items)
+        n += xdataBytes(item.code, item.text.size());
     return n;
+}
+
+/// The same count for a result buffer, valued as dxfItemFromResbuf takes it.
+std::size_t xdataBytes(const resbuf& rb) {
+    std::size_t text = 0;
+    if (acutResbufKind(rb.restype) == ResbufKind::kString && rb.resval.rstring != nullptr)
+        text = std::strlen(rb.resval.rstring);
+    else if (acutResbufKind(rb.restype) == ResbufKind::kBinary &&
+             rb.resval.rbinary.buf != nullptr && rb.resval.rbinary.clen > 0)
+        text = static_cast<std::size_t>(rb.resval.rbinary.clen);
+    return xdataBytes(rb.restype, text);
 }
 
 bool sameName(const std::string& a, const std::string& b) {
@@ -200,6 +211,239 @@ constexpr Adesk::Int32 kMaxFiledCount = 1 << 24;
 } // namespace
 
 namespace cad {
+
+namespace {
+
+static_assert(std::is_trivially_copyable_v<AcDbObjectId>, "ids are packed as bytes");
+
+template <typename T>
+void packValue(std::vector<char>& out, const T& value) {
+    const std::size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
+}
+
+template <typename T>
+std::size_t unpackValue(const std::vector<char>& in, std::size_t pos, T& value) {
+    std::memcpy(&value, in.data() + pos, sizeof(T));
+    return pos + sizeof(T);
+}
+
+std::size_t itemPackedSize(const DxfItem& item) {
+    switch (acutResbufKind(item.code)) {
+    case ResbufKind::kString:
+    case ResbufKind::kBinary:
+        return 2 + 4 + item.text.size() + 1;
+    case ResbufKind::kPoint:
+        return 2 + 24;
+    case ResbufKind::kReal:
+    case ResbufKind::kShort:
+    case ResbufKind::kLong:
+        return 2 + 8;
+    case ResbufKind::kEntityName:
+        return 2 + sizeof(AcDbObjectId);
+    case ResbufKind::kNone:
+        break;
+    }
+    return 2;
+}
+
+} // namespace
+
+void PackedXData::assign(const std::vector<DxfItem>& items) {
+    std::size_t total = 0;
+    for (const DxfItem& item : items)
+        total += itemPackedSize(item);
+    std::vector<char> bytes;
+    bytes.reserve(total);
+    for (const DxfItem& item : items) {
+        packValue(bytes, item.code);
+        switch (acutResbufKind(item.code)) {
+        case ResbufKind::kString:
+        case ResbufKind::kBinary:
+            packValue(bytes, static_cast<std::uint32_t>(item.text.size()));
+            bytes.insert(bytes.end(), item.text.begin(), item.text.end());
+            bytes.push_back('\0'); // so that views of strings are terminated
+            break;
+        case ResbufKind::kPoint:
+            for (double r : item.real)
+                packValue(bytes, r);
+            break;
+        case ResbufKind::kReal:
+            packValue(bytes, item.real[0]);
+            break;
+        case ResbufKind::kShort:
+        case ResbufKind::kLong:
+            packValue(bytes, item.integer);
+            break;
+        case ResbufKind::kEntityName:
+            packValue(bytes, item.id);
+            break;
+        case ResbufKind::kNone:
+            break;
+        }
+    }
+    m_bytes = std::move(bytes);
+    m_count = items.size();
+}
+
+std::size_t PackedXData::decode(std::size_t pos, DxfItem& item) const {
+    pos = unpackValue(m_bytes, pos, item.code);
+    item.integer = 0;
+    item.real[0] = item.real[1] = item.real[2] = 0.0;
+    item.text.clear();
+    item.id = AcDbObjectId();
+    switch (acutResbufKind(item.code)) {
+    case ResbufKind::kString:
+    case ResbufKind::kBinary: {
+        std::uint32_t n = 0;
+        pos = unpackValue(m_bytes, pos, n);
+        item.text.assign(m_bytes.data() + pos, n);
+        pos += n + 1;
+        break;
+    }
+    case ResbufKind::kPoint:
+        for (double& r : item.real)
+            pos = unpackValue(m_bytes, pos, r);
+        break;
+    case ResbufKind::kReal:
+        pos = unpackValue(m_bytes, pos, item.real[0]);
+        break;
+    case ResbufKind::kShort:
+    case ResbufKind::kLong:
+        pos = unpackValue(m_bytes, pos, item.integer);
+        break;
+    case ResbufKind::kEntityName:
+        pos = unpackValue(m_bytes, pos, item.id);
+        break;
+    case ResbufKind::kNone:
+        break;
+    }
+    return pos;
+}
+
+std::size_t PackedXData::packedSize(const resbuf& rb) {
+    switch (acutResbufKind(rb.restype)) {
+    case ResbufKind::kString:
+        return 2 + 4 + (rb.resval.rstring != nullptr ? std::strlen(rb.resval.rstring) : 0) + 1;
+    case ResbufKind::kBinary:
+        return 2 + 4 + static_cast<std::size_t>(std::max<short>(rb.resval.rbinary.clen, 0)) + 1;
+    case ResbufKind::kPoint:
+        return 2 + 24;
+    case ResbufKind::kReal:
+    case ResbufKind::kShort:
+    case ResbufKind::kLong:
+        return 2 + 8;
+    case ResbufKind::kEntityName:
+        return 2 + sizeof(AcDbObjectId);
+    case ResbufKind::kNone:
+        break;
+    }
+    return 2;
+}
+
+void PackedXData::packBytes(const char* data, std::size_t size) {
+    packValue(m_bytes, static_cast<std::uint32_t>(size));
+    m_bytes.insert(m_bytes.end(), data, data + size);
+    m_bytes.push_back('\0');
+}
+
+void PackedXData::append(const resbuf& rb) {
+    packValue(m_bytes, rb.restype);
+    switch (acutResbufKind(rb.restype)) {
+    case ResbufKind::kString: {
+        const char* s = rb.resval.rstring != nullptr ? rb.resval.rstring : "";
+        packBytes(s, std::strlen(s));
+        break;
+    }
+    case ResbufKind::kBinary:
+        if (rb.resval.rbinary.buf != nullptr && rb.resval.rbinary.clen > 0)
+            packBytes(rb.resval.rbinary.buf, static_cast<std::size_t>(rb.resval.rbinary.clen));
+        else
+            packBytes("", 0);
+        break;
+    case ResbufKind::kPoint:
+        for (double r : rb.resval.rpoint)
+            packValue(m_bytes, r);
+        break;
+    case ResbufKind::kReal:
+        packValue(m_bytes, rb.resval.rreal);
+        break;
+    case ResbufKind::kShort:
+        packValue(m_bytes, static_cast<Adesk::Int64>(rb.resval.rint));
+        break;
+    case ResbufKind::kLong:
+        packValue(m_bytes, static_cast<Adesk::Int64>(rb.resval.rlong));
+        break;
+    case ResbufKind::kEntityName: {
+        AcDbObjectId id;
+        acdbGetObjectId(id, rb.resval.rlname);
+        packValue(m_bytes, id);
+        break;
+    }
+    case ResbufKind::kNone:
+        break;
+    }
+    ++m_count;
+}
+
+std::size_t PackedXData::decodeView(std::size_t pos, resbuf& rb) const {
+    std::memset(&rb, 0, sizeof(rb));
+    pos = unpackValue(m_bytes, pos, rb.restype);
+    switch (acutResbufKind(rb.restype)) {
+    case ResbufKind::kString:
+    case ResbufKind::kBinary: {
+        std::uint32_t n = 0;
+        pos = unpackValue(m_bytes, pos, n);
+        char* data = const_cast<char*>(m_bytes.data() + pos);
+        if (acutResbufKind(rb.restype) == ResbufKind::kString) {
+            rb.resval.rstring = data;
+        } else {
+            rb.resval.rbinary.clen = static_cast<short>(n);
+            rb.resval.rbinary.buf = data;
+        }
+        pos += n + 1;
+        break;
+    }
+    case ResbufKind::kPoint:
+        for (double& r : rb.resval.rpoint)
+            pos = unpackValue(m_bytes, pos, r);
+        break;
+    case ResbufKind::kReal:
+        pos = unpackValue(m_bytes, pos, rb.resval.rreal);
+        break;
+    case ResbufKind::kShort: {
+        Adesk::Int64 v = 0;
+        pos = unpackValue(m_bytes, pos, v);
+        rb.resval.rint = static_cast<short>(v);
+        break;
+    }
+    case ResbufKind::kLong: {
+        Adesk::Int64 v = 0;
+        pos = unpackValue(m_bytes, pos, v);
+        rb.resval.rlong = static_cast<std::int32_t>(v);
+        break;
+    }
+    case ResbufKind::kEntityName: {
+        AcDbObjectId id;
+        pos = unpackValue(m_bytes, pos, id);
+        if (!id.isNull())
+            acdbGetAdsName(rb.resval.rlname, id);
+        break;
+    }
+    case ResbufKind::kNone:
+        break;
+    }
+    return pos;
+}
+
+std::vector<DxfItem> PackedXData::items() const {
+    std::vector<DxfItem> out(m_count);
+    std::size_t pos = 0;
+    for (DxfItem& item : out)
+        pos = decode(pos, item);
+    return out;
+}
 
 void protocolViolation(const char* what) {
 #ifndef NDEBUG
@@ -687,18 +931,18 @@ resbuf* AcDbObject::xData(const char* regappName) const {
     resbuf* head = nullptr;
     resbuf* tail = nullptr;
     bool inWanted = false;
-    for (const cad::DxfItem& item : m_extras->xdata) {
+    m_extras->xdata.forEach([&](const cad::DxfItem& item) {
         if (item.code == AcDb::kDxfRegAppName)
             inWanted = regappName == nullptr || sameName(item.text, regappName);
         if (!inWanted)
-            continue;
+            return;
         resbuf* rb = cad::dxfItemToNewResbuf(item);
         if (tail == nullptr)
             head = rb;
         else
             tail->rbnext = rb;
         tail = rb;
-    }
+    });
     return head;
 }
 
@@ -743,25 +987,31 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         for (std::size_t j = i + 1; j < apps.size() && distinct; ++j)
             distinct = !cad::sameNoCase(apps[i], apps[j]);
     }
-    std::vector<cad::DxfItem> flat;
+    cad::PackedXData packed;
     if (distinct && (m_extras == nullptr || m_extras->xdata.empty())) {
         // Nothing to merge with (a file being read): the chain is the list,
-        // less the sections without items.
-        flat.reserve(apps.size() + itemCount);
-        const char* pendingApp = nullptr;
+        // less the sections without items, packed as it stands.
+        std::size_t packedBytes = 0;
+        for (const resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext)
+            packedBytes += cad::PackedXData::packedSize(*rb);
+        packed.reserve(packedBytes);
+        std::size_t bytes = 0;
+        const resbuf* pendingApp = nullptr;
         for (const resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
             if (rb->restype == AcDb::kDxfRegAppName) {
-                pendingApp = rb->resval.rstring;
+                pendingApp = rb;
                 continue;
             }
             if (pendingApp != nullptr) {
-                cad::DxfItem& head = flat.emplace_back();
-                head.code = AcDb::kDxfRegAppName;
-                head.text = pendingApp;
+                packed.append(*pendingApp);
+                bytes += xdataBytes(*pendingApp);
                 pendingApp = nullptr;
             }
-            flat.push_back(cad::dxfItemFromResbuf(*rb));
+            packed.append(*rb);
+            bytes += xdataBytes(*rb);
         }
+        if (bytes > kMaxXDataBytes)
+            return Acad::eXdataSizeExceeded;
     } else {
         std::vector<XDataSection> incoming;
         for (const resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
@@ -771,7 +1021,7 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
                 incoming.back().items.push_back(cad::dxfItemFromResbuf(*rb));
         }
         std::vector<XDataSection> sections =
-            m_extras ? sectionsOf(m_extras->xdata) : std::vector<XDataSection>();
+            m_extras ? sectionsOf(m_extras->xdata.items()) : std::vector<XDataSection>();
         for (XDataSection& in : incoming) {
             auto it = std::find_if(sections.begin(), sections.end(),
                                    [&](const XDataSection& s) { return sameName(s.app, in.app); });
@@ -784,12 +1034,13 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
                 sections.push_back(std::move(in));
             }
         }
-        flat = flatten(std::move(sections));
+        std::vector<cad::DxfItem> flat = flatten(std::move(sections));
+        if (xdataBytes(flat) > kMaxXDataBytes)
+            return Acad::eXdataSizeExceeded;
+        packed.assign(flat);
     }
-    if (xdataBytes(flat) > kMaxXDataBytes)
-        return Acad::eXdataSizeExceeded;
     assertWriteEnabled(true, false);
-    cad::DbInternals::extras(*this).xdata = std::move(flat);
+    cad::DbInternals::extras(*this).xdata = std::move(packed);
     m_flags |= kModified | kXDataModified;
     return Acad::eOk;
 }
@@ -803,12 +1054,12 @@ Acad::ErrorStatus AcDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
     for (AcDbObjectId id : reactorIds)
         filer->writeSoftPointerId(id);
     filer->writeHardOwnershipId(extensionDictionary());
-    const std::vector<cad::DxfItem> noXData;
-    const auto& xdata = m_extras ? m_extras->xdata : noXData;
-    filer->writeInt32(static_cast<Adesk::Int32>(xdata.size()));
-    for (const cad::DxfItem& item : xdata) {
-        if (cad::writeDxfItemToDwg(*filer, item) != Acad::eOk)
-            break;
+    filer->writeInt32(static_cast<Adesk::Int32>(m_extras ? m_extras->xdata.size() : 0));
+    if (m_extras) {
+        bool failed = false;
+        m_extras->xdata.forEach([&](const cad::DxfItem& item) {
+            failed = failed || cad::writeDxfItemToDwg(*filer, item) != Acad::eOk;
+        });
     }
     return filer->filerStatus();
 }
@@ -853,7 +1104,7 @@ Acad::ErrorStatus AcDbObject::dwgInFields(AcDbDwgFiler* filer) {
         cad::ObjectExtras& ex = cad::DbInternals::extras(*this);
         ex.persistentReactors = std::move(reactorIds);
         ex.extensionDictionary = xdict;
-        ex.xdata = std::move(xdata);
+        ex.xdata.assign(xdata);
     }
     return filer->filerStatus();
 }
@@ -933,11 +1184,7 @@ Acad::ErrorStatus AcDbObject::dxfOut(AcDbDxfFiler* filer) const {
     if (es != Acad::eOk)
         return es;
     if (m_extras) {
-        for (const cad::DxfItem& item : m_extras->xdata) {
-            resbuf rb{};
-            cad::dxfItemToResbufView(item, rb);
-            filer->writeItem(rb);
-        }
+        m_extras->xdata.forEachView([&](const resbuf& rb) { filer->writeItem(rb); });
     }
     return filer->filerStatus();
 }
@@ -963,7 +1210,7 @@ Acad::ErrorStatus AcDbObject::dxfIn(AcDbDxfFiler* filer) {
     if (es != Acad::eEndOfObject)
         return es;
     if (!xdata.empty() || m_extras)
-        cad::DbInternals::extras(*this).xdata = std::move(xdata);
+        cad::DbInternals::extras(*this).xdata.assign(xdata);
     return filer->filerStatus();
 }
 

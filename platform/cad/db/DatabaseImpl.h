@@ -34,13 +34,64 @@ struct ObjectStub {
 constexpr std::uint32_t kStubErased = 1;
 constexpr std::uint32_t kStubUnappended = 2;
 
+/// An object's extended data in one buffer, about a sixth of the size of
+/// the DxfItems it holds (drawings carry xdata on thousands of objects):
+/// per item its group code, then what its kind (acutResbufKind) keeps: a
+/// real, three reals, an integer, an id, or a length and the bytes of a
+/// string or binary chunk. Items come back as they went in.
+class PackedXData {
+public:
+    bool empty() const { return m_count == 0; }
+    std::size_t size() const { return m_count; }
+    /// Replaces the contents with the items.
+    void assign(const std::vector<DxfItem>& items);
+    /// Adds the value of a result buffer as dxfItemFromResbuf takes it.
+    void append(const resbuf& rb);
+    /// The bytes append(rb) adds, for reserve.
+    static std::size_t packedSize(const resbuf& rb);
+    void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
+    /// The items, in order.
+    std::vector<DxfItem> items() const;
+    /// Calls fn(const DxfItem&) for each item in order; the item passed is
+    /// valid during the call only.
+    template <typename Fn>
+    void forEach(Fn&& fn) const {
+        DxfItem item;
+        std::size_t pos = 0;
+        for (std::size_t i = 0; i < m_count; ++i) {
+            pos = decode(pos, item);
+            fn(static_cast<const DxfItem&>(item));
+        }
+    }
+    /// Calls fn(const resbuf&) for each item in order with the view
+    /// dxfItemToResbufView would give (strings point into this buffer).
+    template <typename Fn>
+    void forEachView(Fn&& fn) const {
+        resbuf rb;
+        std::size_t pos = 0;
+        for (std::size_t i = 0; i < m_count; ++i) {
+            pos = decodeView(pos, rb);
+            fn(static_cast<const resbuf&>(rb));
+        }
+    }
+
+private:
+    /// Decodes the item at pos into item; answers the position after it.
+    std::size_t decode(std::size_t pos, DxfItem& item) const;
+    std::size_t decodeView(std::size_t pos, resbuf& rb) const;
+    void packBytes(const char* data, std::size_t size);
+
+    std::vector<char> m_bytes;
+    std::size_t m_count = 0;
+};
+
 /// The rarely used parts of an object, allocated on first use.
 struct ObjectExtras {
     std::vector<AcDbObjectReactor*> transientReactors;
     std::vector<AcDbObjectId> persistentReactors;
     AcDbObjectId extensionDictionary;
     /// Sections of a 1001 application name followed by its items.
-    std::vector<DxfItem> xdata;
+    PackedXData xdata;
     AcDbVoidPtrArray reactorView;
 };
 
