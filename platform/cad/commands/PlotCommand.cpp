@@ -17,6 +17,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogResult.h"
+#include "platform/ui/MessageBox.h"
 
 #include <cstdio>
 #include <optional>
@@ -73,6 +74,18 @@ plot::PlotSettings settingsFromVariables() {
     return settings;
 }
 
+/// The index in kFormats of the format a file name's extension names.
+std::optional<int> formatIndexOf(const fs::path& path) {
+    std::string ext = lowerExtension(path);
+    if (ext == ".pdf")
+        return 0;
+    if (ext == ".svg")
+        return 1;
+    if (ext == ".png")
+        return 2;
+    return std::nullopt;
+}
+
 bool knownExtension(const fs::path& path) {
     std::string ext = lowerExtension(path);
     return ext == ".pdf" || ext == ".svg" || ext == ".png";
@@ -122,8 +135,27 @@ protected:
         auto& format = control<ui::ComboBox>(kFormat);
         for (const char* f : kFormats)
             format.addString(f);
-        std::string ext = lowerExtension(m_file);
-        format.setCurrentSelection(ext == ".svg" ? 1 : ext == ".png" ? 2 : 0);
+        format.setCurrentSelection(formatIndexOf(m_file).value_or(0));
+        // The extension typed chooses the format, as on the command line; the
+        // drop-down follows it so the user sees what will be written.
+        bind(kFile, ui::Event::TextChanged, [this] {
+            if (auto index = formatIndexOf(fs::path(control(kFile).text())))
+                control<ui::ComboBox>(kFormat).setCurrentSelection(*index);
+        });
+        // Choosing a format renames the file in the edit to match, so what
+        // the edit shows is what OK writes.
+        bind(kFormat, ui::Event::SelectionChanged, [this] {
+            int index = control<ui::ComboBox>(kFormat).currentSelection();
+            fs::path file(control(kFile).text());
+            if (index < 0 || file.empty() || formatIndexOf(file) == index)
+                return;
+            static const char* const kExtensions[] = {".pdf", ".svg", ".png"};
+            if (formatIndexOf(file))
+                file.replace_extension(kExtensions[index]);
+            else
+                file += kExtensions[index];
+            control(kFile).setText(file.string());
+        });
         auto& paper = control<ui::ComboBox>(kPaper);
         for (const char* p : kPapers)
             paper.addString(p);
@@ -149,9 +181,14 @@ protected:
             return;
         }
         fs::path file(name);
-        int format = control<ui::ComboBox>(kFormat).currentSelection();
-        static const char* const kExtensions[] = {".pdf", ".svg", ".png"};
-        file.replace_extension(kExtensions[format < 0 ? 0 : format]);
+        // A file name with a format's extension is written as typed; any
+        // other name gets the chosen format's extension added, never a
+        // replaced one, so the file written is the one the user named.
+        if (!formatIndexOf(file)) {
+            int format = control<ui::ComboBox>(kFormat).currentSelection();
+            static const char* const kExtensions[] = {".pdf", ".svg", ".png"};
+            file += kExtensions[format < 0 ? 0 : format];
+        }
         std::string scale = control(kScale).text();
         std::optional<plot::PlotScale> chosen;
         if (scale.empty() || scale == "Fit" || scale == "fit") {
@@ -163,6 +200,8 @@ protected:
                 chosen = plot::PlotScale::oneTo(n);
         }
         if (!chosen) {
+            ui::messageBox(this, "The scale must be Fit or 1:n, for instance 1:50.", {},
+                           ui::MessageButtons::Ok, ui::MessageIcon::Exclamation);
             return;
         }
         m_file = file;

@@ -111,6 +111,27 @@ TEST(PlotCommand, TheDialogOfAUserPlotsOnOkAndNotOnCancel) {
               (std::vector<std::string>{"commandWillStart:PLOT", "commandEnded:PLOT"}));
 }
 
+TEST(PlotCommand, TheDialogWritesTheFileTheUserNamed) {
+    TempDir dir;
+    CommandHarness h;
+    h.run("LINE 0,0 1,1\n\n");
+    std::string typed = (dir / "typed.png").string();
+    std::string out =
+        h.run("PLOT\nDLG SET 301 " + typed + "\nDLG CLICK 1\n", cad::ed::SourceKind::Terminal);
+    EXPECT_TRUE(fs::exists(dir / "typed.png")) << "the extension typed chooses the format\n" << out;
+    EXPECT_FALSE(fs::exists(dir / "typed.pdf"));
+
+    std::string bare = (dir / "plan.final").string();
+    out = h.run("PLOT\nDLG SET 301 " + bare + "\nDLG CLICK 1\n", cad::ed::SourceKind::Terminal);
+    EXPECT_TRUE(fs::exists(dir / "plan.final.pdf")) << "the format's extension is added\n" << out;
+
+    out = h.run("PLOT\nDLG SET 301 " + (dir / "x.pdf").string() +
+                    "\nDLG SET 305 1:abc\nDLG CLICK 1\nDLG OK\nDLG CLICK 2\n",
+                cad::ed::SourceKind::Terminal);
+    EXPECT_NE(out.find("The scale must be Fit or 1:n"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir / "x.pdf"));
+}
+
 TEST(PlotCommand, CmddiaZeroAsksOnTheCommandLineEvenForAUser) {
     TempDir dir;
     CommandHarness h;
