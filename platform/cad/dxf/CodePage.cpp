@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace cad::dxf {
 
@@ -171,7 +172,22 @@ std::string CodePage::name() const {
 }
 
 bool CodePage::isPlain(std::string_view bytes) {
-    for (char c : bytes) {
+    // Eight bytes at a time: every string read or written passes here. A
+    // word with a byte from 0x80, below 0x20, '\\' or '^' is not plain;
+    // the tests below are exact for "some byte is" once no high bit is set.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, 8);
+        if ((w & kHighs) != 0 || ((w - kOnes * 0x20) & ~w & kHighs) != 0 ||
+            hasZeroByte(w ^ (kOnes * '\\')) || hasZeroByte(w ^ (kOnes * '^'))) {
+            return false;
+        }
+    }
+    for (char c : bytes.substr(i)) {
         auto u = static_cast<unsigned char>(c);
         if (u >= 0x80 || u < 0x20 || c == '\\' || c == '^') {
             return false;
