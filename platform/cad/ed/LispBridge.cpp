@@ -277,6 +277,10 @@ std::optional<lisp::Value> LispBridge::entGet(lisp::NamePair entity) {
     MemoryDxfFiler filer(ent->database());
     if (ent->dxfOutFields(&filer) == Acad::eOk)
         for (const DxfItem& item : filer.items()) {
+            // The handle is already in the list, after the entity type, as
+            // CAD hosts give it; the object's own filing brings it again.
+            if (item.code == 5)
+                continue;
             resbuf* rb = dxfItemToNewResbuf(item);
             if (!rb)
                 continue;

@@ -186,6 +186,13 @@ TEST_F(Selection, FiltersBuiltAsPluginsBuildThem) {
     EXPECT_NE(out.find("\"" + handleOf(outerRef) + "\""), std::string::npos) << out;
 }
 
+TEST_F(Selection, EntgetGivesTheHandleOnce) {
+    std::string out = host.run("(setq n 0)\n"
+                               "(foreach g (entget (entlast)) (if (= (car g) 5) (setq n (1+ n))))\n"
+                               "(+ n 0)\n");
+    EXPECT_NE(out.find("(+ n 0)\n1\n"), std::string::npos) << out;
+}
+
 TEST_F(Selection, SelectObjectsSetsThePreviousSet) {
     std::string out = host.run("TESTSEL 5,0 C -1,-1 30,1 R 5,0 \nTESTSEL P \n"
                                "(setq s (ssget \"P\"))\n(sslength s)\nTESTSEL s \n");
