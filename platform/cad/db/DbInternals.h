@@ -10,7 +10,9 @@
 #include "platform/cad/db/AcDbConstants.h"
 
 #include <functional>
+#include <vector>
 
+class AcDbBlockReference;
 class AcDbBlockTableRecord;
 class AcDbDatabase;
 class AcDbObject;
@@ -46,6 +48,11 @@ struct DbInternals {
     static void appendRecord(AcDbSymbolTable& table, AcDbObjectId recordId);
     static void appendEntity(AcDbBlockTableRecord& block, AcDbObjectId entityId);
     static void setOwnerQuietly(AcDbObject& obj, AcDbObjectId ownerId);
+    /// Gives a reference open for write the attributes whose owner it
+    /// already is (a file reader; the attributes are in the database). What
+    /// filing the ids in through dwgInFields does, without the filer.
+    static Acad::ErrorStatus setAttributeIds(AcDbBlockReference& ref,
+                                             const std::vector<AcDbObjectId>& ids);
     /// Sets the erased state directly: no open, notification or undo.
     static void setErasedQuietly(AcDbObject& obj, bool erased);
 

@@ -29,6 +29,7 @@
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/HeaderVariables.h"
 #include "platform/cad/db/MemoryDwgFiler.h"
+#include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/dxf/DxfInputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
 #include "platform/cad/dxf/TagReader.h"
@@ -613,6 +614,15 @@ bool Reader::attachOwned(AcDbObjectId ownerId, const std::vector<AcDbObjectId>& 
     AcDbObject* open = nullptr;
     if (acdbOpenAcDbObject(open, ownerId, AcDb::kForWrite) != Acad::eOk) {
         return false;
+    }
+    // A block reference (not a class derived from it) without attributes
+    // yet takes the list straight; what the round trip below would do.
+    if (open->isA() == AcDbBlockReference::desc() &&
+        static_cast<AcDbBlockReference*>(open)->attributeIds().empty()) {
+        bool taken = DbInternals::setAttributeIds(*static_cast<AcDbBlockReference*>(open),
+                                                  members) == Acad::eOk;
+        DbInternals::closeQuietly(*open);
+        return taken;
     }
     cad::MemoryDwgFiler out(&m_db, AcDb::kCopyFiler);
     bool ok = open->dwgOutFields(&out) == Acad::eOk;

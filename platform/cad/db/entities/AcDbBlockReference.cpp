@@ -7,6 +7,7 @@
 #include "platform/cad/db/AcDbDwgFiler.h"
 #include "platform/cad/db/AcDbExtents.h"
 #include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/entities/AcDbAttribute.h"
 #include "platform/cad/db/entities/AcDbAttributeDefinition.h"
 #include "platform/cad/db/entities/AcDbObjectIterator.h"
@@ -323,6 +324,14 @@ Acad::ErrorStatus AcDbBlockReference::dwgOutFields(AcDbDwgFiler* filer) const {
     for (AcDbObjectId id : m_attributes)
         filer->writeHardOwnershipId(id);
     return filer->filerStatus();
+}
+
+Acad::ErrorStatus cad::DbInternals::setAttributeIds(AcDbBlockReference& ref,
+                                                    const std::vector<AcDbObjectId>& ids) {
+    if (Acad::ErrorStatus es = ref.assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    ref.m_attributes = ids;
+    return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbBlockReference::dwgInFields(AcDbDwgFiler* filer) {

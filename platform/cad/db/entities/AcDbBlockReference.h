@@ -84,4 +84,6 @@ private:
     double m_rotation = 0.0;
     AcGeVector3d m_normal = AcGeVector3d::kZAxis;
     std::vector<AcDbObjectId> m_attributes;
+
+    friend struct cad::DbInternals;
 };
