@@ -68,9 +68,15 @@ bool writeDxfWithBackup(AcDbDatabase& db, const fs::path& path, std::string& why
         }
     }
     dxf::DxfReport report = dxf::writeDxf(db, path);
-    if (!report.ok)
+    if (!report.ok) {
         why = report.message;
-    return report.ok;
+        return false;
+    }
+    // What could not go into the file (objects of a plug-in that is not
+    // loaded) is said, not dropped in silence.
+    for (const std::string& warning : report.warnings)
+        editor().write("\n" + warning);
+    return true;
 }
 
 } // namespace

@@ -530,8 +530,12 @@ bool Writer::writeObject(AcDbObjectId id) {
                                 : (guard.obj->isA()->dxfName() ? guard.obj->isA()->dxfName() : "");
     if (!*dxfName) {
         ++m_report.skipped;
-        m_report.warnings.push_back(std::string("an object of class ") + guard.obj->isA()->name() +
-                                    " has no DXF name and was not written");
+        std::string className =
+            proxy ? proxyDataOf(*guard.obj)->className : std::string(guard.obj->isA()->name());
+        m_report.warnings.push_back("an object of class " + className + " (handle " +
+                                    id.handle().text() +
+                                    (proxy ? ", its application is not loaded)" : ")") +
+                                    " has no DXF form and was not written");
         return true;
     }
     m_out.writeString(0, dxfName);

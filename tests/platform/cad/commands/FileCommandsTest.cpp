@@ -3,8 +3,11 @@
 // current drawing, and the notification order of SAVE and SAVEAS.
 #include "CommandHarness.h"
 
+#include "platform/cad/db/AcDbDictionary.h"
+#include "platform/cad/db/AcDbDwgFiler.h"
 #include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/entities/AcDbLine.h"
+#include "platform/cad/rx/AcRxClass.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -180,6 +183,55 @@ TEST(FileCommands, AUserWithFiledia1ChoosesTheFileInTheFileDialog) {
                 cad::ed::SourceKind::Terminal);
     EXPECT_NE(out.find("File name <" + path + ">: "), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(dir / "typed.dwg"));
+}
+
+} // namespace
+
+namespace {
+
+/// An object of a plug-in that will not be loaded when its drawing is
+/// exported.
+class ExportNote : public AcDbObject {
+    ACRX_DECLARE_MEMBERS(ExportNote);
+
+public:
+    Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override {
+        if (Acad::ErrorStatus es = AcDbObject::dwgOutFields(filer); es != Acad::eOk)
+            return es;
+        filer->writeInt32(7);
+        return filer->filerStatus();
+    }
+    Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override {
+        if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk)
+            return es;
+        Adesk::Int32 value = 0;
+        filer->readInt32(&value);
+        return filer->filerStatus();
+    }
+};
+ACRX_DXF_DEFINE_MEMBERS(ExportNote, AcDbObject, 0, EXPORTNOTE, "ExportApp")
+
+TEST(FileCommands, DxfoutSaysWhatItCouldNotWrite) {
+    TempDir dir;
+    fs::path drawing = dir / "plugin.dwg";
+    {
+        ExportNote::rxInit();
+        AcDbDatabase db;
+        AcDbDictionary* named = nullptr;
+        ASSERT_EQ(db.getNamedObjectsDictionary(named, AcDb::kForWrite), Acad::eOk);
+        AcDbObjectId id;
+        auto* note = new ExportNote();
+        ASSERT_EQ(named->setAt("EXPORT_NOTE", note, id), Acad::eOk);
+        note->close();
+        named->close();
+        ASSERT_EQ(db.saveAs(drawing.c_str()), Acad::eOk) << db.lastFileError();
+    }
+    deleteAcRxClass(ExportNote::desc());
+    CommandHarness h;
+    std::string out =
+        h.run("OPEN " + drawing.string() + "\nDXFOUT " + (dir / "out.dxf").string() + "\n");
+    EXPECT_NE(out.find("class ExportNote"), std::string::npos) << out;
+    EXPECT_NE(out.find("was not written"), std::string::npos) << out;
 }
 
 } // namespace
