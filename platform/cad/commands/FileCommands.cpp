@@ -59,8 +59,10 @@ namespace {
 bool writeDxfWithBackup(AcDbDatabase& db, const fs::path& path, std::string& why) {
     std::error_code ec;
     if (fs::exists(path, ec)) {
+        // "plan.dxf.bak", not "plan.bak": that one is the backup of the
+        // drawing "plan.dwg" itself, which a DXF export must not overwrite.
         fs::path bak = path;
-        bak.replace_extension(".bak");
+        bak += ".bak";
         fs::copy_file(path, bak, fs::copy_options::overwrite_existing, ec);
         if (ec) {
             why = "cannot keep the previous file as " + bak.string() + ": " + ec.message();

@@ -74,6 +74,20 @@ TEST(FileCommands, OpenReadsWhatSaveWroteInBothFormats) {
     }
 }
 
+TEST(FileCommands, ADxfExportKeepsItsOwnBackupAndLeavesTheDrawingsAlone) {
+    TempDir dir;
+    CommandHarness h;
+    h.run("LINE 0,0 3,4\n\n");
+    std::string dwg = (dir / "plan.dwg").string();
+    std::string dxf = (dir / "plan.dxf").string();
+    h.run("SAVEAS " + dwg + "\nSAVEAS " + dwg + "\n");
+    std::string drawingBackup = testing_support::readFile(dir / "plan.bak");
+    ASSERT_FALSE(drawingBackup.empty());
+    h.run("DXFOUT " + dxf + "\nDXFOUT " + dxf + "\n");
+    EXPECT_EQ(testing_support::readFile(dir / "plan.bak"), drawingBackup);
+    EXPECT_TRUE(fs::exists(dir / "plan.dxf.bak"));
+}
+
 struct BadFile {
     const char* name;
     const char* contents; // nullptr: the file does not exist
