@@ -12,6 +12,7 @@
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/Prompts.h"
+#include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/plot/Plot.h"
 #include "platform/cad/rx/adsdef.h"
 #include "platform/ui/ComboBox.h"
@@ -271,6 +272,14 @@ void registerPlotCommand() {
     ed::CommandStack::instance().add(kCommandGroup, "PLOT", "PLOT",
                                      static_cast<ed::CommandFlags>(ed::CommandFlag::Modal),
                                      plotCommand);
+    // A text whose font is replaced by the default is reported where the
+    // user reads: on the command line, not on the host's standard error.
+    plot::FontRegistry::shared().setReporter([](const std::string& message) {
+        if (ed::Editor* active = ed::Editor::active())
+            active->write("\n" + message);
+        else
+            std::fprintf(stderr, "%s\n", message.c_str());
+    });
 }
 
 } // namespace cad::commands

@@ -132,6 +132,14 @@ TEST(PlotCommand, TheDialogWritesTheFileTheUserNamed) {
     EXPECT_FALSE(fs::exists(dir / "x.pdf"));
 }
 
+TEST(PlotCommand, AReplacedFontIsReportedOnTheCommandLine) {
+    TempDir dir;
+    CommandHarness h;
+    std::string out = h.run("STYLE odd\nNoSuchFont.ttf\n0 1 0\nTEXT 0,0 2 0 Hello\nPLOT " +
+                            (dir / "font.png").string() + " Yes\n");
+    EXPECT_NE(out.find("\nFont \"NoSuchFont.ttf\" is not known"), std::string::npos) << out;
+}
+
 TEST(PlotCommand, CmddiaZeroAsksOnTheCommandLineEvenForAUser) {
     TempDir dir;
     CommandHarness h;
