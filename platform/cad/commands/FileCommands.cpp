@@ -39,8 +39,14 @@ std::unique_ptr<AcDbDatabase> loadDrawing(const fs::path& path, std::string& why
     if (lowerExtension(path) == ".dxf") {
         dxf::DxfReport report;
         std::unique_ptr<AcDbDatabase> db = dxf::loadDxf(path, report);
-        if (!db)
+        if (!db) {
             why = report.message;
+            return db;
+        }
+        // What the host does not model is kept unchanged; the user hears of
+        // it when the file is read, not first at a PLOT or an ERASE.
+        for (const std::string& warning : report.warnings)
+            editor().write("\n" + warning);
         return db;
     }
     auto db = std::make_unique<AcDbDatabase>(false);

@@ -1105,9 +1105,18 @@ DxfReport Reader::run() {
     if (seed > m_db.handseed().value()) {
         m_db.setHandseed(AcDbHandle(seed));
     }
-    for (const auto& [type, count] : m_proxyKinds) {
-        warn(std::to_string(count) + " " + (count == 1 ? "object" : "objects") + " of class " +
-             type + " could not be understood and were kept as proxies");
+    // One line for all of them: which kinds, how many of each.
+    if (!m_proxyKinds.empty()) {
+        std::size_t total = 0;
+        std::string kinds;
+        for (const auto& [type, count] : m_proxyKinds) {
+            total += count;
+            kinds += (kinds.empty() ? "" : ", ") + type +
+                     (count == 1 ? std::string() : " x" + std::to_string(count));
+        }
+        warn(std::to_string(total) + (total == 1 ? " object" : " objects") +
+             " of kinds this host does not model " + (total == 1 ? "is" : "are") +
+             " kept unchanged: " + kinds);
     }
     m_report.ok = true;
     return m_report;
