@@ -378,6 +378,8 @@ bool askPlacement(TextPlacement& placement) {
             placement.height = defaultHeight;
         else if (rc != RTNORM)
             return false;
+        else
+            drawing().setTextsize(placement.height); // the next TEXT offers it
     }
     placement.rotation = 0.0;
     rc = prompts().getOrient(&placement.pointUcs,
@@ -393,6 +395,14 @@ void place(AcDbText& text, const TextPlacement& placement) {
     AcGePoint3d p = toWorld(placement.pointUcs);
     text.setTextStyle(placement.style);
     text.setHeight(placement.height);
+    // A new text takes its style's width factor and obliquing angle.
+    {
+        AcDbObjectPointer<AcDbTextStyleTableRecord> style(placement.style, AcDb::kForRead);
+        if (style) {
+            text.setWidthFactor(style->xScale());
+            text.setOblique(style->obliquingAngle());
+        }
+    }
     text.setRotation(placement.rotation);
     text.setHorizontalMode(placement.horizontal);
     text.setVerticalMode(placement.vertical);

@@ -178,6 +178,18 @@ TEST(TableCommands, StyleMakesAStyleCurrentAndTextUsesItsHeight) {
     EXPECT_EQ(style->nameRef(), "NOTES");
     EXPECT_NEAR(style->obliquingAngle(), 15 * std::numbers::pi / 180, 1e-12);
     EXPECT_DOUBLE_EQ(style->xScale(), 0.8);
+    // The text takes the style's width and slant, as it is drawn with them.
+    EXPECT_DOUBLE_EQ(t->widthFactor(), 0.8);
+    EXPECT_NEAR(t->oblique(), 15 * std::numbers::pi / 180, 1e-12);
+}
+
+TEST(DrawCommands, TheHeightGivenToTextIsOfferedNextTime) {
+    CommandHarness h;
+    std::string out = h.run("TEXT 0,0 2.5 0 First\nTEXT 0,5\n\n0 Second\n");
+    EXPECT_NE(out.find("Height <2.5000>: "), std::string::npos) << out;
+    auto ids = h.modelSpace();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_DOUBLE_EQ(open<AcDbText>(ids[1])->height(), 2.5);
 }
 
 TEST(DrawCommands, CancelInTheMiddleLeavesNothingAndIsReported) {
