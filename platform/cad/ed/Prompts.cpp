@@ -116,8 +116,10 @@ Answer Prompts::readAnswer(AnswerEnd end) {
             converted.echo = Echo::None;
             bool quiet = false;
             if (result.status == lisp::EvalStatus::Ok &&
-                LispBridge::toAnswer(result.value, converted, quiet))
+                LispBridge::toAnswer(result.value, converted, quiet)) {
+                m_lispAnswer = result.value;
                 return converted;
+            }
             if (quiet)
                 continue;
             // nil and values without an answer form: an answer no request

@@ -10,6 +10,7 @@
 #include "platform/cad/ed/SelectionSet.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
 #include "platform/cad/ge/AcGePoint3d.h"
+#include "platform/cad/lisp/Value.h"
 
 #include <optional>
 #include <string>
@@ -120,6 +121,10 @@ private:
     bool runTransparent(const Answer& answer);
 
     Editor& m_editor;
+    /// The value of the last AutoLISP answer, kept until the next one: a
+    /// selection set made inside the expression ((ssget "X") typed at
+    /// "Select objects:") lives as long as a value holds it.
+    lisp::Value m_lispAnswer;
     int m_flags = 0;
     KeywordList m_keywords;
     std::string m_lastInput;

@@ -186,6 +186,12 @@ TEST_F(Selection, FiltersBuiltAsPluginsBuildThem) {
     EXPECT_NE(out.find("\"" + handleOf(outerRef) + "\""), std::string::npos) << out;
 }
 
+TEST_F(Selection, ASetMadeInTheAnswersExpressionIsTaken) {
+    std::string out = host.run("TESTSEL (ssget \"X\")\n\n");
+    EXPECT_EQ(out.find(" 0 found"), std::string::npos) << out;
+    EXPECT_NE(out.find(" found"), std::string::npos) << out;
+}
+
 TEST_F(Selection, EntgetGivesTheHandleOnce) {
     std::string out = host.run("(setq n 0)\n"
                                "(foreach g (entget (entlast)) (if (= (car g) 5) (setq n (1+ n))))\n"
