@@ -51,8 +51,18 @@ AcDbObjectId blockNamed(const std::string& name) {
 
 // The drawing file a name means: as given, or on the file search path,
 // with ".dwg" tried when it has no extension.
+// A bare name ("w1") is looked for along the search path; a name the user
+// wrote as a file ("w1.dwg", "parts/w1") is also taken where it stands, as
+// OPEN takes it, so a drawing just written with WBLOCK can be inserted.
 std::optional<fs::path> drawingFile(const std::string& name) {
-    return editor().fileSearch().find(name, ".dwg");
+    if (auto found = editor().fileSearch().find(name, ".dwg"))
+        return found;
+    fs::path path(name);
+    bool writtenAsFile = name.find('/') != std::string::npos || lowerExtension(path) == ".dwg";
+    std::error_code ec;
+    if (writtenAsFile && fs::is_regular_file(path, ec))
+        return path;
+    return std::nullopt;
 }
 
 void listBlocks() {

@@ -184,6 +184,27 @@ TEST(CloneCommands, WblockOfObjectsWritesAFileInTheWblockContextAndErasesThem) {
     EXPECT_EQ(h.modelSpace().size(), 2u);
 }
 
+TEST(CloneCommands, ADrawingJustWrittenByARelativeNameCanBeInserted) {
+    TempDir dir;
+    struct InFolder {
+        fs::path before = fs::current_path();
+        explicit InFolder(const fs::path& p) { fs::current_path(p); }
+        ~InFolder() { fs::current_path(before); }
+    } inFolder(dir.path());
+    CommandHarness h;
+    h.run("CIRCLE 0,0 1\nWBLOCK w1.dwg\n*\nNEW\n");
+    ASSERT_TRUE(fs::exists(dir / "w1.dwg"));
+    std::string out = h.run("INSERT w1.dwg 5,5 1 1 0\n");
+    EXPECT_EQ(out.find("Cannot find"), std::string::npos) << out;
+    auto ids = h.modelSpace();
+    ASSERT_EQ(ids.size(), 1u) << out;
+    EXPECT_TRUE(open<AcDbBlockReference>(ids[0])) << out;
+    out = h.run("INSERT nowhere 5,5 1 1 0\n");
+    EXPECT_NE(out.find("Cannot find the block or drawing file \"nowhere\""), std::string::npos)
+        << "a bare name is only looked for along the search path\n"
+        << out;
+}
+
 TEST(CloneCommands, WblockOfABlockByName) {
     TempDir dir;
     CommandHarness h;
