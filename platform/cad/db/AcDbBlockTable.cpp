@@ -226,12 +226,7 @@ Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(AcDbObjectId id) {
 Acad::ErrorStatus AcDbBlockTableIterator::getRecord(AcDbBlockTableRecord*& pRecord,
                                                     AcDb::OpenMode openMode,
                                                     Adesk::Boolean openErasedRec) const {
-    pRecord = nullptr;
-    AcDbObjectId id;
-    Acad::ErrorStatus es = getRecordId(id);
-    if (es != Acad::eOk)
-        return es;
-    return acdbOpenObject(pRecord, id, openMode, openErasedRec);
+    return getTypedRecord(pRecord, openMode, openErasedRec);
 }
 
 AcDbBlockTable::AcDbBlockTable() = default;
@@ -246,11 +241,7 @@ Acad::ErrorStatus AcDbBlockTable::getAt(const char* entryName, AcDbBlockTableRec
 Acad::ErrorStatus AcDbBlockTable::newIterator(AcDbBlockTableIterator*& pIterator,
                                               Adesk::Boolean atBeginning,
                                               Adesk::Boolean skipDeleted) const {
-    pIterator = nullptr;
-    Acad::ErrorStatus es = assertReadEnabled();
-    if (es == Acad::eOk)
-        pIterator = new AcDbBlockTableIterator(*this, atBeginning, skipDeleted);
-    return es;
+    return newTypedIterator(pIterator, atBeginning, skipDeleted);
 }
 
 AcRxClass* AcDbBlockTable::recordClass() const {

@@ -138,12 +138,7 @@ Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(AcDbDxfFiler* filer) {
 Acad::ErrorStatus AcDbLayerTableIterator::getRecord(AcDbLayerTableRecord*& pRecord,
                                                     AcDb::OpenMode openMode,
                                                     Adesk::Boolean openErasedRec) const {
-    pRecord = nullptr;
-    AcDbObjectId id;
-    Acad::ErrorStatus es = getRecordId(id);
-    if (es != Acad::eOk)
-        return es;
-    return acdbOpenObject(pRecord, id, openMode, openErasedRec);
+    return getTypedRecord(pRecord, openMode, openErasedRec);
 }
 
 AcDbLayerTable::AcDbLayerTable() = default;
@@ -158,11 +153,7 @@ Acad::ErrorStatus AcDbLayerTable::getAt(const char* entryName, AcDbLayerTableRec
 Acad::ErrorStatus AcDbLayerTable::newIterator(AcDbLayerTableIterator*& pIterator,
                                               Adesk::Boolean atBeginning,
                                               Adesk::Boolean skipDeleted) const {
-    pIterator = nullptr;
-    Acad::ErrorStatus es = assertReadEnabled();
-    if (es == Acad::eOk)
-        pIterator = new AcDbLayerTableIterator(*this, atBeginning, skipDeleted);
-    return es;
+    return newTypedIterator(pIterator, atBeginning, skipDeleted);
 }
 
 AcRxClass* AcDbLayerTable::recordClass() const {

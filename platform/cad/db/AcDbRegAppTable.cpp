@@ -38,12 +38,7 @@ Acad::ErrorStatus AcDbRegAppTableRecord::dxfInFields(AcDbDxfFiler* filer) {
 Acad::ErrorStatus AcDbRegAppTableIterator::getRecord(AcDbRegAppTableRecord*& pRecord,
                                                      AcDb::OpenMode openMode,
                                                      Adesk::Boolean openErasedRec) const {
-    pRecord = nullptr;
-    AcDbObjectId id;
-    Acad::ErrorStatus es = getRecordId(id);
-    if (es != Acad::eOk)
-        return es;
-    return acdbOpenObject(pRecord, id, openMode, openErasedRec);
+    return getTypedRecord(pRecord, openMode, openErasedRec);
 }
 
 AcDbRegAppTable::AcDbRegAppTable() = default;
@@ -58,11 +53,7 @@ Acad::ErrorStatus AcDbRegAppTable::getAt(const char* entryName, AcDbRegAppTableR
 Acad::ErrorStatus AcDbRegAppTable::newIterator(AcDbRegAppTableIterator*& pIterator,
                                                Adesk::Boolean atBeginning,
                                                Adesk::Boolean skipDeleted) const {
-    pIterator = nullptr;
-    Acad::ErrorStatus es = assertReadEnabled();
-    if (es == Acad::eOk)
-        pIterator = new AcDbRegAppTableIterator(*this, atBeginning, skipDeleted);
-    return es;
+    return newTypedIterator(pIterator, atBeginning, skipDeleted);
 }
 
 AcRxClass* AcDbRegAppTable::recordClass() const {

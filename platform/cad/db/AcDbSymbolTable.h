@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/cad/db/AcDbObject.h"
+#include "platform/cad/db/AcDbOpenObject.h"
 
 #include <string>
 #include <vector>
@@ -104,6 +105,16 @@ protected:
         pRec = static_cast<Record*>(rec);
         return es;
     }
+    /// A new iterator of the derived table's kind, for its newIterator.
+    template <typename Iterator>
+    Acad::ErrorStatus newTypedIterator(Iterator*& pIterator, Adesk::Boolean atBeginning,
+                                       Adesk::Boolean skipDeleted) const {
+        pIterator = nullptr;
+        Acad::ErrorStatus es = assertReadEnabled();
+        if (es == Acad::eOk)
+            pIterator = new Iterator(*this, atBeginning, skipDeleted);
+        return es;
+    }
 
 private:
     friend class AcDbSymbolTableRecord;
@@ -128,6 +139,17 @@ public:
     Acad::ErrorStatus seek(AcDbObjectId id);
 
 protected:
+    /// Typed open of the current record for the derived iterators' getRecord.
+    template <typename Record>
+    Acad::ErrorStatus getTypedRecord(Record*& pRecord, AcDb::OpenMode openMode,
+                                     Adesk::Boolean openErasedRec) const {
+        pRecord = nullptr;
+        AcDbObjectId id;
+        Acad::ErrorStatus es = getRecordId(id);
+        if (es != Acad::eOk)
+            return es;
+        return acdbOpenObject(pRecord, id, openMode, openErasedRec);
+    }
     void skip(bool forward, bool skipDeleted);
     const AcDbSymbolTable& m_table;
     long m_pos = 0;

@@ -187,12 +187,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::dxfInFields(AcDbDxfFiler* filer) {
 Acad::ErrorStatus AcDbTextStyleTableIterator::getRecord(AcDbTextStyleTableRecord*& pRecord,
                                                         AcDb::OpenMode openMode,
                                                         Adesk::Boolean openErasedRec) const {
-    pRecord = nullptr;
-    AcDbObjectId id;
-    Acad::ErrorStatus es = getRecordId(id);
-    if (es != Acad::eOk)
-        return es;
-    return acdbOpenObject(pRecord, id, openMode, openErasedRec);
+    return getTypedRecord(pRecord, openMode, openErasedRec);
 }
 
 AcDbTextStyleTable::AcDbTextStyleTable() = default;
@@ -207,11 +202,7 @@ Acad::ErrorStatus AcDbTextStyleTable::getAt(const char* entryName, AcDbTextStyle
 Acad::ErrorStatus AcDbTextStyleTable::newIterator(AcDbTextStyleTableIterator*& pIterator,
                                                   Adesk::Boolean atBeginning,
                                                   Adesk::Boolean skipDeleted) const {
-    pIterator = nullptr;
-    Acad::ErrorStatus es = assertReadEnabled();
-    if (es == Acad::eOk)
-        pIterator = new AcDbTextStyleTableIterator(*this, atBeginning, skipDeleted);
-    return es;
+    return newTypedIterator(pIterator, atBeginning, skipDeleted);
 }
 
 AcRxClass* AcDbTextStyleTable::recordClass() const {
