@@ -26,6 +26,40 @@ bool isValidTag(const char* tag) {
     return tag != nullptr && *tag != '\0' && std::strchr(tag, ' ') == nullptr;
 }
 
+// The groups attributes and their definitions share after their own subclass
+// marker: 70 flags, 73 field length (left out when 0), 74 vertical mode (left
+// out when baseline).
+void writeAttributeGroups(AcDbDxfFiler* filer, Adesk::UInt8 flags, Adesk::UInt16 fieldLength,
+                          AcDb::TextVertMode vertical) {
+    filer->writeItem(AcDb::kDxfInt16, static_cast<Adesk::Int16>(flags));
+    if (fieldLength != 0)
+        filer->writeItem(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(fieldLength));
+    if (vertical != AcDb::kTextBase)
+        filer->writeItem(static_cast<AcDb::DxfCode>(74), static_cast<Adesk::Int16>(vertical));
+}
+
+/// Takes a 2 tag, 70 flags, 73 field length or 74 vertical mode group;
+/// false for any other group.
+bool readAttributeGroup(const resbuf& rb, std::string& tag, Adesk::UInt8& flags,
+                        Adesk::UInt16& fieldLength, int& vertical) {
+    switch (rb.restype) {
+    case 2:
+        tag = cad::dxf_fields::text(rb);
+        return true;
+    case 70:
+        flags = static_cast<Adesk::UInt8>(rb.resval.rint & 15);
+        return true;
+    case 73:
+        fieldLength = static_cast<Adesk::UInt16>(rb.resval.rint);
+        return true;
+    case 74:
+        vertical = rb.resval.rint;
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // --- AcDbAttributeDefinition ------------------------------------------------
@@ -154,11 +188,7 @@ Acad::ErrorStatus AcDbAttributeDefinition::dxfOutFields(AcDbDxfFiler* filer) con
     filer->writeItem(AcDb::kDxfSubclass, "AcDbAttributeDefinition");
     filer->writeItem(AcDb::kDxfAttributePrompt, m_prompt.c_str());
     filer->writeItem(AcDb::kDxfAttributeTag, m_tag.c_str());
-    filer->writeItem(AcDb::kDxfInt16, static_cast<Adesk::Int16>(m_flags));
-    if (m_fieldLength != 0)
-        filer->writeItem(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(m_fieldLength));
-    if (verticalMode() != AcDb::kTextBase)
-        filer->writeItem(static_cast<AcDb::DxfCode>(74), static_cast<Adesk::Int16>(verticalMode()));
+    writeAttributeGroups(filer, m_flags, m_fieldLength, verticalMode());
     return filer->filerStatus();
 }
 
@@ -169,27 +199,14 @@ Acad::ErrorStatus AcDbAttributeDefinition::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!filer->atSubclassData("AcDbAttributeDefinition"))
         return Acad::eBadDxfSequence;
-    return fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
-        case 2:
-            m_tag = fields::text(rb);
-            break;
-        case 3:
+    int vertical = -1;
+    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
+        if (!readAttributeGroup(rb, m_tag, m_flags, m_fieldLength, vertical) && rb.restype == 3)
             m_prompt = fields::text(rb);
-            break;
-        case 70:
-            m_flags = static_cast<Adesk::UInt8>(rb.resval.rint & 15);
-            break;
-        case 73:
-            m_fieldLength = static_cast<Adesk::UInt16>(rb.resval.rint);
-            break;
-        case 74:
-            setVerticalModeFromFile(rb.resval.rint);
-            break;
-        default:
-            break;
-        }
     });
+    if (vertical >= 0)
+        setVerticalModeFromFile(vertical);
+    return es;
 }
 
 // --- AcDbAttribute ----------------------------------------------------------
@@ -313,11 +330,7 @@ Acad::ErrorStatus AcDbAttribute::dxfOutFields(AcDbDxfFiler* filer) const {
     dxfOutTextFields(filer);
     filer->writeItem(AcDb::kDxfSubclass, "AcDbAttribute");
     filer->writeItem(AcDb::kDxfAttributeTag, m_tag.c_str());
-    filer->writeItem(AcDb::kDxfInt16, static_cast<Adesk::Int16>(m_flags));
-    if (m_fieldLength != 0)
-        filer->writeItem(static_cast<AcDb::DxfCode>(73), static_cast<Adesk::Int16>(m_fieldLength));
-    if (verticalMode() != AcDb::kTextBase)
-        filer->writeItem(static_cast<AcDb::DxfCode>(74), static_cast<Adesk::Int16>(verticalMode()));
+    writeAttributeGroups(filer, m_flags, m_fieldLength, verticalMode());
     return filer->filerStatus();
 }
 
@@ -328,22 +341,11 @@ Acad::ErrorStatus AcDbAttribute::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!filer->atSubclassData("AcDbAttribute"))
         return Acad::eBadDxfSequence;
-    return fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
-        case 2:
-            m_tag = fields::text(rb);
-            break;
-        case 70:
-            m_flags = static_cast<Adesk::UInt8>(rb.resval.rint & 15);
-            break;
-        case 73:
-            m_fieldLength = static_cast<Adesk::UInt16>(rb.resval.rint);
-            break;
-        case 74:
-            setVerticalModeFromFile(rb.resval.rint);
-            break;
-        default:
-            break;
-        }
+    int vertical = -1;
+    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
+        readAttributeGroup(rb, m_tag, m_flags, m_fieldLength, vertical);
     });
+    if (vertical >= 0)
+        setVerticalModeFromFile(vertical);
+    return es;
 }
