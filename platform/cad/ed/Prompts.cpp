@@ -421,42 +421,26 @@ int Prompts::getCorner(const AcGePoint3d& base, std::string_view prompt, AcGePoi
 }
 
 int Prompts::getDist(const AcGePoint3d* base, std::string_view prompt, double& result) {
-    Request r;
-    r.kind = Kind::Distance;
-    r.prompt = prompt;
-    r.base = base;
-    int rc = run(r);
-    if (rc == RTNORM)
-        result = r.real;
-    return rc;
+    return runReal(Kind::Distance, base, prompt, result);
 }
 
 int Prompts::getAngle(const AcGePoint3d* base, std::string_view prompt, double& result) {
-    Request r;
-    r.kind = Kind::Angle;
-    r.prompt = prompt;
-    r.base = base;
-    int rc = run(r);
-    if (rc == RTNORM)
-        result = r.real;
-    return rc;
+    return runReal(Kind::Angle, base, prompt, result);
 }
 
 int Prompts::getOrient(const AcGePoint3d* base, std::string_view prompt, double& result) {
-    Request r;
-    r.kind = Kind::Orient;
-    r.prompt = prompt;
-    r.base = base;
-    int rc = run(r);
-    if (rc == RTNORM)
-        result = r.real;
-    return rc;
+    return runReal(Kind::Orient, base, prompt, result);
 }
 
 int Prompts::getReal(std::string_view prompt, double& result) {
+    return runReal(Kind::Real, nullptr, prompt, result);
+}
+
+int Prompts::runReal(Kind kind, const AcGePoint3d* base, std::string_view prompt, double& result) {
     Request r;
-    r.kind = Kind::Real;
+    r.kind = kind;
     r.prompt = prompt;
+    r.base = base;
     int rc = run(r);
     if (rc == RTNORM)
         result = r.real;

@@ -116,6 +116,8 @@ private:
     enum class Kind { Point, Distance, Angle, Orient, Real, Int, String, Keyword };
     struct Request;
     int run(Request& request);
+    /// The requests that answer a real (distance, angle, orientation, real).
+    int runReal(Kind kind, const AcGePoint3d* base, std::string_view prompt, double& result);
     /// Runs "'NAME" as a transparent command; true when the answer was one
     /// (the request then asks again).
     bool runTransparent(const Answer& answer);
