@@ -55,9 +55,10 @@ function(qelt_plugin name)
 endfunction()
 
 # qelt_test(NAME SOURCES ... [DEPENDS ...])
-# Each test case runs in a process of its own with a fresh CADHOST_HOME
-# (tests/support/TestMain.cpp), so no test sees another's settings or a
-# real user's home.
+# Each test case runs in a process of its own, and the whole program runs
+# once more as one process ("NAME.whole"), the way gtest is usually run, so a
+# test that passes only alone or only after another shows. Every test gets a
+# fresh CADHOST_HOME either way (tests/support/TestMain.cpp).
 function(qelt_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -67,6 +68,7 @@ function(qelt_test name)
     # Test names carry their program's name ("test_win_profile.Profile.Quotes"),
     # so `ctest -R test_win` picks a library's tests.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}.")
+    add_test(NAME ${name}.whole COMMAND ${name})
 endfunction()
 
 # qelt_bench(NAME SOURCES ... [DEPENDS ...])
