@@ -2,6 +2,7 @@
 // prints the command line on standard output, loads the start-up list and
 // start-up file, and runs until QUIT or the end of the input.
 #include "platform/cad/app/DialogBackend.h"
+#include "platform/cad/commands/BuiltinCommands.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/dxf/Dxf.h"
 #include "platform/cad/ed/DynamicLinker.h"
@@ -16,10 +17,6 @@
 #include "platform/ui/text/LineSource.h"
 #include "platform/ui/text/TextBackend.h"
 #include "platform/win/ModuleSearch.h"
-
-#if defined(QELT_HAVE_COMMANDS)
-#include "platform/cad/commands/BuiltinCommands.h"
-#endif
 
 #include <cctype>
 #include <cstdio>
@@ -165,9 +162,7 @@ int main(int argc, char** argv) {
         ui::Resources::global().addFolder(modules / "resources");
     }
     cad::ed::registerHostCommands();
-#if defined(QELT_HAVE_COMMANDS)
     cad::commands::registerBuiltinCommands();
-#endif
 
     // Input: the scripts in order, or the terminal.
     for (const fs::path& script : options.scripts) {
