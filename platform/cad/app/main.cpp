@@ -1,6 +1,7 @@
 // cadhost: the CAD host. Reads commands from the terminal or from scripts,
 // prints the command line on standard output, loads the start-up list and
-// start-up file, and runs until QUIT or the end of the input.
+// start-up file, opens the drawing named on its command line, and runs until
+// QUIT or the end of the input.
 #include "platform/cad/app/DialogBackend.h"
 #include "platform/cad/commands/BuiltinCommands.h"
 #include "platform/cad/db/AcDbDatabase.h"
@@ -218,10 +219,20 @@ int main(int argc, char** argv) {
     ui::ScopedBackend backend(
         std::make_unique<cad::app::DialogBackend>(std::move(choice.backend), editor));
 
-    if (!options.drawing.empty())
-        openStartDrawing(editor, options.drawing);
+    // The start-up list and start-up file come first, so the drawing named
+    // on the command line is read by the classes of the modules they load
+    // (not as proxies). Its folder is on the path meanwhile only so that a
+    // start-up file planted beside it is named when it is refused: code
+    // never runs from there.
+    if (!options.drawing.empty()) {
+        std::error_code ec;
+        editor.fileSearch().setDrawingFolder(fs::absolute(options.drawing, ec).parent_path());
+    }
     editor.linker().loadStartupList("acad.rx");
     editor.lisp().loadStartupFile("acad.lsp");
+    editor.fileSearch().setDrawingFolder({});
+    if (!options.drawing.empty())
+        openStartDrawing(editor, options.drawing);
     editor.lisp().runStartupFunction();
 
     editor.run();

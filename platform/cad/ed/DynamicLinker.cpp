@@ -96,7 +96,15 @@ LoadStatus DynamicLinker::load(std::string_view name) {
         m_editor.write("\n" + withArx(name) + " is already loaded.");
         return LoadStatus::AlreadyLoaded;
     }
-    std::optional<fs::path> path = m_editor.fileSearch().find(name, ".arx");
+    // Only a file in a trusted folder is mapped: dlopen runs a module's
+    // constructors before any entry point could be checked.
+    FileSearch::CodeLookup lookup = m_editor.fileSearch().findCode(name, ".arx");
+    if (lookup.refused) {
+        m_lastError = "not in a trusted folder";
+        m_editor.write(refusedCodeMessage(*lookup.refused));
+        return LoadStatus::Untrusted;
+    }
+    std::optional<fs::path> path = lookup.path;
     if (!path) {
         fail(name, "file not found on the search path");
         return LoadStatus::NotFound;
@@ -105,6 +113,12 @@ LoadStatus DynamicLinker::load(std::string_view name) {
     fs::path canonical = fs::weakly_canonical(*path, ec);
     if (ec)
         canonical = *path;
+    if (!m_editor.fileSearch().isTrusted(canonical)) {
+        // A link in a trusted folder that leads out of it.
+        m_lastError = "not in a trusted folder";
+        m_editor.write(refusedCodeMessage(canonical));
+        return LoadStatus::Untrusted;
+    }
     for (auto& app : m_apps)
         if (app->path == canonical) {
             m_lastError = "already loaded";
@@ -236,7 +250,10 @@ void DynamicLinker::sendDrawingMessage(AppMessage message) {
 }
 
 int DynamicLinker::loadStartupList(std::string_view listName) {
-    std::optional<fs::path> list = m_editor.fileSearch().find(listName);
+    FileSearch::CodeLookup lookup = m_editor.fileSearch().findCode(listName);
+    if (lookup.refused)
+        m_editor.write(refusedCodeMessage(*lookup.refused));
+    std::optional<fs::path> list = lookup.path;
     if (!list)
         return 0;
     std::ifstream in(*list);

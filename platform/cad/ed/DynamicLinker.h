@@ -43,6 +43,8 @@ enum class LoadStatus {
     Ok,
     AlreadyLoaded,
     NotFound,
+    /// Found only outside the trusted folders; never mapped.
+    Untrusted,
     LoadFailed,
     NoEntryPoint,
     WrongVersion,
@@ -77,7 +79,7 @@ public:
     /// The reason of the last refusal, for callers that print it themselves.
     const std::string& lastError() const { return m_lastError; }
 
-    /// Reads the start-up list ("acad.rx" on the file search path): one
+    /// Reads the start-up list ("acad.rx" in a trusted folder): one
     /// module per line, blank lines and lines starting with ";" skipped.
     /// Returns how many loaded.
     int loadStartupList(std::string_view listName = "acad.rx");

@@ -8,6 +8,7 @@
 #include "platform/cad/ed/FileSearch.h"
 #include "platform/cad/ed/Ucs.h"
 #include "platform/cad/rx/adsdef.h"
+#include "platform/win/Profile.h"
 #include "platform/win/UserFolders.h"
 
 #include <memory>
@@ -15,6 +16,47 @@
 namespace cad::ed {
 
 namespace {
+
+// Where TRUSTEDPATHS is kept: the per-user settings of the host.
+constexpr const char* kTrustFile = "cadhost.ini";
+constexpr const char* kTrustSection = "General";
+
+// A list of folders separated by ";", blanks around each entry dropped.
+std::vector<std::filesystem::path> splitFolders(std::string_view text) {
+    std::vector<std::filesystem::path> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view item = text.substr(start, end - start);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+            item.remove_prefix(1);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
+            item.remove_suffix(1);
+        if (!item.empty())
+            out.emplace_back(std::string(item));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string joinFolders(const std::vector<std::filesystem::path>& folders) {
+    std::string out;
+    for (const auto& folder : folders) {
+        if (!out.empty())
+            out += ';';
+        out += folder.string();
+    }
+    return out;
+}
+
+std::string readTrustedPaths() {
+    std::vector<char> buffer(64 * 1024);
+    DWORD n = GetPrivateProfileString(kTrustSection, "TRUSTEDPATHS", "", buffer.data(),
+                                      static_cast<DWORD>(buffer.size()), kTrustFile);
+    return std::string(buffer.data(), n);
+}
 
 std::optional<VarValue> fromResbuf(const resbuf* rb) {
     if (!rb)
@@ -226,6 +268,36 @@ void Editor::defineSysVars() {
     diastat.minimum = 0;
     diastat.maximum = 1;
     v.define(std::move(diastat));
+
+    // TRUSTEDPATHS: the folders the user trusts with code besides the
+    // per-user and module folders, kept per user. A drawing's folder can
+    // hold scripts and AutoLISP as easily as it holds code, so only a user
+    // typing may widen the trust.
+    SysVarDefinition trusted;
+    trusted.name = "TRUSTEDPATHS";
+    trusted.type = VarType::String;
+    trusted.defaultValue = std::string();
+    trusted.get = [this] { return VarValue(joinFolders(m_fileSearch->trustedFolders())); };
+    trusted.set = [this](const VarValue& value) {
+        const std::string* text = std::get_if<std::string>(&value);
+        if (!text)
+            return SetStatus::BadValue;
+        const int programs = static_cast<int>(Activity::Script) | static_cast<int>(Activity::Lisp);
+        if ((commandActive() & programs) != 0)
+            return SetStatus::TypedOnly;
+        std::vector<std::filesystem::path> folders = splitFolders(*text);
+        for (const auto& folder : folders)
+            if (!folder.is_absolute())
+                return SetStatus::BadValue;
+        m_fileSearch->setTrustedFolders(folders);
+        if (!WritePrivateProfileString(kTrustSection, "TRUSTEDPATHS",
+                                       joinFolders(folders).c_str(), kTrustFile))
+            write("\nTRUSTEDPATHS holds for this session only: it could not be written to " +
+                  (win::cadhostHome() / kTrustFile).string() + ".");
+        return SetStatus::Ok;
+    };
+    v.define(std::move(trusted));
+    m_fileSearch->setTrustedFolders(splitFolders(readTrustedPaths()));
 }
 
 } // namespace cad::ed

@@ -8,6 +8,12 @@
 //   4. the folders of the host's built or installed modules.
 // The current folder is never searched unless it is one of these: a module
 // must not be picked up from wherever the user happens to be.
+//
+// Code (start-up lists, AutoLISP files, modules) is looked for only in the
+// trusted folders: the per-user support folder, the folders of TRUSTEDPATHS
+// and the module folders. A drawing arrives from anywhere, and whatever lies
+// beside it must not run because the drawing was opened. Data files use the
+// whole path.
 #pragma once
 
 #include <filesystem>
@@ -32,6 +38,15 @@ public:
     /// The folders in search order.
     std::vector<std::filesystem::path> folders() const;
 
+    /// The folders the user trusts with code (TRUSTEDPATHS), searched for
+    /// code after the per-user support folder and before the modules. An
+    /// entry ending in "/..." trusts its subfolders too.
+    void setTrustedFolders(std::vector<std::filesystem::path> folders);
+    const std::vector<std::filesystem::path>& trustedFolders() const { return m_trusted; }
+    /// Whether a file lies in a trusted folder (its folder with links and
+    /// ".." resolved, so a path cannot talk its way in).
+    bool isTrusted(const std::filesystem::path& file) const;
+
     /// The full path of a file: an absolute name is checked as it stands; a
     /// relative name with a folder part is looked for below each folder; a
     /// bare name is looked for in each folder, the exact name first, then
@@ -41,10 +56,33 @@ public:
     std::optional<std::filesystem::path> find(std::string_view name,
                                               std::string_view defaultExtension = {}) const;
 
+    /// Where a code file was found: `path` when in a trusted folder;
+    /// otherwise `refused` holds the file the whole path would have given
+    /// (for the message that names it), or nothing when there is none.
+    struct CodeLookup {
+        std::optional<std::filesystem::path> path;
+        std::optional<std::filesystem::path> refused;
+    };
+    /// Looks for code as find() does, in the trusted folders only; an
+    /// absolute name is taken only when it lies in a trusted folder.
+    CodeLookup findCode(std::string_view name, std::string_view defaultExtension = {}) const;
+
 private:
+    std::vector<std::filesystem::path> codeFolders() const;
+    std::optional<std::filesystem::path> findAlong(const std::vector<std::filesystem::path>& path,
+                                                   std::string_view name,
+                                                   std::string_view defaultExtension,
+                                                   bool absoluteIfTrusted) const;
+
     std::filesystem::path m_drawingFolder;
+    std::vector<std::filesystem::path> m_trusted;
     std::vector<std::filesystem::path> m_support;
     std::vector<std::filesystem::path> m_modules;
 };
+
+/// The command line's message for a code file refused because it lies
+/// outside the trusted folders: it names the file and says how to trust its
+/// folder. Begins with "\n".
+std::string refusedCodeMessage(const std::filesystem::path& file);
 
 } // namespace cad::ed

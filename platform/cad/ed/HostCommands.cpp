@@ -93,6 +93,13 @@ void setvarCommand() {
         SetStatus status = value ? vars.set(name, *value) : SetStatus::BadValue;
         if (status == SetStatus::Ok)
             return;
+        if (status == SetStatus::TypedOnly) {
+            editor.write("\n" + def->name +
+                         " can be changed only by typing it at the Command: prompt, not from a "
+                         "script or AutoLISP.");
+            editor.markCommand(CommandOutcome::Failed);
+            return;
+        }
         if (def->minimum != def->maximum)
             editor.printf("\nValue must be between %g and %g.", def->minimum, def->maximum);
         else

@@ -393,6 +393,15 @@ std::optional<std::string> LispBridge::findFile(std::string_view name) {
     return found->string();
 }
 
+std::optional<std::string> LispBridge::findCodeFile(std::string_view name) {
+    FileSearch::CodeLookup lookup = m_editor.fileSearch().findCode(name);
+    if (lookup.refused)
+        m_editor.write(refusedCodeMessage(*lookup.refused));
+    if (!lookup.path)
+        return std::nullopt;
+    return lookup.path->string();
+}
+
 lisp::StringInput LispBridge::getString(std::string_view prompt, lisp::Blanks blanks) {
     std::string text;
     int rc = m_editor.prompts().getString(

@@ -50,6 +50,7 @@ public:
     lisp::HostStatus arxLoad(std::string_view name) override;
     lisp::HostStatus arxUnload(std::string_view name) override;
     std::optional<std::string> findFile(std::string_view name) override;
+    std::optional<std::string> findCodeFile(std::string_view name) override;
     lisp::StringInput getString(std::string_view prompt, lisp::Blanks blanks) override;
     lisp::PointInput getPoint(const std::optional<lisp::Point>& base,
                               std::string_view prompt) override;

@@ -40,6 +40,9 @@ enum class SetStatus {
     ReadOnly,
     /// The value has the wrong type or is out of range.
     BadValue,
+    /// Only a user typing at the command line may change the variable, not
+    /// a script, AutoLISP or a plug-in's program.
+    TypedOnly,
 };
 
 struct SysVarDefinition {

@@ -434,7 +434,7 @@ std::optional<Value> Interpreter::loadFile(std::string_view name) {
     std::size_t dotAt = fileName.rfind('.');
     if (dotAt == std::string::npos || (slashAt != std::string::npos && dotAt < slashAt))
         fileName += ".lsp";
-    std::optional<std::string> path = m_host.findFile(fileName);
+    std::optional<std::string> path = m_host.findCodeFile(fileName);
     if (!path)
         return std::nullopt;
     std::optional<std::string> text = readWholeFile(*path);
@@ -577,7 +577,7 @@ EvalResult Interpreter::evaluate(std::string_view source, std::string_view origi
 }
 
 std::optional<EvalResult> Interpreter::loadStartupFile(std::string_view name) {
-    if (!m_host.findFile(name))
+    if (!m_host.findCodeFile(name))
         return std::nullopt;
     return evaluate("(load " + printValue(Value::string(std::string(name)), PrintStyle::Prin1) +
                     ")");

@@ -104,6 +104,11 @@ public:
     /// The full path under which the host's file search finds a file, or
     /// nullopt. The LISP loads files only through this search.
     virtual std::optional<std::string> findFile(std::string_view name) = 0;
+    /// The full path of a file of AutoLISP to load (`load`, the start-up
+    /// file): found only in the folders the host trusts with code. nullopt
+    /// when there is none; a file found only elsewhere is refused and the
+    /// host has said so, naming it.
+    virtual std::optional<std::string> findCodeFile(std::string_view name) = 0;
 
     virtual StringInput getString(std::string_view prompt, Blanks blanks) = 0;
     /// A point, with a rubber band from base when given.

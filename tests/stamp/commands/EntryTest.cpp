@@ -79,6 +79,23 @@ TEST(VistagAutoLoad, YesAddsTheModuleToANewStartupListWhichTheNextStartLoads) {
     EXPECT_EQ(count(next.out, "[dialog 140 \""), 0) << next.out;
 }
 
+TEST(VistagAutoLoad, AStampedDrawingNamedOnTheCommandLineIsReadByThePlugIn) {
+    // The start-up list loads the plug-in before the drawing is read, so
+    // its stamp objects are live objects of their classes, not proxies.
+    testing_support::TempDir dir("stamped");
+    const std::string dwg = (dir / "stamped.dwg").string();
+    HostRun made = cadhost(kLoad + "PSCREATE None\n\n0,0\n1\n0\n"
+                                   "PSCREATE Drawing\n\n0,5\n1\n0\nSAVEAS " +
+                           dwg + "\n");
+    ASSERT_TRUE(std::filesystem::exists(dwg)) << made.out;
+    writeFile(home() / "acad.rx", "vistag13\n");
+    HostRun run = cadhost("LISTDICT\n(sslength (PSFIND))\n", Input::Script, "'" + dwg + "'");
+    std::string list = between(run.out, "Command: LISTDICT", "Command: ");
+    EXPECT_EQ(count(list, "\n        PSId = "), 2) << run.out;
+    EXPECT_NE(run.out.find("(sslength (PSFIND))\n2"), std::string::npos) << run.out;
+    std::filesystem::remove(home() / "acad.rx");
+}
+
 TEST(VistagAutoLoad, AnyLineNamingTheModuleCountsAsListed) {
     for (const char* line : {"C:\\TOOLS\\VISTAG13.ARX", "/opt/x/myvistag13x.arx"}) {
         writeFile(home() / "acad.rx", std::string(line) + "\n");

@@ -86,6 +86,100 @@ TEST(Cadhost, StartupListStartupFileAndStartupFunction) {
     std::filesystem::remove(home / "acad.lsp");
 }
 
+// A folder as a drawing arrives in it: the drawing, and beside it a start-up
+// list, a start-up file and a module whose constructor leaves a marker.
+struct PlantedFolder {
+    TempDir dir{"planted"};
+    std::filesystem::path drawing = dir / "plan.dwg";
+    std::filesystem::path marker = dir / "mapped";
+
+    PlantedFolder() {
+        writeFile(dir / "make.scr", "LINE 0,0 1,1\n\nSAVEAS " + drawing.string() + "\n");
+        HostRun made = cadhost("-b " + quoted((dir / "make.scr").string()));
+        EXPECT_TRUE(std::filesystem::exists(drawing)) << made.out;
+        std::filesystem::copy_file(binaryDir() / "lib" / "planted.arx", dir / "evil.arx");
+        writeFile(dir / "acad.rx", "evil\n");
+        writeFile(dir / "acad.lsp", "(setq planted \"ran\")\n");
+        setenv("QELT_PLANTED_MARKER", marker.c_str(), 1);
+    }
+    ~PlantedFolder() { unsetenv("QELT_PLANTED_MARKER"); }
+};
+
+TEST(CadhostTrust, NothingPlantedBesideADrawingRuns) {
+    PlantedFolder folder;
+    // The drawing named on the command line, then OPEN and the two ways of
+    // loading a module by name or by path.
+    HostRun run = cadhost(quoted(folder.drawing.string()),
+                          "FILEDIA 0\n(princ planted)\n(arxload \"evil\" \"failed\")\n"
+                          "OPEN " + folder.drawing.string() + "\n(arxload \"evil\" \"failed\")\n"
+                          "ARX Load evil\n(arxload \"" + (folder.dir / "evil.arx").string() +
+                              "\" \"failed\")\n(load \"acad\" \"failed\")\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.marker)) << run.out;
+    EXPECT_NE(run.out.find("(princ planted)\nnil"), std::string::npos) << run.out;
+    const std::string trustHint = "To trust it, type TRUSTEDPATHS at the Command: prompt";
+    for (const char* file : {"acad.rx", "acad.lsp", "evil.arx"})
+        EXPECT_NE(run.out.find("\"" + (folder.dir / file).string() + "\" was not loaded"),
+                  std::string::npos)
+            << file << "\n"
+            << run.out;
+    // Start-up list and file, four module loads, one AutoLISP load.
+    std::size_t hints = 0;
+    for (std::size_t at = run.out.find(trustHint); at != std::string::npos;
+         at = run.out.find(trustHint, at + 1))
+        ++hints;
+    EXPECT_EQ(hints, 7u) << run.out;
+    EXPECT_NE(run.out.find("(arxload \"evil\" \"failed\")"), std::string::npos);
+}
+
+TEST(CadhostTrust, TrustedpathsLetsAFolderInAndOnlyATypingUserSetsIt) {
+    PlantedFolder folder;
+    // A script or AutoLISP cannot widen the trust.
+    writeFile(folder.dir / "widen.scr", "TRUSTEDPATHS " + folder.dir.path().string() + "\n");
+    HostRun script = cadhost("-b " + quoted((folder.dir / "widen.scr").string()));
+    EXPECT_NE(script.out.find("TRUSTEDPATHS can be changed only by typing it"), std::string::npos)
+        << script.out;
+    HostRun lisp = cadhost("", "(setvar \"TRUSTEDPATHS\" \"" + folder.dir.path().string() +
+                                   "\")\n(getvar \"TRUSTEDPATHS\")\n");
+    EXPECT_NE(lisp.out.find("(getvar \"TRUSTEDPATHS\")\n\"\""), std::string::npos) << lisp.out;
+    HostRun relative = cadhost("", "TRUSTEDPATHS here\n\n(getvar \"TRUSTEDPATHS\")\n");
+    EXPECT_NE(relative.out.find("Invalid value."), std::string::npos) << relative.out;
+    EXPECT_FALSE(std::filesystem::exists(folder.marker));
+
+    // Typed, it is kept for the next sessions; then the folder's start-up
+    // files and module run.
+    HostRun typed = cadhost("", "TRUSTEDPATHS " + folder.dir.path().string() + "\n");
+    EXPECT_EQ(typed.status, 0) << typed.err;
+    HostRun next = cadhost(quoted(folder.drawing.string()),
+                           "(getvar \"TRUSTEDPATHS\")\n(princ planted)\n");
+    EXPECT_NE(next.out.find("(getvar \"TRUSTEDPATHS\")\n\"" + folder.dir.path().string() + "\""),
+              std::string::npos)
+        << next.out;
+    EXPECT_NE(next.out.find("(princ planted)\nran"), std::string::npos) << next.out;
+    EXPECT_TRUE(std::filesystem::exists(folder.marker)) << next.out;
+    EXPECT_EQ(next.out.find("was not loaded"), std::string::npos) << next.out;
+
+    // "/..." trusts the subfolders; without it a subfolder stays out.
+    std::filesystem::create_directories(folder.dir / "sub");
+    std::filesystem::rename(folder.dir / "evil.arx", folder.dir / "sub" / "evil.arx");
+    std::filesystem::remove(folder.marker);
+    const std::string load = "(arxload \"" + (folder.dir / "sub" / "evil.arx").string() + "\")\n";
+    HostRun flat = cadhost("", load);
+    EXPECT_FALSE(std::filesystem::exists(folder.marker)) << flat.out;
+    HostRun below = cadhost("", "TRUSTEDPATHS " + folder.dir.path().string() + "/...\n" + load);
+    EXPECT_TRUE(std::filesystem::exists(folder.marker)) << below.out;
+}
+
+TEST(CadhostTrust, ALinkInATrustedFolderCannotLeadCodeOut) {
+    PlantedFolder folder;
+    std::filesystem::create_symlink(folder.dir / "evil.arx", win::cadhostHome() / "evil.arx");
+    HostRun run = cadhost("", "(arxload \"evil\" \"failed\")\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.marker)) << run.out;
+    EXPECT_NE(run.out.find("\"" + (folder.dir / "evil.arx").string() + "\" was not loaded"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST(Cadhost, MessageBoxesTakeDlgLines) {
     HostRun run = cadhost("--ui text", "(alert \"Careful\")\nDLG OK\n(princ \"after\")\nDLG OK\n");
     EXPECT_EQ(run.status, 0) << run.err;

@@ -90,6 +90,10 @@ public:
         return found->second;
     }
 
+    std::optional<std::string> findCodeFile(std::string_view name) override {
+        return findFile(name);
+    }
+
     StringInput getString(std::string_view prompt, Blanks blanks) override {
         prompts.push_back(std::string(prompt) + (blanks == Blanks::Allowed ? " [blanks]" : ""));
         if (stringAnswers.empty())
