@@ -1,0 +1,3 @@
+#include "leader/NoteDialogs.h"
+#include "platform/ui/DialogResult.h"
+namespace brqldr { int RunBlockNoteDialog(const BlockNoteSetup&) { return ui::kIdCancel; } int RunGeneralNoteDialog(AcDbObjectId) { return ui::kIdCancel; } } // replaced by the dialogs
