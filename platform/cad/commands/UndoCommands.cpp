@@ -14,6 +14,7 @@
 #include "platform/cad/rx/adsdef.h"
 
 #include <string>
+#include <vector>
 
 namespace cad::commands {
 
@@ -50,17 +51,18 @@ void reportUndoFailure(Acad::ErrorStatus es) {
     editor().markCommand(ed::CommandOutcome::Failed);
 }
 
-// Undoes count groups one at a time, naming each.
+// Undoes count groups as one step, so that REDO brings back all of them,
+// and names each group undone.
 void undoGroups(UndoManager& undo, int count) {
-    for (int i = 0; i < count; ++i) {
-        std::string name = undo.nextUndoName();
-        Acad::ErrorStatus es = undo.undo(1);
-        if (es != Acad::eOk) {
-            reportUndoFailure(es);
-            return;
-        }
+    std::vector<std::string> names;
+    Acad::ErrorStatus es = undo.undo(count, &names);
+    for (const std::string& name : names)
         editor().printf("\n%s", name.empty() ? "GROUP" : name.c_str());
-    }
+    // Asking for more groups than there are undoes them all.
+    if (es == Acad::eOk && static_cast<int>(names.size()) < count)
+        es = Acad::eNothingToUndo;
+    if (es != Acad::eOk)
+        reportUndoFailure(es);
 }
 
 void uCommand() {

@@ -198,9 +198,13 @@ Acad::ErrorStatus UndoManager::undoGroups(int count, RedoStep& step) {
     return Acad::eOk;
 }
 
-Acad::ErrorStatus UndoManager::undo(int count) {
+Acad::ErrorStatus UndoManager::undo(int count, std::vector<std::string>* undoneNames) {
     RedoStep step;
     Acad::ErrorStatus es = undoGroups(count, step);
+    if (undoneNames != nullptr) {
+        for (const Group& g : step)
+            undoneNames->push_back(g.name);
+    }
     if (!step.empty())
         m_redo.push_back(std::move(step));
     return es;

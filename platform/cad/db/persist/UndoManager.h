@@ -71,8 +71,10 @@ public:
     /// eNothingToUndo when there is none; eUndoOperationNotAllowed while an
     /// open group holds changes or from a reactor during an undo or redo;
     /// the failure of a group's undo otherwise (that group and those before
-    /// it stay).
-    Acad::ErrorStatus undo(int count = 1);
+    /// it stay). The groups undone form one redo step, so a redo brings back
+    /// all of them; undoneNames, when given, receives their names in the
+    /// order they were undone.
+    Acad::ErrorStatus undo(int count = 1, std::vector<std::string>* undoneNames = nullptr);
     /// Undoes back to the last mark and removes it (UNDO Back); without a
     /// mark everything is undone. undone: the number of groups undone.
     Acad::ErrorStatus undoBack(int& undone);
