@@ -133,16 +133,17 @@ VarType typeOf(short resultType) {
     }
 }
 
-std::string withoutDwgExtension(const std::filesystem::path& path) {
-    std::string name = path.filename().string();
-    if (name.size() > 4) {
-        std::string ext = name.substr(name.size() - 4);
-        for (char& c : ext)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (ext == ".dwg")
-            name.resize(name.size() - 4);
-    }
-    return name;
+// The drawing's name is the path of its file as the user reaches it, with
+// its folder and without the extension of whichever drawing format it came
+// from: a drawing opened from "w1.dxf" is "w1", as one from "w1.dwg".
+std::string drawingName(const std::filesystem::path& path) {
+    std::filesystem::path full = std::filesystem::absolute(path).lexically_normal();
+    std::string ext = full.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((ext == ".dwg" || ext == ".dxf") && full.stem() != "")
+        full.replace_extension();
+    return full.string();
 }
 
 } // namespace
@@ -208,7 +209,7 @@ void Editor::defineSysVars() {
              [this] { return VarValue(static_cast<long>(isModified() ? 1 : 0)); });
     computed("DWGNAME", VarType::String, [this] {
         return VarValue(m_drawingPath.empty() ? std::string("UNNAMED")
-                                              : withoutDwgExtension(m_drawingPath));
+                                              : drawingName(m_drawingPath));
     });
     computed("DWGPREFIX", VarType::String, [this] {
         std::string folder = m_drawingPath.empty()

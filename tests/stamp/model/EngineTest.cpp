@@ -144,8 +144,8 @@ TEST_F(Engine, SaveAndSaveAsRenameTheDrawingStampsButAreNoModification) {
     const std::time_t modTime = namedTime("ModTime");
     EXPECT_EQ(textOf(name), "DWG NAME: UNNAMED");
     command("SAVEAS " + (dir / "A12.dwg").string() + "\n");
-    EXPECT_EQ(namedText("DwgName"), "A12");
-    EXPECT_EQ(textOf(name), "DWG NAME: A12.dwg");
+    EXPECT_EQ(namedText("DwgName"), (dir / "A12").string());
+    EXPECT_EQ(textOf(name), "DWG NAME: A12.dwg") << "a stamp without the path cuts the folder";
     command("SAVE\n");
     command("SAVEAS " + (dir / "B-longer-name.dwg").string() + "\n");
     EXPECT_EQ(textOf(name), "DWG NAME: B-longer-name.dwg");

@@ -147,7 +147,7 @@ TEST_F(StampDictionary, UpdateDwgNameFollowsTheDrawingName) {
     EXPECT_FALSE(vistag::UpdateDwgName());
     editor.setDrawingPath("/jobs/A12.dwg");
     EXPECT_TRUE(vistag::UpdateDwgName());
-    EXPECT_EQ(namedText("DwgName"), "A12");
+    EXPECT_EQ(namedText("DwgName"), "/jobs/A12") << "the drawing's name keeps its folder";
     EXPECT_FALSE(vistag::UpdateDwgName());
 }
 

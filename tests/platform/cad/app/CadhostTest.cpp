@@ -6,6 +6,7 @@
 #include "platform/win/UserFolders.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -236,6 +237,36 @@ TEST(Cadhost, QuitAtTheTerminalAsksAboutUnsavedChanges) {
     EXPECT_EQ(script.status, 0);
     EXPECT_EQ(script.out.find("Discard"), std::string::npos) << script.out;
     EXPECT_EQ(script.out.find("not reached"), std::string::npos) << script.out;
+}
+
+TEST(Cadhost, RedoBringsBackEverythingTheLastUndoUndid) {
+    const std::string count = "(princ (strcat \"\\n<\" (itoa (if (ssget \"X\") (sslength (ssget \"X\")) 0)) \">\"))\n";
+    HostRun run = cadhost("", "CIRCLE 0,0 1\nCIRCLE 0,0 2\nCIRCLE 0,0 3\nUNDO 3\n" + count +
+                                  "REDO\n" + count + "U\nREDO\n" + count + "QUIT\nYes\n");
+    EXPECT_NE(run.out.find("<0>"), std::string::npos) << run.out;
+    std::size_t first = run.out.find("<3>");
+    ASSERT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("<3>", first + 1), std::string::npos) << run.out;
+}
+
+TEST(Cadhost, TheDrawingNameIsItsFullPathWithoutTheFormatsExtension) {
+    TempDir dir;
+    const std::string folder = (dir / "jobs").string();
+    std::filesystem::create_directories(folder);
+    const std::string names = "(princ (strcat \"\\n[\" (getvar \"DWGNAME\") \"|\" "
+                              "(getvar \"DWGPREFIX\") \"]\"))\n";
+    writeFile(dir / "save.scr",
+              names + "SAVEAS " + folder + "/A12.dwg\n" + names + "DXFOUT " + folder + "/W1.DXF\n");
+    HostRun saved = cadhost("-b " + quoted((dir / "save.scr").string()));
+    EXPECT_NE(saved.out.find("[UNNAMED|"), std::string::npos) << saved.out;
+    EXPECT_NE(saved.out.find("[" + folder + "/A12|" + folder + "/]"), std::string::npos)
+        << saved.out;
+    // Opened from DXF, the drawing's name drops that extension too.
+    writeFile(dir / "names.scr", names);
+    HostRun opened =
+        cadhost(quoted(folder + "/W1.DXF") + " -b " + quoted((dir / "names.scr").string()));
+    EXPECT_NE(opened.out.find("[" + folder + "/W1|" + folder + "/]"), std::string::npos)
+        << opened.out;
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using testing_support::EditorHarness;
@@ -144,11 +146,27 @@ TEST(SysVars, TypedAsCommands) {
     EXPECT_DOUBLE_EQ(host.editor.database()->textsize(), 2.5);
 }
 
-TEST(SysVars, DrawingNameWithoutExtensionAndItsFolder) {
+TEST(SysVars, DrawingNameIsTheFullPathWithoutTheDrawingFormatsExtension) {
+    struct Case {
+        const char* file;
+        const char* name;
+    };
+    const std::string here = std::filesystem::current_path().string();
+    const Case cases[] = {
+        {"/data/jobs/Plan 1.dwg", "/data/jobs/Plan 1"}, {"/data/jobs/w1.DXF", "/data/jobs/w1"},
+        {"/data/jobs/../A12.Dwg", "/data/A12"},        {"/data/notes.v2", "/data/notes.v2"},
+        {"/data/.dwg", "/data/.dwg"},
+    };
+    for (const Case& c : cases) {
+        EditorHarness host;
+        host.editor.setDrawingPath(c.file);
+        EXPECT_EQ(host.editor.sysvars().getString("DWGNAME"), c.name) << c.file;
+    }
     EditorHarness host;
     host.editor.setDrawingPath("/data/jobs/Plan 1.dwg");
-    EXPECT_EQ(host.editor.sysvars().getString("DWGNAME"), "Plan 1");
     EXPECT_EQ(host.editor.sysvars().getString("DWGPREFIX"), "/data/jobs/");
+    host.editor.setDrawingPath("rel.dwg");
+    EXPECT_EQ(host.editor.sysvars().getString("DWGNAME"), here + "/rel");
 }
 
 } // namespace
