@@ -16,6 +16,7 @@
 #include "platform/cad/ed/ads.h"
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace vistag {
@@ -70,6 +71,26 @@ AcDbText* openTextForWrite(AcDbObjectId id) {
     if (acdbOpenObject(text, id, AcDb::kForWrite) != Acad::eOk)
         return nullptr;
     return text;
+}
+
+// Whether following the masters from the attachment `first` (a candidate
+// master's own master) reaches `target`: the candidate then already follows
+// the stamp being modified, directly or through others, and taking it as
+// that stamp's master would close a loop. A loop already in the drawing
+// ends the walk when it comes round.
+bool leadsBackTo(AcDbObjectId first, AcDbObjectId target) {
+    if (target.isNull())
+        return false;
+    std::set<AcDbObjectId> seen;
+    for (AcDbObjectId at = first; !at.isNull() && seen.insert(at).second;) {
+        if (at == target)
+            return true;
+        AcDbObjectPointer<VistagAttach> attach(at, AcDb::kForRead);
+        if (!attach)
+            return false;
+        at = attach->mReactorId();
+    }
+    return false;
 }
 
 } // namespace
@@ -199,9 +220,10 @@ MasterChoice chooseMaster(MasterFlow flow, AcDbObjectId modified, AcDbObjectId& 
                 continue;
             }
         } else {
-            candidate =
-                SelectStampEntity(kMasterPrompt, AcDb::kForRead,
-                                  flow == MasterFlow::ModifyDialog ? modified : AcDbObjectId());
+            // The stamp being modified can never be its own master: both
+            // modify flows refuse it at the pick, with the same words.
+            candidate = SelectStampEntity(kMasterPrompt, AcDb::kForRead,
+                                          modify ? modified : AcDbObjectId());
             if (candidate == nullptr) {
                 if (flow == MasterFlow::ModifyCommandLine)
                     ads_printf("\nUnable to attach these Plot Stamp entities. (6)");
@@ -225,7 +247,7 @@ MasterChoice chooseMaster(MasterFlow flow, AcDbObjectId modified, AcDbObjectId& 
             slaveOfCandidate = attach->attachTo();
             masterOfCandidate = attach->mReactorId();
         }
-        if (modify && !modifiedAttach.isNull() && masterOfCandidate == modifiedAttach) {
+        if (modify && leadsBackTo(masterOfCandidate, modifiedAttach)) {
             ads_printf("\nThis Plot Stamp is attached to the Plot Stamp you are modifying. You "
                        "cannot attach to it.");
             if (flow == MasterFlow::ModifyCommandLine) {

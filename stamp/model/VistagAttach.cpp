@@ -15,6 +15,9 @@
 #include "platform/cad/ed/ads.h"
 #include "platform/cad/rx/AcRxClass.h"
 
+#include <algorithm>
+#include <vector>
+
 ACRX_DXF_DEFINE_MEMBERS(VistagAttach, AcDbObject, 0, "VISTAGATTACH", "VistagAttach")
 
 VistagAttach::VistagAttach() = default;
@@ -169,12 +172,42 @@ Acad::ErrorStatus VistagAttach::dxfInFields(AcDbDxfFiler* filer) {
     return filer->filerStatus();
 }
 
+namespace {
+
+// The texts moved by the chain of followers now running: a slave moves in
+// its master's notification, and its own move notifies its slave in turn,
+// all inside the first one. A loop of attachments (one an older drawing may
+// hold) would otherwise send the chain round and round, each pass moving
+// the stamps again; a text already in the chain is never moved by it.
+std::vector<AcDbObjectId>& followingChain() {
+    static std::vector<AcDbObjectId> chain;
+    return chain;
+}
+
+class ChainLink {
+public:
+    explicit ChainLink(AcDbObjectId text) { followingChain().push_back(text); }
+    ~ChainLink() { followingChain().pop_back(); }
+    ChainLink(const ChainLink&) = delete;
+    ChainLink& operator=(const ChainLink&) = delete;
+};
+
+bool inChain(AcDbObjectId text) {
+    const std::vector<AcDbObjectId>& chain = followingChain();
+    return std::find(chain.begin(), chain.end(), text) != chain.end();
+}
+
+} // namespace
+
 void VistagAttach::modifiedGraphics(const AcDbObject* dbObj) {
     const AcDbText* master = AcDbText::cast(dbObj);
     if (master == nullptr || attachTo().isNull() || !master->isReadEnabled())
         return;
     if (vistag::commandNamesAre({"QUIT"}))
         return;
+    if (inChain(attachTo()))
+        return;
+    ChainLink link(master->objectId());
     ads_point lowerLeft, upperRight;
     if (!TextExtents(master, lowerLeft, upperRight)) {
         ads_printf("\nmodifiedGraphics: Error with QELT Sheetmark attachments.");

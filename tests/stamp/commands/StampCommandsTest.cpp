@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
+#include <vector>
+#include <utility>
+#include <sstream>
 
 namespace {
 
@@ -283,6 +288,174 @@ TEST(VistagPlot, APlotShowsThePlotterAndACancelledOneLeavesTheStampAsItWas) {
     EXPECT_NE(run.out.find("\"PLOT BY: " + win::logonUserName() + "\""), std::string::npos)
         << run.out;
     EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+TEST(VistagCreate, DrawingStampShowsTheFolderOnlyWithFullPath) {
+    testing_support::TempDir dir("vistag-name");
+    const std::string folder = (dir / "jobs").string();
+    std::filesystem::create_directories(folder);
+    HostRun run = cadhost(kLoad + "SAVEAS " + folder + "/A12.dwg\n" +
+                          "PSCREATE Drawing\nFP\nYes\n\n0,0\n1\n0\n" + kShowLast +
+                          "PSCREATE Drawing\nFP\nNo\n\n0,5\n1\n0\n" + kShowLast + "DXFOUT " +
+                          folder + "/W1.dxf\n");
+    EXPECT_NE(run.out.find("{DWG NAME: " + folder + "/A12.dwg}"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{DWG NAME: A12.dwg}"), std::string::npos) << run.out;
+    // Opened from DXF and saved again, the name is the drawing's, not the
+    // file's with ".dwg" after it.
+    HostRun reopened = cadhost(kLoad + "OPEN " + folder +
+                               "/W1.dxf\nQSAVE\n(cdr (assoc 1 (entget (ssname (PSFIND) 1))))\n");
+    EXPECT_NE(reopened.out.find("\"DWG NAME: W1.dwg\""), std::string::npos) << reopened.out;
+    EXPECT_EQ(reopened.out.find(".dxf.dwg"), std::string::npos) << reopened.out;
+}
+
+// Three stamps in a row, A <- B <- C (B follows A, C follows B).
+const std::string kRow = "PSCREATE Drawing\n\n10,0\n1\n0\n(setq a (entlast))\n"
+                         "PSCREATE PlotBy\n\nAttach\n!a\n1\n(setq b (entlast))\n"
+                         "PSCREATE PlotTime\n\nAttach\n!b\n1\n(setq c (entlast))\n";
+const std::string kXs = "(princ (strcat \"\\n#\" (rtos (cadr (assoc 10 (entget a))) 2 3) \",\" "
+                        "(rtos (cadr (assoc 10 (entget b))) 2 3) \",\" (rtos (cadr (assoc 10 "
+                        "(entget c))) 2 3)))\n";
+
+TEST(VistagModify, AMasterThatFollowsTheStampIsRefusedSoNoLoopIsMade) {
+    HostRun run = cadhost(kLoad + kRow + kXs + "PSMODIFY\n!a\n\nAttach\n\n!c\n" +
+                          "MOVE\n!a\n\n0,0\n5,0\n" + kXs);
+    EXPECT_NE(run.out.find("\nThis Plot Stamp is attached to the Plot Stamp you are modifying. "
+                           "You cannot attach to it.\nUnable to attach these Plot Stamp entities. "
+                           "(6)"),
+              std::string::npos)
+        << run.out;
+    // The row moves as one: every stamp by the distance its master moved.
+    std::size_t before = run.out.find("\n#");
+    std::size_t after = run.out.find("\n#", before + 1);
+    ASSERT_NE(after, std::string::npos) << run.out;
+    double x0[3], x1[3];
+    ASSERT_EQ(std::sscanf(run.out.c_str() + before, "\n#%lf,%lf,%lf", &x0[0], &x0[1], &x0[2]), 3) << run.out;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + after, "\n#%lf,%lf,%lf", &x1[0], &x1[1], &x1[2]), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(x1[i] - x0[i], 5.0, 1e-3) << i << run.out;
+}
+
+TEST(VistagModify, TheStampItselfAsItsMasterIsNotAllowedOnTheCommandLineEither) {
+    HostRun run = cadhost(kLoad + "PSCREATE Drawing\n\n0,0\n1\n0\nPSMODIFY\nL\n\nAttach\n\nL\n^C\n");
+    EXPECT_NE(run.out.find("Select a Plot Stamp entity to attach to: L\nThis entity is not "
+                           "allowed for this selection."),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("You have not chosen a Plot Stamp Text entity!"), std::string::npos)
+        << run.out;
+}
+
+TEST(VistagDialog, ModifyRefusesAMasterThatFollowsTheStamp) {
+    HostRun run = cadhost(kLoad + "CMDDIA 0\n" + kRow +
+                              "CMDDIA 1\nPSMODIFY\n!a\nDLG CHECK 1009 ON\nDLG CLICK 1\n!c\n^C\n"
+                              "QUIT\nYes\n",
+                          Input::Piped);
+    EXPECT_NE(run.out.find("attach to: c\nThis Plot Stamp is attached to the Plot Stamp you are "
+                           "modifying. You cannot attach to it."),
+              std::string::npos)
+        << run.out;
+}
+
+// A DXF file as (group code, value) pairs, to change the links of stamps as
+// an older drawing may hold them.
+struct DxfPairs {
+    std::vector<std::pair<int, std::string>> items;
+
+    explicit DxfPairs(const std::string& text) {
+        std::istringstream in(text);
+        std::string code, value;
+        while (std::getline(in, code) && std::getline(in, value))
+            items.emplace_back(std::stoi(code), value);
+    }
+    std::string text() const {
+        std::string out;
+        for (const auto& [code, value] : items)
+            out += std::to_string(code) + "\n" + value + "\n";
+        return out;
+    }
+    /// The VistagAttach objects: the index of their handle, attachTo,
+    /// offset and master groups.
+    struct Attach {
+        std::size_t handle = 0, attachTo = 0, offset = 0, master = 0;
+    };
+    std::vector<Attach> attachments() const {
+        std::vector<Attach> found;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].first != 0 || items[i].second != "VISTAGATTACH")
+                continue;
+            Attach a;
+            bool own = false;
+            for (std::size_t j = i + 1; j < items.size() && items[j].first != 0; ++j) {
+                if (items[j].first == 5)
+                    a.handle = j;
+                else if (items[j].first == 100 && items[j].second == "VistagAttach")
+                    own = true;
+                else if (own && items[j].first == 330)
+                    a.attachTo = j;
+                else if (own && items[j].first == 40)
+                    a.offset = j;
+                else if (own && items[j].first == 331)
+                    a.master = j;
+            }
+            found.push_back(a);
+        }
+        return found;
+    }
+};
+
+TEST(VistagAttach, ALoopAlreadyInADrawingMovesEachStampOnce) {
+    testing_support::TempDir dir("vistag-loop");
+    const std::string file = (dir / "row.dxf").string();
+    const std::string handles = "(princ (strcat \"\\n#\" (cdr (assoc 5 (entget a))) \",\" (cdr "
+                                "(assoc 5 (entget b))) \",\" (cdr (assoc 5 (entget c)))))\n";
+    // Three labels-only stamps of one width, so the gaps are known.
+    const std::string row = "PSCREATE None\nPrefix\nAAAA\n\n10,0\n1\n0\n(setq a (entlast))\n"
+                            "PSCREATE None\nPrefix\nAAAA\n\nAttach\n!a\n1\n(setq b (entlast))\n"
+                            "PSCREATE None\nPrefix\nAAAA\n\nAttach\n!b\n1\n(setq c (entlast))\n";
+    HostRun made = cadhost(kLoad + row + handles + "DXFOUT " + file + "\n");
+    std::size_t at = made.out.find("\n#");
+    ASSERT_NE(at, std::string::npos) << made.out;
+    std::string line = made.out.substr(at + 2, made.out.find('\n', at + 2) - at - 2);
+    std::string ha = line.substr(0, line.find(','));
+    std::string hb = line.substr(ha.size() + 1, line.rfind(',') - ha.size() - 1);
+    std::string hc = line.substr(line.rfind(',') + 1);
+
+    // Close the row into a loop: A follows C.
+    DxfPairs dxf(testing_support::readFile(file));
+    const DxfPairs::Attach* ofA = nullptr;
+    const DxfPairs::Attach* ofC = nullptr;
+    std::vector<DxfPairs::Attach> attachments = dxf.attachments();
+    for (const DxfPairs::Attach& a : attachments) {
+        if (dxf.items[a.attachTo].second == hb)
+            ofA = &a;
+        if (dxf.items[a.attachTo].second == "0")
+            ofC = &a;
+    }
+    ASSERT_TRUE(ofA && ofC && ofA != ofC) << made.out;
+    dxf.items[ofA->master].second = dxf.items[ofC->handle].second;
+    dxf.items[ofC->attachTo].second = ha;
+    dxf.items[ofC->offset].second = "1.0";
+    testing_support::writeFile(file, dxf.text());
+
+    const std::string names = "(setq a (handent \"" + ha + "\") b (handent \"" + hb +
+                              "\") c (handent \"" + hc + "\"))\n";
+    HostRun run = cadhost(kLoad + "OPEN " + file + "\n" + names + kXs + "MOVE\n!a\n!b\n!c\n\n0,0\n5,0\n" +
+                          kXs);
+    std::size_t before = run.out.find("\n#");
+    std::size_t after = run.out.find("\n#", before + 1);
+    ASSERT_NE(after, std::string::npos) << run.out;
+    double x0[3], x1[3];
+    ASSERT_EQ(std::sscanf(run.out.c_str() + before, "\n#%lf,%lf,%lf", &x0[0], &x0[1], &x0[2]), 3)
+        << run.out;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + after, "\n#%lf,%lf,%lf", &x1[0], &x1[1], &x1[2]), 3)
+        << run.out;
+    // All three moved; then C's master is A, and A's move makes A follow C
+    // and B follow A, once: C keeps its move and the chain ends there.
+    const double step = x0[1] - x0[0];
+    EXPECT_GT(step, 1.0) << run.out;
+    EXPECT_NEAR(x1[2], x0[2] + 5.0, 1e-3) << run.out;
+    EXPECT_NEAR(x1[0], x1[2] + step, 1e-3) << run.out;
+    EXPECT_NEAR(x1[1], x1[0] + step, 1e-3) << run.out;
 }
 
 } // namespace
