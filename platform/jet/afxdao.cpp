@@ -1,7 +1,7 @@
 // The DAO-named facade over the jet classes.
 #include "platform/jet/afxdao.h"
 
-#include "platform/win/FileLookup.h"
+#include "platform/base/CaselessPath.h"
 
 #include <cassert>
 #include <cstdint>
@@ -93,7 +93,7 @@ auto daoCall(Call&& call) -> decltype(call()) {
 // its paths in upper case), so a name whose exact spelling is missing is
 // looked up without regard to case. A new file keeps the name as given.
 std::string resolvedPath(const std::string& name) {
-    return name.empty() ? name : win::resolveCaseless(name).string();
+    return name.empty() ? name : base::resolveCaseless(name).string();
 }
 
 [[noreturn]] void raise(jet::ErrorCode code, const std::string& description) {

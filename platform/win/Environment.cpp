@@ -1,7 +1,7 @@
 // Environment variables and user name behind the Win32-style calls.
 #include "platform/win/Environment.h"
 
-#include "platform/win/FileLookup.h"
+#include "platform/base/Ascii.h"
 #include "platform/win/UserFolders.h"
 
 #include <cstdlib>
@@ -23,7 +23,7 @@ std::optional<std::string> lookUp(std::string_view name) {
         return std::string(exact);
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
-        if (equals && win::equalsCaseless(std::string_view(*entry, equals - *entry), name))
+        if (equals && base::equalsCaseless(std::string_view(*entry, equals - *entry), name))
             return std::string(equals + 1);
     }
     return std::nullopt;

@@ -1,7 +1,8 @@
 // File status and copy over POSIX.
 #include "platform/win/Files.h"
 
-#include "platform/win/AtomicFile.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/CaselessPath.h"
 #include "platform/win/SystemError.h"
 
 #include <cerrno>
@@ -32,7 +33,7 @@ DWORD GetFileAttributes(LPCSTR fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
-    std::filesystem::path path = win::resolveCaseless(fileName);
+    std::filesystem::path path = base::resolveCaseless(fileName);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         SetLastError(errno == ENOENT ? missingEntryError(path) : win::win32ErrorFromErrno(errno));
@@ -49,8 +50,8 @@ DWORD GetFileAttributes(LPCSTR fileName) {
 BOOL CopyFile(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
     if (!existingFileName || !*existingFileName || !newFileName || !*newFileName)
         return fail(ERROR_INVALID_PARAMETER);
-    std::filesystem::path from = win::resolveCaseless(existingFileName);
-    std::filesystem::path to = win::resolveCaseless(newFileName);
+    std::filesystem::path from = base::resolveCaseless(existingFileName);
+    std::filesystem::path to = base::resolveCaseless(newFileName);
 
     int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0)
@@ -73,7 +74,7 @@ BOOL CopyFile(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
             return fail(ERROR_ACCESS_DENIED);
     }
 
-    win::AtomicReplacement copy(to, win::AtomicReplacement::Mode::Explicit);
+    base::AtomicFile copy(to, base::AtomicFile::Mode::Explicit);
     if (copy.error())
         return fail(copy.error().value() == ENOENT ? ERROR_PATH_NOT_FOUND
                                                    : win::win32ErrorFrom(copy.error()));
@@ -92,8 +93,8 @@ BOOL CopyFile(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
         if (copy.error())
             break;
     }
-    auto replace = failIfExists ? win::AtomicReplacement::Replace::Forbidden
-                                : win::AtomicReplacement::Replace::Allowed;
+    auto replace =
+        failIfExists ? base::AtomicFile::Replace::Forbidden : base::AtomicFile::Replace::Allowed;
     if (std::error_code error = copy.commit(replace))
         return fail(win::win32ErrorFrom(error));
     return TRUE;

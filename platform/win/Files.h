@@ -1,5 +1,5 @@
 // Win32-style file status and copy. Names are looked up without regard to
-// letter case when the exact name is missing (win::resolveCaseless), because
+// letter case when the exact name is missing (base::resolveCaseless), because
 // the callers' file names were written for a case-insensitive file system.
 #pragma once
 

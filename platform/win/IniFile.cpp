@@ -1,7 +1,7 @@
 // Line-preserving parsing and editing of initialisation files.
 #include "platform/win/IniFile.h"
 
-#include "platform/win/FileLookup.h"
+#include "platform/base/Ascii.h"
 
 namespace win {
 
@@ -88,7 +88,7 @@ std::string IniFile::text() const {
 std::optional<IniFile::Range> IniFile::findSection(std::string_view name) const {
     std::string_view wanted = trim(name);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind != Kind::Section || !equalsCaseless(m_lines[i].name, wanted))
+        if (m_lines[i].kind != Kind::Section || !base::equalsCaseless(m_lines[i].name, wanted))
             continue;
         std::size_t end = i + 1;
         while (end < m_lines.size() && m_lines[end].kind != Kind::Section)
@@ -101,7 +101,7 @@ std::optional<IniFile::Range> IniFile::findSection(std::string_view name) const 
 std::optional<std::size_t> IniFile::findKey(const Range& range, std::string_view key) const {
     std::string_view wanted = trim(key);
     for (std::size_t i = range.header + 1; i < range.end; ++i)
-        if (m_lines[i].kind == Kind::Key && equalsCaseless(m_lines[i].name, wanted))
+        if (m_lines[i].kind == Kind::Key && base::equalsCaseless(m_lines[i].name, wanted))
             return i;
     return std::nullopt;
 }
@@ -123,7 +123,7 @@ std::vector<std::string> IniFile::sectionNames() const {
             continue;
         bool seen = false;
         for (const std::string& name : names)
-            seen = seen || equalsCaseless(name, line.name);
+            seen = seen || base::equalsCaseless(name, line.name);
         if (!seen)
             names.push_back(line.name);
     }
@@ -140,7 +140,7 @@ std::optional<std::vector<std::string>> IniFile::keyNames(std::string_view secti
             continue;
         bool seen = false;
         for (const std::string& name : names)
-            seen = seen || equalsCaseless(name, m_lines[i].name);
+            seen = seen || base::equalsCaseless(name, m_lines[i].name);
         if (!seen)
             names.push_back(m_lines[i].name);
     }

@@ -1,6 +1,8 @@
 // Module loading, lookup and counting over dlopen, dladdr and dl_iterate_phdr.
 #include "platform/win/Module.h"
 
+#include "platform/base/Ascii.h"
+#include "platform/base/CaselessPath.h"
 #include "platform/win/FileLookup.h"
 
 #include <cstring>
@@ -95,7 +97,7 @@ std::string fileNameOf(std::string_view name) {
 
 bool endsWithCaseless(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() &&
-           win::equalsCaseless(text.substr(text.size() - tail.size()), tail);
+           base::equalsCaseless(text.substr(text.size() - tail.size()), tail);
 }
 
 /// Whether a mapped object's path answers to a requested module name.
@@ -108,8 +110,8 @@ bool answersTo(const std::string& mappedPath, std::string_view requested) {
     }
     std::string wanted = fileNameOf(requested);
     std::string file = fileNameOf(mapped);
-    return win::equalsCaseless(file, wanted) ||
-           win::equalsCaseless(file, win::linuxModuleName(wanted));
+    return base::equalsCaseless(file, wanted) ||
+           base::equalsCaseless(file, win::linuxModuleName(wanted));
 }
 
 void* findMapped(std::string_view requested) {
@@ -161,7 +163,7 @@ std::optional<std::filesystem::path> findModuleFile(const std::string& requested
     std::string lookedIn;
     for (const auto& folder : searched) {
         for (const std::string& name : candidateNames(asGiven.filename().string())) {
-            std::filesystem::path candidate = win::resolveCaseless(folder / below / name);
+            std::filesystem::path candidate = base::resolveCaseless(folder / below / name);
             std::error_code ec;
             if (std::filesystem::is_regular_file(candidate, ec))
                 return candidate;

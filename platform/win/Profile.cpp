@@ -1,8 +1,8 @@
 // Profile-string functions over win::IniFile.
 #include "platform/win/Profile.h"
 
-#include "platform/win/AtomicFile.h"
-#include "platform/win/FileLookup.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/CaselessPath.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/SystemError.h"
 #include "platform/win/UserFolders.h"
@@ -23,13 +23,13 @@ std::optional<std::filesystem::path> profilePath(LPCSTR fileName) {
     std::filesystem::path path(fileName);
     if (!path.is_absolute())
         path = win::cadhostHome() / path;
-    return win::resolveCaseless(path);
+    return base::resolveCaseless(path);
 }
 
 /// Reads the file; a missing file is an empty one. Null on a read failure.
 std::optional<win::IniFile> load(const std::filesystem::path& path, std::error_code& error) {
     std::string content;
-    error = win::readFileContent(path, content);
+    error = base::readFileContent(path, content);
     if (error == std::errc::no_such_file_or_directory) {
         error.clear();
         content.clear();
@@ -163,11 +163,9 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     bool exists = std::filesystem::exists(*path, status);
     if (after == before && exists)
         return TRUE;
-    if (exists && win::isReadOnly(*path))
-        return fail(ERROR_ACCESS_DENIED);
     if (!exists && after.empty())
         return TRUE;
-    if (std::error_code writeError = win::replaceFileContent(*path, after))
+    if (std::error_code writeError = base::replaceFileContent(*path, after))
         return fail(writeError == std::errc::no_such_file_or_directory
                         ? ERROR_PATH_NOT_FOUND
                         : win::win32ErrorFrom(writeError));

@@ -6,7 +6,7 @@
 // File names: a full path is used as given; any other name is taken inside
 // the host's per-user folder (win::cadhostHome()), never in the current
 // folder. When the exact name does not exist, an existing file whose name
-// differs only in letter case is used (win::resolveCaseless).
+// differs only in letter case is used (base::resolveCaseless).
 #pragma once
 
 #include "platform/win/windef.h"

@@ -18,7 +18,7 @@
 //   table makes the store Damaged.
 #include "platform/win/RegistryStore.h"
 
-#include "platform/win/AtomicFile.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/win/UserFolders.h"
 
 #include <cstdio>
@@ -256,7 +256,7 @@ std::filesystem::path RegistryStore::lockFile() const {
 
 StoreStatus RegistryStore::load(Hive& hive) const {
     std::string content;
-    if (std::error_code error = readFileContent(m_file, content)) {
+    if (std::error_code error = base::readFileContent(m_file, content)) {
         if (error == std::errc::no_such_file_or_directory)
             return StoreStatus::Ok;
         m_error = error;
@@ -276,7 +276,7 @@ StoreStatus RegistryStore::load(Hive& hive) const {
 
 template <class Change>
 StoreStatus RegistryStore::modify(Change change) {
-    FileLock lock(lockFile());
+    base::FileLock lock(lockFile());
     if (lock.error()) {
         m_error = lock.error();
         return StoreStatus::IoError;
@@ -287,7 +287,7 @@ StoreStatus RegistryStore::modify(Change change) {
     bool changed = false;
     StoreStatus status = change(hive, changed);
     if (changed) {
-        if (std::error_code error = replaceFileContent(m_file, hive.serialize())) {
+        if (std::error_code error = base::replaceFileContent(m_file, hive.serialize())) {
             m_error = error;
             return StoreStatus::IoError;
         }

@@ -2,7 +2,7 @@
 // registrations, looked up by the module's file.
 #include "platform/win/Resource.h"
 
-#include "platform/win/FileLookup.h"
+#include "platform/base/Ascii.h"
 
 #include <dlfcn.h>
 
@@ -67,7 +67,7 @@ HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type) {
     std::string path = modulePath(module);
     bool typeSeen = false;
     for (const auto& entry : table()) {
-        if (!win::equalsCaseless(entry->type, type) || !sameFile(entry->modulePath, path))
+        if (!base::equalsCaseless(entry->type, type) || !sameFile(entry->modulePath, path))
             continue;
         typeSeen = true;
         if (entry->number == number)

@@ -1,6 +1,8 @@
 // errno to Win32 result codes.
 #include "platform/win/SystemError.h"
 
+#include "platform/base/AtomicFile.h"
+
 #include "platform/win/windef.h"
 
 #include <cerrno>
@@ -43,6 +45,10 @@ std::uint32_t win32ErrorFrom(const std::error_code& error) {
         return ERROR_SUCCESS;
     if (error.category() == std::generic_category() || error.category() == std::system_category())
         return win32ErrorFromErrno(error.value());
+    // A file that the writer refuses as read-only (or not a file) is what
+    // Windows calls access denied.
+    if (error == base::FileError::ReadOnly || error == base::FileError::NotAFile)
+        return ERROR_ACCESS_DENIED;
     return ERROR_WRITE_FAULT;
 }
 

@@ -4,10 +4,10 @@
 
 #include "stamp/commands/PluginState.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/cad/ed/ads.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialog.h"
-#include "platform/win/AtomicFile.h"
 #include "platform/win/Files.h"
 #include "platform/win/Module.h"
 #include "platform/win/UserFolders.h"
@@ -118,7 +118,7 @@ void writeList(const std::vector<std::string>& lines) {
     std::string content;
     for (const std::string& line : lines)
         content += line + "\n";
-    win::AtomicReplacement replacement(paths().list);
+    base::AtomicFile replacement(paths().list);
     if (replacement.error())
         return;
     replacement.write(content);

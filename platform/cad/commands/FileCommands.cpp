@@ -59,23 +59,10 @@ std::unique_ptr<AcDbDatabase> loadDrawing(const fs::path& path, std::string& why
 
 namespace {
 
-// The DXF writer replaces its file atomically but keeps no previous
-// version; the .bak copy is made first, so a failed write still leaves the
-// old file in place.
+// The previous DXF is kept as "plan.dxf.bak", made by the writer once the
+// new file is complete.
 bool writeDxfWithBackup(AcDbDatabase& db, const fs::path& path, std::string& why) {
-    std::error_code ec;
-    if (fs::exists(path, ec)) {
-        // "plan.dxf.bak", not "plan.bak": that one is the backup of the
-        // drawing "plan.dwg" itself, which a DXF export must not overwrite.
-        fs::path bak = path;
-        bak += ".bak";
-        fs::copy_file(path, bak, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            why = "cannot keep the previous file as " + bak.string() + ": " + ec.message();
-            return false;
-        }
-    }
-    dxf::DxfReport report = dxf::writeDxf(db, path);
+    dxf::DxfReport report = dxf::writeDxf(db, path, dxf::DxfBackup::Keep);
     if (!report.ok) {
         why = report.message;
         return false;

@@ -49,11 +49,22 @@ DxfReport readDxfText(std::string_view text, AcDbDatabase& db);
 /// `report`.
 std::unique_ptr<AcDbDatabase> loadDxf(const std::filesystem::path& path, DxfReport& report);
 
-/// Writes the drawing as R2000 DXF. The file is replaced atomically: on
-/// failure the previous file is untouched and the report gives the system's
-/// reason. Objects open for write elsewhere cannot be written (eWasOpenedForWrite)
+/// Whether a DXF save keeps the file it replaces.
+enum class DxfBackup {
+    None,
+    /// As "<name>.dxf.bak" beside it ("plan.bak" is the backup of the
+    /// drawing "plan.dwg" itself, which a DXF export must not overwrite).
+    Keep,
+};
+
+/// Writes the drawing as R2000 DXF through base::AtomicFile: a read-only
+/// target is refused, the replaced file's mode is kept, a link is followed
+/// (the backup goes beside the file it names). On failure the previous file
+/// and its backup are untouched and the report gives the system's reason.
+/// Objects open for write elsewhere cannot be written (eWasOpenedForWrite)
 /// and fail the write.
-DxfReport writeDxf(const AcDbDatabase& db, const std::filesystem::path& path);
+DxfReport writeDxf(const AcDbDatabase& db, const std::filesystem::path& path,
+                   DxfBackup backup = DxfBackup::None);
 /// The same into memory (`out` is replaced).
 DxfReport writeDxfText(const AcDbDatabase& db, std::string& out);
 

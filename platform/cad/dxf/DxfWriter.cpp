@@ -24,6 +24,8 @@
 // owner and are closed by a SEQEND.
 #include "platform/cad/dxf/Dxf.h"
 
+#include "platform/base/AtomicFile.h"
+
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbEntity.h"
@@ -705,26 +707,29 @@ DxfReport writeDxfText(const AcDbDatabase& db, std::string& out) {
     return report;
 }
 
-DxfReport writeDxf(const AcDbDatabase& db, const std::filesystem::path& path) {
-    AtomicFileWriter file;
+DxfReport writeDxf(const AcDbDatabase& db, const std::filesystem::path& path, DxfBackup backup) {
+    base::AtomicFile file(path);
     DxfReport report;
-    std::string error;
-    if (!file.open(path, error)) {
-        report.message = error;
+    auto failure = [&] {
+        report.ok = false;
+        report.message = "cannot write \"" + path.string() + "\": " + file.reason();
         return report;
+    };
+    if (!file.ok())
+        return failure();
+    if (backup == DxfBackup::Keep) {
+        std::filesystem::path kept = file.target();
+        kept += ".bak";
+        file.setBackup(kept);
     }
     TagWriter writer(CodePage(), [&](std::string_view bytes) { return file.write(bytes); });
     report = Writer(db, writer).run();
-    if (!report.ok) {
+    // A write the disk refused stops the writer with a message of its own;
+    // the file holds the system's reason ("No space left on device").
+    if (!report.ok && file.ok())
         return report;
-    }
-    // commit() reports a write the disk refused as well as its own failure.
-    bool flushed = writer.finish();
-    bool committed = file.commit(error);
-    if (!flushed || !committed) {
-        report.ok = false;
-        report.message = error.empty() ? "cannot write \"" + path.string() + "\"" : error;
-    }
+    if (!file.ok() || !writer.finish() || file.commit())
+        return failure();
     return report;
 }
 

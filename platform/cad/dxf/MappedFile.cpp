@@ -1,4 +1,4 @@
-// File access for the DXF reader and writer on POSIX calls.
+// File access for the DXF reader on POSIX calls.
 #include "platform/cad/dxf/MappedFile.h"
 
 #include <algorithm>
@@ -75,86 +75,6 @@ void MappedFile::releaseBefore(std::size_t offset) {
     }
     madvise(static_cast<char*>(m_data) + m_released, end - m_released, MADV_DONTNEED);
     m_released = end;
-}
-
-AtomicFileWriter::~AtomicFileWriter() {
-    discard();
-}
-
-void AtomicFileWriter::discard() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-        ::unlink(m_temp.c_str());
-    }
-}
-
-bool AtomicFileWriter::open(const std::filesystem::path& target, std::string& error) {
-    discard();
-    m_target = target;
-    m_writeError.clear();
-    std::string pattern = target.string() + ".tmpXXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        error = reason("cannot write", target, errno);
-        return false;
-    }
-    // mkstemp makes the file private to the user; a drawing gets the usual
-    // permissions of a new file.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    m_fd = fd;
-    m_temp = pattern;
-    return true;
-}
-
-bool AtomicFileWriter::write(std::string_view bytes) {
-    if (m_fd < 0 || !m_writeError.empty()) {
-        return false;
-    }
-    while (!bytes.empty()) {
-        ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            m_writeError = reason("cannot write", m_target, errno);
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-bool AtomicFileWriter::commit(std::string& error) {
-    if (m_fd < 0) {
-        error = reason("cannot write", m_target, EBADF);
-        return false;
-    }
-    if (!m_writeError.empty()) {
-        error = m_writeError;
-        discard();
-        return false;
-    }
-    if (fsync(m_fd) != 0) {
-        error = reason("cannot write", m_target, errno);
-        discard();
-        return false;
-    }
-    if (::close(m_fd) != 0) {
-        m_fd = -1;
-        error = reason("cannot write", m_target, errno);
-        ::unlink(m_temp.c_str());
-        return false;
-    }
-    m_fd = -1;
-    if (std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        error = reason("cannot replace", m_target, errno);
-        ::unlink(m_temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace cad::dxf

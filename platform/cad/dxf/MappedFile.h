@@ -37,33 +37,4 @@ private:
     std::size_t m_released = 0;
 };
 
-/// Writes a file so that readers see either the old or the new whole content:
-/// the bytes go to a temporary file beside the target, which replaces the
-/// target by rename once everything is on disk. Until `commit()` succeeds the
-/// target is untouched; a writer destroyed without a commit removes its
-/// temporary file.
-class AtomicFileWriter {
-public:
-    AtomicFileWriter() = default;
-    ~AtomicFileWriter();
-    AtomicFileWriter(const AtomicFileWriter&) = delete;
-    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
-
-    /// Creates the temporary file; false with the system's reason in `error`.
-    bool open(const std::filesystem::path& target, std::string& error);
-    /// Appends bytes; false (and the reason kept for `commit`) when the disk
-    /// refuses them.
-    bool write(std::string_view bytes);
-    /// Flushes to disk and renames over the target. False with the reason.
-    bool commit(std::string& error);
-
-private:
-    void discard();
-
-    int m_fd = -1;
-    std::filesystem::path m_target;
-    std::filesystem::path m_temp;
-    std::string m_writeError;
-};
-
 } // namespace cad::dxf

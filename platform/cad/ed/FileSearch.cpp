@@ -1,10 +1,10 @@
 // The host's file search path.
 #include "platform/cad/ed/FileSearch.h"
 
+#include "platform/base/CaselessPath.h"
 #include "platform/win/UserFolders.h"
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
 namespace cad::ed {
@@ -13,35 +13,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool isRegularFile(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
 }
 
 // The file of that name in the folder: the exact name, else (support files
-// are named in any letter case by the programs that write them) the first
-// entry whose name equals it without regard to case.
+// are named in any letter case by the programs that write them) the entry
+// base::findCaseless picks.
 std::optional<fs::path> findIn(const fs::path& folder, const std::string& name) {
-    fs::path exact = folder / name;
-    if (isRegularFile(exact))
-        return exact;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    std::optional<fs::path> best;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (equalNoCase(entry, name) && isRegularFile(it->path()))
-            if (!best || it->path() < *best)
-                best = it->path();
-    }
-    return best;
+    return base::findCaseless(folder, name, base::EntryKind::RegularFile);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // Page set-up and the cairo surfaces.
 #include "platform/cad/plot/PlotWriter.h"
 
+#include "platform/base/AtomicFile.h"
+
 #include "platform/cad/plot/CairoSink.h"
 #include "platform/cad/plot/ExtentsSink.h"
-#include "platform/cad/plot/OutputFile.h"
 #include "platform/cad/plot/PngEncoder.h"
 
 #include <cairo-pdf.h>
@@ -32,7 +33,7 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
 
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
-    auto* file = static_cast<OutputFile*>(closure);
+    auto* file = static_cast<base::AtomicFile*>(closure);
     return file->write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
@@ -151,10 +152,12 @@ PlotResult writePlot(const PlotWalk& walk, const PlotSettings& settings,
                        "Cannot plot to " + quoted(path) +
                            ": the page would be larger than 32767 pixels a side");
 
-    OutputFile file(path);
+    // A plot replaces its file as a save does: never half-written, never
+    // over a read-only file, keeping the mode of the file it replaces.
+    base::AtomicFile file(path);
     if (!file.ok())
         return failure(PlotStatus::CannotWrite,
-                       "Cannot write " + quoted(path) + ": " + file.error());
+                       "Cannot write " + quoted(path) + ": " + file.reason());
 
     SurfacePtr surface;
     switch (format) {
@@ -225,7 +228,7 @@ PlotResult writePlot(const PlotWalk& walk, const PlotSettings& settings,
     auto writeOrRenderFailure = [&](cairo_status_t cause) {
         if (!file.ok())
             return failure(PlotStatus::CannotWrite,
-                           "Cannot write " + quoted(path) + ": " + file.error());
+                           "Cannot write " + quoted(path) + ": " + file.reason());
         return failure(PlotStatus::RenderFailed,
                        "Cannot plot to " + quoted(path) + ": " + cairo_status_to_string(cause));
     };
@@ -250,9 +253,9 @@ PlotResult writePlot(const PlotWalk& walk, const PlotSettings& settings,
     if (status != CAIRO_STATUS_SUCCESS || !file.ok())
         return writeOrRenderFailure(status);
     surface.reset();
-    if (!file.commit())
+    if (file.commit())
         return failure(PlotStatus::CannotWrite,
-                       "Cannot write " + quoted(path) + ": " + file.error());
+                       "Cannot write " + quoted(path) + ": " + file.reason());
     return result;
 }
 

@@ -1,7 +1,6 @@
 // File names resolved without regard to letter case, file attributes, and
 // copying with replace.
 #include "platform/win/Files.h"
-#include "platform/win/AtomicFile.h"
 
 #include "tests/support/TempDir.h"
 
@@ -37,26 +36,7 @@ protected:
     TempDir m_dir{"win-files"};
 };
 
-TEST_F(WinFilesTest, ResolvesEachComponentWithoutRegardToCase) {
-    struct Case {
-        const char* asked;
-        const char* found;
-    };
-    const Case cases[] = {
-        {"Support/Acad.RX", "Support/Acad.RX"},
-        {"SUPPORT/acad.rx", "Support/Acad.RX"},
-        {"support/fonts", "Support/Fonts"},
-        // A new name in a matched folder keeps its spelling: it can be created there.
-        {"SUPPORT/acad_rx.bak", "Support/acad_rx.bak"},
-        // From the first component that matches nothing, the rest stays as asked.
-        {"Nowhere/ACAD.RX", "Nowhere/ACAD.RX"},
-        // Several candidates: the exact name first, else the first in byte order.
-        {"twins.txt", "TWINS.TXT"},
-        {"Twins.txt", "Twins.txt"},
-        {"Support/../support/ACAD.RX", "Support/../Support/Acad.RX"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(win::resolveCaseless(at(c.asked)), at(c.found)) << c.asked;
+TEST_F(WinFilesTest, FileExistsWithoutRegardToCase) {
     EXPECT_TRUE(win::fileExists(at("support/ACAD.RX")));
     EXPECT_FALSE(win::fileExists(at("support/fonts"))) << "a folder is not a file";
     EXPECT_FALSE(win::fileExists(at("support/missing.rx")));
@@ -136,22 +116,6 @@ TEST_F(WinFilesTest, CopyRefusalsLeaveTheDestinationAlone) {
     EXPECT_EQ(readFile(at("Support/kept.txt")), "kept");
     EXPECT_EQ(entries("Support"), (std::vector<std::string>{"Acad.RX", "Fonts", "kept.txt"}))
         << "a refused copy left a file behind";
-}
-
-TEST_F(WinFilesTest, AnUnfinishedReplacementChangesNothing) {
-    {
-        win::AtomicReplacement replacement(at("Twins.txt"));
-        ASSERT_FALSE(replacement.error());
-        replacement.write("half of the new content");
-        // Destroyed without commit, as when the writer fails half way.
-    }
-    EXPECT_EQ(readFile(at("Twins.txt")), "mixed");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"Support", "TWINS.TXT", "Twins.txt"}));
-
-    std::filesystem::create_symlink("Twins.txt", m_dir / "link.txt");
-    EXPECT_FALSE(win::replaceFileContent(at("link.txt"), "through the link"));
-    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "link.txt")) << "the link was replaced";
-    EXPECT_EQ(readFile(at("Twins.txt")), "through the link");
 }
 
 } // namespace

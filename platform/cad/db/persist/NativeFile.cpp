@@ -29,6 +29,9 @@
 // is written back under its own class name, so nothing is lost.
 #include "platform/cad/db/persist/NativeFile.h"
 
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Crc32.h"
+
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbObject.h"
 #include "platform/cad/db/AcDbOpenObject.h"
@@ -167,57 +170,6 @@ Acad::ErrorStatus writeObjects(const AcDbDatabase& db, FileDwgFiler& body, std::
     return body.filerStatus();
 }
 
-/// Writes all of bytes to fd; false with errno set on failure.
-bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
-    while (length > 0) {
-        ssize_t n = ::write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-/// Keeps the file being replaced as <stem>.bak beside it: a hard link when
-/// the file system allows, a copy otherwise.
-bool keepBackup(const std::filesystem::path& path, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return true;
-    std::filesystem::path backup = path;
-    backup.replace_extension(".bak");
-    std::filesystem::remove(backup, ec);
-    if (::link(path.c_str(), backup.c_str()) == 0)
-        return true;
-    std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        error = "cannot keep the previous drawing as " + backup.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
-}
-
-mode_t fileModeFor(const std::filesystem::path& path) {
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0)
-        return existing.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-void syncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // --- reading -----------------------------------------------------------------
 
 struct PendingVariable {
@@ -227,24 +179,6 @@ struct PendingVariable {
 };
 
 } // namespace
-
-std::uint32_t crc32(const void* data, std::size_t length) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < length; ++i)
-        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
 
 Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem::path& path,
                                   std::string& error) {
@@ -265,40 +199,20 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     putLe(bytes, 0, 4);
     putLe(bytes, body.buffer().size(), 8);
     bytes.insert(bytes.end(), body.buffer().begin(), body.buffer().end());
-    putLe(bytes, crc32(bytes.data(), bytes.size()), 4);
+    putLe(bytes, base::crc32(bytes.data(), bytes.size()), 4);
 
-    std::filesystem::path folder = path.parent_path();
-    std::string hidden = path.filename().string();
-    hidden.insert(0, 1, '.');
-    hidden.append(".XXXXXX");
-    std::string pattern = (folder / hidden).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        error = "Cannot save " + path.string() + ": " + systemReason();
+    // The replaced drawing is kept as <stem>.bak; the writer makes the
+    // backup only once the new file is complete, without removing the old
+    // backup first.
+    base::AtomicFile file(path);
+    std::filesystem::path backup = file.target();
+    backup.replace_extension(".bak");
+    file.setBackup(backup);
+    file.write(bytes.data(), bytes.size());
+    if (file.commit()) {
+        error = "Cannot save " + path.string() + ": " + file.reason();
         return Acad::eCannotSaveFile;
     }
-    // mkstemp makes the file private; a drawing keeps the mode of the file it
-    // replaces, or gets the usual one, so colleagues on a shared folder can
-    // still read it after a save.
-    ::fchmod(fd, fileModeFor(path));
-    bool written = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    std::string reason = written ? std::string() : systemReason();
-    if (::close(fd) != 0 && written) {
-        written = false;
-        reason = systemReason();
-    }
-    if (written && !keepBackup(path, reason))
-        written = false;
-    if (written && ::rename(pattern.c_str(), path.c_str()) != 0) {
-        written = false;
-        reason = systemReason();
-    }
-    if (!written) {
-        ::unlink(pattern.c_str());
-        error = "Cannot save " + path.string() + ": " + reason;
-        return Acad::eCannotSaveFile;
-    }
-    syncFolder(folder);
     return Acad::eOk;
 }
 
@@ -338,7 +252,7 @@ Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& 
         return Acad::eDwgNeedsRecovery;
     }
     std::size_t crcAt = kHeaderSize + bodyLength;
-    if (getLe(bytes.data() + crcAt, 4) != crc32(bytes.data(), crcAt)) {
+    if (getLe(bytes.data() + crcAt, 4) != base::crc32(bytes.data(), crcAt)) {
         error = name + " is damaged: its checksum does not match its contents";
         return Acad::eDwgNeedsRecovery;
     }

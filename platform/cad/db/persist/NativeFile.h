@@ -12,9 +12,9 @@ class AcDbDatabase;
 
 namespace cad::persist {
 
-/// Writes the drawing to path atomically: a temporary file in the same
-/// folder, flushed to disk, the previous file kept as <stem>.bak, then a
-/// rename over path. On failure the previous file is untouched, no
+/// Writes the drawing to path through base::AtomicFile, the previous file
+/// kept as <stem>.bak beside the file a link names. A read-only drawing is
+/// refused. On failure the previous file and its backup are untouched, no
 /// temporary file is left, and error says why.
 Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem::path& path,
                                   std::string& error);
@@ -26,8 +26,5 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
 /// way in.
 Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& path,
                                  std::string& error);
-
-/// The CRC-32 (IEEE 802.3) of the bytes, as the file's trailer holds it.
-std::uint32_t crc32(const void* data, std::size_t length);
 
 } // namespace cad::persist

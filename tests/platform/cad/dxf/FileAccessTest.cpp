@@ -1,5 +1,5 @@
-// Reading whole files mapped, and replacing files atomically: a failed or
-// abandoned write leaves the old file as it was and no temporary behind.
+// Reading whole files mapped: the content as it is, and a clear refusal of
+// what cannot be read.
 #include "platform/cad/dxf/MappedFile.h"
 
 #include "tests/support/TempDir.h"
@@ -13,18 +13,6 @@ using namespace cad::dxf;
 using testing_support::readFile;
 using testing_support::TempDir;
 using testing_support::writeFile;
-
-namespace {
-
-std::size_t fileCount(const std::filesystem::path& dir) {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) {
-        ++n;
-    }
-    return n;
-}
-
-} // namespace
 
 TEST(MappedFile, MapsContentAndRefusesWhatCannotBeRead) {
     TempDir dir;
@@ -57,39 +45,4 @@ TEST(MappedFile, ReleasedBytesReadTheSameAgain) {
     file.releaseBefore(content.size() / 2);
     file.releaseBefore(content.size() * 2);
     EXPECT_EQ(file.bytes(), content);
-}
-
-TEST(AtomicFileWriter, ReplacesOnlyOnCommit) {
-    TempDir dir;
-    writeFile(dir / "d.dxf", "old");
-    std::string error;
-    {
-        AtomicFileWriter writer;
-        ASSERT_TRUE(writer.open(dir / "d.dxf", error)) << error;
-        ASSERT_TRUE(writer.write("new "));
-        EXPECT_EQ(readFile(dir / "d.dxf"), "old");
-        // Abandoned: the target keeps its content and the temporary goes.
-    }
-    EXPECT_EQ(readFile(dir / "d.dxf"), "old");
-    EXPECT_EQ(fileCount(dir.path()), 1u);
-
-    AtomicFileWriter writer;
-    ASSERT_TRUE(writer.open(dir / "d.dxf", error)) << error;
-    ASSERT_TRUE(writer.write("new "));
-    ASSERT_TRUE(writer.write("content"));
-    ASSERT_TRUE(writer.commit(error)) << error;
-    EXPECT_EQ(readFile(dir / "d.dxf"), "new content");
-    EXPECT_EQ(fileCount(dir.path()), 1u);
-    struct stat st {};
-    ASSERT_EQ(stat((dir / "d.dxf").c_str(), &st), 0);
-    EXPECT_NE(st.st_mode & S_IRGRP, 0u) << "not left private like a temporary";
-}
-
-TEST(AtomicFileWriter, UnwritableFolderGivesTheSystemsReason) {
-    TempDir dir;
-    std::string error;
-    AtomicFileWriter writer;
-    EXPECT_FALSE(writer.open(dir / "no-such-folder" / "d.dxf", error));
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
-    EXPECT_NE(error.find("d.dxf"), std::string::npos) << error;
 }
