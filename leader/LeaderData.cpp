@@ -9,6 +9,7 @@
 #include "platform/cad/lisp/adslisp.h"
 #include "platform/cad/rx/adsdef.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/base/CaselessPath.h"
 #include "platform/win/FileLookup.h"
 #include "platform/win/Module.h"
 
@@ -44,7 +45,7 @@ std::optional<std::string> searchedFolder(const std::string& fileName) {
     if (module.size() > 6) {
         const std::string besideModule = module.substr(0, module.size() - 6) + ".MDB";
         if (win::fileExists(besideModule))
-            return folderOf(win::resolveCaseless(besideModule).string());
+            return folderOf(base::resolveCaseless(besideModule).string());
     }
     // The host answers "acad.exe" in its per-user support folder, which is
     // writable, unlike the folder of the program itself.

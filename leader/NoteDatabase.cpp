@@ -8,7 +8,7 @@
 #include "leader/NoteTemplate.h"
 
 #include "platform/cad/ed/ads.h"
-#include "platform/win/FileLookup.h"
+#include "platform/base/Ascii.h"
 
 #include <cstddef>
 
@@ -77,7 +77,7 @@ bool isGeneral(const std::string& table) {
 
 bool IsFileNamed(const std::string& name, const char* fileName) {
     const std::size_t at = lastSeparator(name);
-    return win::equalsCaseless(at == std::string::npos ? name : name.substr(at + 1), fileName);
+    return base::equalsCaseless(at == std::string::npos ? name : name.substr(at + 1), fileName);
 }
 
 std::string MasterPathBeside(const std::string& userPath) {
@@ -328,7 +328,7 @@ bool SetUserDatabaseName(const std::string& path) {
         return false;
     LeaderState& state = leaderState();
     const std::string name = path.substr(at + 1);
-    const bool renamed = !win::equalsCaseless(name, state.UserDatabaseName);
+    const bool renamed = !base::equalsCaseless(name, state.UserDatabaseName);
     if (renamed)
         state.UserDatabaseName = name;
     // Another file of the same name in another folder is a new database
