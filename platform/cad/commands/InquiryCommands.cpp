@@ -13,9 +13,14 @@
 #include "platform/cad/db/entities/AcDbAttributeDefinition.h"
 #include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/db/entities/AcDbCircle.h"
+#include "platform/cad/db/entities/AcDbEllipse.h"
+#include "platform/cad/db/entities/AcDbFace.h"
 #include "platform/cad/db/entities/AcDbLine.h"
+#include "platform/cad/db/entities/AcDbPoint.h"
 #include "platform/cad/db/entities/AcDbPolyline.h"
+#include "platform/cad/db/entities/AcDbSolid.h"
 #include "platform/cad/db/entities/AcDbText.h"
+#include "platform/cad/db/entities/AcDbTrace.h"
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/Prompts.h"
@@ -51,6 +56,19 @@ void line(const std::string& label, const std::string& value) {
     char text[64];
     std::snprintf(text, sizeof text, "\n%22s ", label.c_str());
     editor().write(text + value);
+}
+
+/// The corners of a solid, trace or 3D face, as "first point" .. "fourth
+/// point".
+template <class Cornered, class Get>
+void listCorners(const Cornered& e, Get get) {
+    static const char* const kNames[] = {"first point,", "second point,", "third point,",
+                                         "fourth point,"};
+    for (Adesk::UInt16 i = 0; i < 4; ++i) {
+        AcGePoint3d p;
+        if ((e.*get)(i, p) == Acad::eOk)
+            line(kNames[i], ucsPoint(p));
+    }
 }
 
 void listEntity(const AcDbEntity& entity) {
@@ -90,6 +108,23 @@ void listEntity(const AcDbEntity& entity) {
             p->getPointAt(i, v);
             line("at point", ucsPoint(v));
         }
+    } else if (const auto* el = AcDbEllipse::cast(&entity)) {
+        line("center point,", ucsPoint(el->center()));
+        line("major axis", distanceText(el->majorAxis().length()));
+        line("minor axis", distanceText(el->minorAxis().length()));
+        line("radius ratio", distanceText(el->radiusRatio()));
+        if (!el->isClosed()) {
+            line("start point,", ucsPoint(el->pointAtParam(el->startParam())));
+            line("end point,", ucsPoint(el->pointAtParam(el->endParam())));
+        }
+    } else if (const auto* pt = AcDbPoint::cast(&entity)) {
+        line("at point,", ucsPoint(pt->position()));
+    } else if (const auto* solid = AcDbSolid::cast(&entity)) {
+        listCorners(*solid, &AcDbSolid::getPointAt);
+    } else if (const auto* trace = AcDbTrace::cast(&entity)) {
+        listCorners(*trace, &AcDbTrace::getPointAt);
+    } else if (const auto* face = AcDbFace::cast(&entity)) {
+        listCorners(*face, &AcDbFace::getVertexAt);
     } else if (const auto* t = AcDbText::cast(&entity)) {
         if (const auto* def = AcDbAttributeDefinition::cast(&entity)) {
             line("Tag:", def->tagConst());

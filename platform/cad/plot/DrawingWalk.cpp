@@ -17,12 +17,17 @@
 #include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/db/entities/AcDbCircle.h"
 #include "platform/cad/db/entities/AcDbDimension.h"
+#include "platform/cad/db/entities/AcDbEllipse.h"
+#include "platform/cad/db/entities/AcDbFace.h"
 #include "platform/cad/db/entities/AcDbLeader.h"
 #include "platform/cad/db/entities/AcDbLine.h"
 #include "platform/cad/db/entities/AcDbMText.h"
 #include "platform/cad/db/entities/AcDbObjectIterator.h"
+#include "platform/cad/db/entities/AcDbPoint.h"
 #include "platform/cad/db/entities/AcDbPolyline.h"
+#include "platform/cad/db/entities/AcDbSolid.h"
 #include "platform/cad/db/entities/AcDbText.h"
+#include "platform/cad/db/entities/AcDbTrace.h"
 #include "platform/cad/ge/Ocs.h"
 #include "platform/cad/rx/adsdef.h"
 
@@ -125,6 +130,11 @@ struct DrawingWalk::Impl {
     void circle(const AcDbCircle& e, const Frame& f);
     void arc(const AcDbArc& e, const Frame& f);
     void polyline(const AcDbPolyline& e, const Frame& f);
+    void ellipse(const AcDbEllipse& e, const Frame& f);
+    void point(const AcDbPoint& e, const Frame& f);
+    template <class Filled>
+    void filledCorners(const Filled& e, const Frame& f);
+    void face(const AcDbFace& e, const Frame& f);
     void text(const AcDbText& e, const std::string& string, const Frame& f);
     void mtext(const AcDbMText& e, const Frame& f);
     void leader(const AcDbLeader& e, const Frame& f);
@@ -250,6 +260,16 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
         circle(*c, f);
     } else if (auto* p = AcDbPolyline::cast(&e)) {
         polyline(*p, f);
+    } else if (auto* el = AcDbEllipse::cast(&e)) {
+        ellipse(*el, f);
+    } else if (auto* pt = AcDbPoint::cast(&e)) {
+        point(*pt, f);
+    } else if (auto* solid = AcDbSolid::cast(&e)) {
+        filledCorners(*solid, f);
+    } else if (auto* trace = AcDbTrace::cast(&e)) {
+        filledCorners(*trace, f);
+    } else if (auto* face3d = AcDbFace::cast(&e)) {
+        face(*face3d, f);
     } else if (auto* m = AcDbMText::cast(&e)) {
         mtext(*m, f);
     } else if (auto* ld = AcDbLeader::cast(&e)) {
@@ -379,6 +399,49 @@ void DrawingWalk::Impl::polyline(const AcDbPolyline& e, const Frame& f) {
         sink->fill(band);
     }
     sink->polyline(points, Closure::Open);
+}
+
+void DrawingWalk::Impl::ellipse(const AcDbEllipse& e, const Frame& f) {
+    // The unit circle's point (cos t, sin t) is the ellipse's point of
+    // parameter t.
+    const double start = e.startParam();
+    sink->arc(planAffine(f.toWorld, e.center(), e.majorAxis(), e.minorAxis()), start,
+              start + e.sweep());
+}
+
+// A point plots as a dot, the look of the default point style.
+void DrawingWalk::Impl::point(const AcDbPoint& e, const Frame& f) {
+    Point2 dot[] = {plan(f.toWorld, e.position())};
+    sink->polyline(dot, Closure::Open);
+}
+
+// Solids and traces fill corners 0, 1, 3, 2, in that order round the
+// outline; a triangle repeats its third corner.
+template <class Filled>
+void DrawingWalk::Impl::filledCorners(const Filled& e, const Frame& f) {
+    AcGePoint3d corners[4];
+    for (Adesk::UInt16 i = 0; i < 4; ++i)
+        e.getPointAt(i, corners[i]);
+    Point2 outline[] = {plan(f.toWorld, corners[0]), plan(f.toWorld, corners[1]),
+                        plan(f.toWorld, corners[3]), plan(f.toWorld, corners[2])};
+    sink->fill(outline);
+    sink->polyline(outline, Closure::Closed);
+}
+
+// A 3D face shows the edges that are visible, in the plan view.
+void DrawingWalk::Impl::face(const AcDbFace& e, const Frame& f) {
+    AcGePoint3d corners[4];
+    for (Adesk::UInt16 i = 0; i < 4; ++i)
+        e.getVertexAt(i, corners[i]);
+    for (Adesk::UInt16 i = 0; i < 4; ++i) {
+        Adesk::Boolean visible = true;
+        e.isEdgeVisibleAt(i, visible);
+        const AcGePoint3d& to = corners[(i + 1) % 4];
+        if (!visible || corners[i].isEqualTo(to))
+            continue;
+        Point2 edge[] = {plan(f.toWorld, corners[i]), plan(f.toWorld, to)};
+        sink->polyline(edge, Closure::Open);
+    }
 }
 
 void DrawingWalk::Impl::text(const AcDbText& e, const std::string& string, const Frame& f) {

@@ -13,6 +13,19 @@
 
 namespace cad::dxf_fields {
 
+bool enterSubclass(AcDbDxfFiler* filer, const char* name) {
+    if (filer->atSubclassData(name))
+        return true;
+    resbuf rb{};
+    Acad::ErrorStatus es = filer->readItem(&rb);
+    if (es == Acad::eEndOfObject)
+        return true;
+    if (es != Acad::eOk)
+        return false;
+    filer->pushBackItem();
+    return rb.restype != AcDb::kDxfSubclass;
+}
+
 double degrees(double radians) {
     return radians * 180.0 / std::numbers::pi;
 }

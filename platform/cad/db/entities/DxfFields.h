@@ -34,6 +34,12 @@ Acad::ErrorStatus readSubclass(AcDbDxfFiler* filer, OnGroup&& onGroup) {
     return filer->filerStatus();
 }
 
+/// Enters the subclass `name`: true at its marker, and true where no marker
+/// follows at all, as in files of writers that leave the markers out (R12,
+/// and later entities from some libraries); false at another subclass's
+/// marker, which is left unread.
+bool enterSubclass(AcDbDxfFiler* filer, const char* name);
+
 inline AcGePoint3d point(const resbuf& rb) {
     return AcGePoint3d(rb.resval.rpoint[0], rb.resval.rpoint[1], rb.resval.rpoint[2]);
 }

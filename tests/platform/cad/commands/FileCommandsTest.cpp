@@ -95,11 +95,11 @@ TEST(FileCommands, OpeningADxfSaysWhatTheHostKeepsWithoutModellingIt) {
     std::string text = testing_support::readFile(dir / "plain.dxf");
     std::size_t entities = text.find("  2\nENTITIES\n");
     ASSERT_NE(entities, std::string::npos);
-    text.insert(entities + 14, "  0\nELLIPSE\n  5\nFFF2\n100\nAcDbEntity\n  8\n0\n"
-                               "100\nAcDbEllipse\n 10\n0.0\n 20\n0.0\n 30\n0.0\n");
-    testing_support::writeFile(dir / "ellipse.dxf", text);
-    std::string out = h.run("OPEN " + (dir / "ellipse.dxf").string() + "\n");
-    EXPECT_NE(out.find("\n1 object of kinds this host does not model is kept unchanged: ELLIPSE"),
+    text.insert(entities + 14, "  0\nXLINE\n  5\nFFF2\n100\nAcDbEntity\n  8\n0\n"
+                               "100\nAcDbXline\n 10\n0.0\n 20\n0.0\n 30\n0.0\n");
+    testing_support::writeFile(dir / "xline.dxf", text);
+    std::string out = h.run("OPEN " + (dir / "xline.dxf").string() + "\n");
+    EXPECT_NE(out.find("\n1 object of kinds this host does not model is kept unchanged: XLINE"),
               std::string::npos)
         << out;
 }

@@ -107,6 +107,39 @@ AcDbEntity* makeBlockReference(EntityTest& t) {
     return ref;
 }
 
+AcDbEntity* makeEllipseArc(EntityTest&) {
+    auto* ellipse = new AcDbEllipse(AcGePoint3d(1, 2, 3), AcGeVector3d(0, 0.6, 0.8),
+                                    AcGeVector3d(4, 0, 0), 0.25, 0.5, 4.0);
+    ellipse->setColorIndex(5);
+    return ellipse;
+}
+
+AcDbEntity* makePoint(EntityTest&) {
+    auto* point = new AcDbPoint(AcGePoint3d(7, -2, 1));
+    point->setThickness(0.5);
+    point->setEcsRotation(0.3);
+    return point;
+}
+
+AcDbEntity* makeSolid(EntityTest&) {
+    auto* solid = new AcDbSolid(AcGePoint3d(0, 0, 1), AcGePoint3d(2, 0, 1), AcGePoint3d(0, 2, 1),
+                                AcGePoint3d(2, 3, 1));
+    solid->setNormal(AcGeVector3d(0, 0, -1));
+    solid->setThickness(0.25);
+    return solid;
+}
+
+AcDbEntity* makeTrace(EntityTest&) {
+    return new AcDbTrace(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0), AcGePoint3d(5, 0, 0),
+                         AcGePoint3d(5, 1, 0));
+}
+
+AcDbEntity* makeFace(EntityTest&) {
+    auto* face = new AcDbFace(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 2), AcGePoint3d(1, 1, 3));
+    face->makeEdgeInvisibleAt(1);
+    return face;
+}
+
 const EntityCase kCases[] = {
     {"text", makeText},
     {"tilted_text", makeTiltedText},
@@ -119,6 +152,11 @@ const EntityCase kCases[] = {
     {"mtext", makeMText},
     {"dimension", makeDimension},
     {"block_reference", makeBlockReference},
+    {"ellipse_arc", makeEllipseArc},
+    {"point", makePoint},
+    {"solid", makeSolid},
+    {"trace", makeTrace},
+    {"face", makeFace},
 };
 
 /// The groups from the first subclass marker on: what the entity classes
@@ -203,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Entities, EntityFiling, ::testing::ValuesIn(kCases),
 
 TEST_F(EntityTest, ClassesAreFoundByTheirDxfNames) {
     for (const char* dxf : {"TEXT", "ATTDEF", "ATTRIB", "INSERT", "LINE", "CIRCLE", "ARC",
-                            "LWPOLYLINE", "LEADER", "MTEXT", "DIMENSION"}) {
+                            "LWPOLYLINE", "LEADER", "MTEXT", "DIMENSION", "ELLIPSE", "POINT",
+                            "SOLID", "TRACE", "3DFACE"}) {
         AcRxClass* cls = cad::rx::findClassByDxfName(dxf);
         ASSERT_NE(cls, nullptr) << dxf;
         std::unique_ptr<AcRxObject> made(cls->create());

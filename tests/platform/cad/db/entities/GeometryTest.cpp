@@ -6,6 +6,7 @@
 #include "platform/cad/ge/AcGeMatrix3d.h"
 #include "platform/cad/ge/AcGePlane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -193,6 +194,92 @@ TEST_F(EntityTest, MTextHeightCountsItsParagraphs) {
     double three = mtext.actualHeight();
     EXPECT_NEAR(one, 1.0, 1e-9);
     EXPECT_GT(three, 3.0 * one) << "paragraphs are spaced wider than the text height";
+}
+
+} // namespace
+
+namespace {
+
+AcGeMatrix3d unevenScale() {
+    AcGeMatrix3d m;
+    m(0, 0) = 3.0;
+    m(1, 1) = 0.5;
+    return m;
+}
+
+AcGeMatrix3d shear() {
+    AcGeMatrix3d m;
+    m(0, 1) = 1.5;
+    m(0, 3) = -4.0;
+    return m;
+}
+
+struct EllipseTransformCase {
+    const char* name;
+    AcGeMatrix3d xform;
+};
+
+class EllipseTransform : public EntityTest,
+                         public ::testing::WithParamInterface<EllipseTransformCase> {};
+
+// Every point of the arc maps onto the transformed arc, its ends onto the
+// new ends and nothing beyond them, and the box is the tight one.
+TEST_P(EllipseTransform, MapsEveryPointOntoTheNewArc) {
+    const AcGeMatrix3d& m = GetParam().xform;
+    AcDbEllipse before(AcGePoint3d(2, 1, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 4, 0), 0.4,
+                       0.3, 2.2);
+    AcDbEllipse after(AcGePoint3d(2, 1, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 4, 0), 0.4, 0.3,
+                      2.2);
+    ASSERT_EQ(after.transformBy(m), Acad::eOk);
+    EXPECT_LE(after.radiusRatio(), 1.0);
+    EXPECT_NEAR(after.majorAxis().dotProduct(after.normal()), 0.0, 1e-9);
+    expectNear(after.pointAtParam(after.startParam()), m * before.pointAtParam(0.3), 1e-9);
+    expectNear(after.pointAtParam(after.startParam() + after.sweep()),
+               m * before.pointAtParam(2.2), 1e-9);
+    AcDbExtents box;
+    ASSERT_EQ(after.getGeomExtents(box), Acad::eOk);
+    AcGePoint3d lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+    for (int k = 0; k <= 400; ++k) {
+        AcGePoint3d q = m * before.pointAtParam(0.3 + (2.2 - 0.3) * k / 400);
+        // Along the new arc by the new parameter of q.
+        AcGeVector3d d = q - after.center();
+        double c = d.dotProduct(after.majorAxis()) / after.majorAxis().lengthSqrd();
+        double s = d.dotProduct(after.minorAxis()) / after.minorAxis().lengthSqrd();
+        EXPECT_NEAR(c * c + s * s, 1.0, 1e-9) << "sample " << k;
+        double t = std::atan2(s, c);
+        double from = std::fmod(t - after.startParam() + 8 * kPi, 2 * kPi);
+        EXPECT_LE(from, after.sweep() + 1e-9) << "sample " << k << " lies on the arc";
+        lo = AcGePoint3d(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
+        hi = AcGePoint3d(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
+    }
+    expectNear(box.minPoint(), lo, 1e-3);
+    expectNear(box.maxPoint(), hi, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EllipseTransform,
+    ::testing::Values(
+        EllipseTransformCase{"move", AcGeMatrix3d::translation(AcGeVector3d(3, -4, 2))},
+        EllipseTransformCase{"rotate", AcGeMatrix3d::rotation(1.0, AcGeVector3d(1, 1, 1))},
+        EllipseTransformCase{"mirror", mirrorInYAxis()},
+        EllipseTransformCase{"uneven_scale", unevenScale()},
+        EllipseTransformCase{"shear", shear()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EntityTest, CornerEntitiesMoveTheirCornersAndBoxTheirThickness) {
+    AcDbSolid solid(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0), AcGePoint3d(0, 1, 0));
+    ASSERT_EQ(solid.setThickness(3.0), Acad::eOk);
+    ASSERT_EQ(solid.transformBy(AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kXAxis)), Acad::eOk);
+    AcGePoint3d corner;
+    ASSERT_EQ(solid.getPointAt(2, corner), Acad::eOk);
+    expectNear(corner, AcGePoint3d(0, 0, 1));
+    ASSERT_EQ(solid.getPointAt(3, corner), Acad::eOk);
+    expectNear(corner, AcGePoint3d(0, 0, 1)); // a triangle stays one
+    EXPECT_EQ(solid.getPointAt(4, corner), Acad::eInvalidIndex);
+    AcDbExtents box;
+    ASSERT_EQ(solid.getGeomExtents(box), Acad::eOk);
+    expectNear(box.minPoint(), AcGePoint3d(0, -3, 0));
+    expectNear(box.maxPoint(), AcGePoint3d(2, 0, 1));
 }
 
 } // namespace
