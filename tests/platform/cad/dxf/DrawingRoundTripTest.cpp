@@ -302,18 +302,18 @@ TEST(DxfDrawing, ProxiesKeepGroupsOfEveryKindByteForByte) {
 TEST(DxfDrawing, EntitiesOfTheFormatThatAreNotModelledCanBeErased) {
     std::string text = sampleText();
     std::size_t entities = text.find("  2\nENTITIES\n") + 14;
-    text.insert(entities, "  0\nELLIPSE\n  5\nFFF2\n330\n1F\n100\nAcDbEntity\n  8\n0\n"
-                          "100\nAcDbEllipse\n 10\n0.0\n 20\n0.0\n 30\n0.0\n");
+    text.insert(entities, "  0\nXLINE\n  5\nFFF2\n330\n1F\n100\nAcDbEntity\n  8\n0\n"
+                          "100\nAcDbXline\n 10\n0.0\n 20\n0.0\n 30\n0.0\n");
     AcDbDatabase back(false);
     DxfReport read = readDxfText(text, back);
     ASSERT_TRUE(read.ok) << read.message;
     AcDbObjectId id;
     ASSERT_EQ(back.getAcDbObjectId(id, false, AcDbHandle("FFF2")), Acad::eOk);
-    AcDbEntity* ellipse = nullptr;
-    ASSERT_EQ(acdbOpenAcDbEntity(ellipse, id, AcDb::kForWrite), Acad::eOk);
-    ASSERT_NE(AcDbProxyEntity::cast(ellipse), nullptr);
-    EXPECT_EQ(ellipse->erase(), Acad::eOk);
-    ellipse->close();
+    AcDbEntity* xline = nullptr;
+    ASSERT_EQ(acdbOpenAcDbEntity(xline, id, AcDb::kForWrite), Acad::eOk);
+    ASSERT_NE(AcDbProxyEntity::cast(xline), nullptr);
+    EXPECT_EQ(xline->erase(), Acad::eOk);
+    xline->close();
     EXPECT_TRUE(id.isErased());
 }
 
