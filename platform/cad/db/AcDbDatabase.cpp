@@ -133,6 +133,33 @@ AcDbHandle DbInternals::maxHandle(const AcDbDatabase& db) {
     return AcDbHandle(db.m_impl->maxHandle);
 }
 
+Acad::ErrorStatus DbInternals::renumber(AcDbDatabase& db, const std::vector<AcDbObjectId>& ids,
+                                        std::uint64_t first) {
+    DatabaseImpl& impl = *db.m_impl;
+    if (ids.empty())
+        return Acad::eOk;
+    if (first == 0 || first + ids.size() < first)
+        return Acad::eNullHandle;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (impl.byHandle.count(first + i) != 0)
+            return Acad::eHandleInUse;
+    }
+    std::uint64_t next = first;
+    for (AcDbObjectId id : ids) {
+        ObjectStub* stub = impl.findHandle(id.handle().value());
+        if (stub == nullptr)
+            continue;
+        impl.byHandle.erase(stub->handle);
+        stub->handle = next++;
+        impl.byHandle.emplace(stub->handle, stub);
+    }
+    impl.maxHandle = 0;
+    for (const auto& [handle, stub] : impl.byHandle)
+        impl.maxHandle = std::max(impl.maxHandle, handle);
+    impl.handseed = impl.maxHandle + 1;
+    return Acad::eOk;
+}
+
 } // namespace cad
 
 AcDbDatabase::AcDbDatabase(Adesk::Boolean buildDefaultDrawing, Adesk::Boolean)
@@ -228,6 +255,10 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& objId, AcDbObject* p
         return Acad::eNullObjectPointer;
     if (!pObj->objectId().isNull())
         return Acad::eAlreadyInDb;
+    // A seed that went past the last handle would hand out handle 0, the
+    // null handle, and then handles other objects hold.
+    if (m_impl->handseed == 0)
+        return Acad::eNullHandle;
     cad::ObjectStub* stub = m_impl->newStub(this, 0);
     cad::DbInternals::attach(*pObj, stub, true);
     objId = AcDbObjectId(stub);

@@ -51,7 +51,8 @@ public:
     /// Adds a new object: it gets an id and the next handle and stays open
     /// for write (the caller closes it, which sends objectAppended). The
     /// owner is the caller's to set (containers do it). eAlreadyInDb,
-    /// eNullObjectPointer.
+    /// eNullObjectPointer; eNullHandle when the seed has passed the last
+    /// handle (no handle is left: handle 0 is never given).
     Acad::ErrorStatus addAcDbObject(AcDbObjectId& objId, AcDbObject* pObj);
     Acad::ErrorStatus addAcDbObject(AcDbObject* pObj);
     /// The id of a handle. With createIfNotFound a missing handle gets an

@@ -90,6 +90,13 @@ struct DbInternals {
     static void forEachObject(const AcDbDatabase& db, const std::function<void(AcDbObjectId)>& fn);
     /// The highest handle in use (0 when none).
     static AcDbHandle maxHandle(const AcDbDatabase& db);
+    /// Gives the objects of `ids` the handles from `first` up, in order (a
+    /// reader that added objects under provisional handles until it knew
+    /// every handle of the file). Ids stay valid, so every reference follows.
+    /// The highest handle is counted again and the seed put above it.
+    /// eHandleInUse (nothing changed) when a new handle is taken.
+    static Acad::ErrorStatus renumber(AcDbDatabase& db, const std::vector<AcDbObjectId>& ids,
+                                      std::uint64_t first);
 
     // --- for the core's own files -------------------------------------------
     /// The open of acdbOpenAcDbObject.

@@ -98,135 +98,166 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
     if (filerStatus() != Acad::eOk) {
         return filerStatus();
     }
-    Tag tag;
-    if (!m_reader.next(tag)) {
-        if (m_reader.failed()) {
-            setFilerStatus(Acad::eBadDxfSequence);
-            return Acad::eBadDxfSequence;
-        }
-        return Acad::eEndOfObject;
-    }
-    if (isEndOfData(tag)) {
-        m_reader.pushBack();
-        return Acad::eEndOfObject;
-    }
-    resbuf rb{};
-    rb.restype = static_cast<short>(tag.code);
-    const int code = tag.code;
-    if (isPointCode(code)) {
-        double xyz[3] = {0.0, 0.0, 0.0};
-        if (!parseReal(tag.value, xyz[0])) {
-            return fail(tag, "a real number");
-        }
-        for (int axis = 1; axis <= 2; ++axis) {
-            Tag next;
-            if (!m_reader.next(next)) {
-                if (m_reader.failed()) {
-                    setFilerStatus(Acad::eBadDxfSequence);
-                    return Acad::eBadDxfSequence;
-                }
-                break;
-            }
-            if (next.code != code + 10 * axis) {
-                m_reader.pushBack();
-                break;
-            }
-            if (!parseReal(next.value, xyz[axis])) {
-                return fail(next, "a real number");
-            }
-        }
-        rb.resval.rpoint[0] = xyz[0];
-        rb.resval.rpoint[1] = xyz[1];
-        rb.resval.rpoint[2] = xyz[2];
-    } else {
-        // The value goes where the result-buffer convention of the database
-        // puts it (acutResbufKind), which the classes read it from.
-        switch (acutResbufKind(code)) {
-        case ResbufKind::kReal:
-        case ResbufKind::kPoint:
-            if (!parseReal(tag.value, rb.resval.rreal)) {
-                return fail(tag, "a real number");
-            }
-            break;
-        case ResbufKind::kShort: {
-            std::int64_t v = 0;
-            // Flags are unsigned 16-bit words in some writers' files.
-            if (!parseInteger(tag.value, v) || v < std::numeric_limits<std::int16_t>::min() ||
-                v > std::numeric_limits<std::uint16_t>::max()) {
-                return fail(tag, "a 16-bit integer");
-            }
-            rb.resval.rint = static_cast<short>(v);
-            break;
-        }
-        case ResbufKind::kLong: {
-            std::int64_t v = 0;
-            if (!parseInteger(tag.value, v) || v < std::numeric_limits<std::int32_t>::min() ||
-                v > std::numeric_limits<std::uint32_t>::max()) {
-                return fail(tag, "a 32-bit integer");
-            }
-            rb.resval.rlong = static_cast<std::int32_t>(v);
-            break;
-        }
-        case ResbufKind::kEntityName: {
-            AcDbObjectId id;
-            if (!idForHandle(tag.value, tag.line, id)) {
+    for (;;) {
+        Tag tag;
+        if (!m_reader.next(tag)) {
+            if (m_reader.failed()) {
+                setFilerStatus(Acad::eBadDxfSequence);
                 return Acad::eBadDxfSequence;
             }
-            ads_name name = {0, 0};
-            if (!id.isNull()) {
-                acdbGetAdsName(name, id);
-            }
-            rb.resval.rlname[0] = name[0];
-            rb.resval.rlname[1] = name[1];
-            break;
+            return Acad::eEndOfObject;
         }
-        case ResbufKind::kBinary: {
-            std::string_view hex = trimBlanks(tag.value);
-            if (hex.size() % 2 != 0 || hex.size() / 2 > 32767) {
-                return fail(tag, "binary data (pairs of hexadecimal digits)");
+        if (isEndOfData(tag)) {
+            m_reader.pushBack();
+            return Acad::eEndOfObject;
+        }
+        resbuf rb{};
+        rb.restype = static_cast<short>(tag.code);
+        const int code = tag.code;
+        if (isPointCode(code)) {
+            double xyz[3] = {0.0, 0.0, 0.0};
+            if (!parseReal(tag.value, xyz[0])) {
+                return fail(tag, "a real number");
             }
-            m_bytes.resize(hex.size() / 2);
-            for (std::size_t i = 0; i < m_bytes.size(); ++i) {
-                int hi = hexDigit(hex[2 * i]);
-                int lo = hexDigit(hex[2 * i + 1]);
-                if (hi < 0 || lo < 0) {
-                    return fail(tag, "binary data (pairs of hexadecimal digits)");
+            for (int axis = 1; axis <= 2; ++axis) {
+                Tag next;
+                if (!m_reader.next(next)) {
+                    if (m_reader.failed()) {
+                        setFilerStatus(Acad::eBadDxfSequence);
+                        return Acad::eBadDxfSequence;
+                    }
+                    break;
                 }
-                m_bytes[i] = static_cast<char>(hi * 16 + lo);
+                if (next.code != code + 10 * axis) {
+                    m_reader.pushBack();
+                    break;
+                }
+                if (!parseReal(next.value, xyz[axis])) {
+                    return fail(next, "a real number");
+                }
             }
-            rb.resval.rbinary.clen = static_cast<short>(m_bytes.size());
-            rb.resval.rbinary.buf = m_bytes.data();
-            break;
-        }
-        case ResbufKind::kString:
-        case ResbufKind::kNone:
-            if (groupType(code) == GroupType::kHandle) {
-                // Own handles (5, 105), handles of other drawings (320-329)
-                // and xdata handles (1005) travel as text.
+            rb.resval.rpoint[0] = xyz[0];
+            rb.resval.rpoint[1] = xyz[1];
+            rb.resval.rpoint[2] = xyz[2];
+        } else {
+            // The value goes where the result-buffer convention of the database
+            // puts it (acutResbufKind), which the classes read it from.
+            switch (acutResbufKind(code)) {
+            case ResbufKind::kReal:
+            case ResbufKind::kPoint:
+                if (!parseReal(tag.value, rb.resval.rreal)) {
+                    return fail(tag, "a real number");
+                }
+                break;
+            case ResbufKind::kShort: {
+                std::int64_t v = 0;
+                // Flags are unsigned 16-bit words in some writers' files.
+                if (!parseInteger(tag.value, v)) {
+                    return fail(tag, "a 16-bit integer");
+                }
+                if (v < std::numeric_limits<std::int16_t>::min() ||
+                    v > std::numeric_limits<std::uint16_t>::max()) {
+                    if (!m_quietRange) {
+                        note(tag, "is out of the range of a 16-bit integer");
+                    }
+                    continue;
+                }
+                rb.resval.rint = static_cast<short>(v);
+                break;
+            }
+            case ResbufKind::kLong: {
+                std::int64_t v = 0;
+                if (!parseInteger(tag.value, v)) {
+                    return fail(tag, "a 32-bit integer");
+                }
+                if (v < std::numeric_limits<std::int32_t>::min() ||
+                    v > std::numeric_limits<std::uint32_t>::max()) {
+                    if (!m_quietRange) {
+                        note(tag, "is out of the range of a 32-bit integer");
+                    }
+                    continue;
+                }
+                rb.resval.rlong = static_cast<std::int32_t>(v);
+                break;
+            }
+            case ResbufKind::kEntityName: {
+                AcDbObjectId id;
                 std::uint64_t value = 0;
                 if (!parseHandle(tag.value, value)) {
-                    return fail(tag, "a handle (hexadecimal)");
+                    // LibreCAD puts a text style's name in 340 and nothing in
+                    // 341: a reference that does not resolve is dropped.
+                    if (!trimBlanks(tag.value).empty()) {
+                        note(tag, "is not a handle");
+                    }
+                    continue;
                 }
-                if (code == 5 || code == 105) {
-                    noteHandle(value);
+                if (!idForHandle(tag.value, tag.line, id)) {
+                    return Acad::eBadDxfSequence;
                 }
-                m_text.assign(trimBlanks(tag.value));
-            } else if (CodePage::isPlain(tag.value)) {
-                m_text.assign(tag.value);
-            } else {
-                m_text.clear();
-                m_codePage.decode(tag.value, m_text);
+                ads_name name = {0, 0};
+                if (!id.isNull()) {
+                    acdbGetAdsName(name, id);
+                }
+                rb.resval.rlname[0] = name[0];
+                rb.resval.rlname[1] = name[1];
+                break;
             }
-            // Codes of no kind come as strings, so a class can skip them.
-            rb.restype = static_cast<short>(code);
-            rb.resval.rstring = m_text.data();
-            break;
+            case ResbufKind::kBinary: {
+                std::string_view hex = trimBlanks(tag.value);
+                if (hex.size() % 2 != 0 || hex.size() / 2 > 32767) {
+                    return fail(tag, "binary data (pairs of hexadecimal digits)");
+                }
+                m_bytes.resize(hex.size() / 2);
+                for (std::size_t i = 0; i < m_bytes.size(); ++i) {
+                    int hi = hexDigit(hex[2 * i]);
+                    int lo = hexDigit(hex[2 * i + 1]);
+                    if (hi < 0 || lo < 0) {
+                        return fail(tag, "binary data (pairs of hexadecimal digits)");
+                    }
+                    m_bytes[i] = static_cast<char>(hi * 16 + lo);
+                }
+                rb.resval.rbinary.clen = static_cast<short>(m_bytes.size());
+                rb.resval.rbinary.buf = m_bytes.data();
+                break;
+            }
+            case ResbufKind::kString:
+            case ResbufKind::kNone:
+                if (groupType(code) == GroupType::kHandle) {
+                    // Own handles (5, 105), handles of other drawings (320-329)
+                    // and xdata handles (1005) travel as text.
+                    std::uint64_t value = 0;
+                    const bool blankOwn =
+                        (code == 5 || code == 105) && trimBlanks(tag.value).empty();
+                    if (!blankOwn && !parseHandle(tag.value, value)) {
+                        return fail(tag, "a handle (hexadecimal)");
+                    }
+                    if (code == 5 || code == 105) {
+                        noteHandle(value);
+                    }
+                    m_text.assign(trimBlanks(tag.value));
+                } else if (CodePage::isPlain(tag.value)) {
+                    m_text.assign(tag.value);
+                } else {
+                    m_text.clear();
+                    m_codePage.decode(tag.value, m_text);
+                }
+                // Codes of no kind come as strings, so a class can skip them.
+                rb.restype = static_cast<short>(code);
+                rb.resval.rstring = m_text.data();
+                break;
+            }
         }
+        m_last = rb;
+        m_haveLast = true;
+        *item = rb;
+        return Acad::eOk;
     }
-    m_last = rb;
-    m_haveLast = true;
-    *item = rb;
-    return Acad::eOk;
+}
+
+void DxfInputFiler::note(const Tag& tag, const char* what) {
+    m_notes.push_back("line " + std::to_string(tag.line) + ": the value " +
+                      quoteForMessage(tag.value) + " of group " + std::to_string(tag.code) + " " +
+                      what + "; the group was dropped");
 }
 
 void DxfInputFiler::pushBackItem() {

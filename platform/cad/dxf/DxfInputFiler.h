@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace cad::dxf {
 
@@ -45,7 +47,10 @@ public:
     /// 30s along (a missing 30 gives z = 0). Codes of no known kind come as
     /// strings, so a class can skip them. A value that does not parse as its
     /// kind stops the reader with the line and what was expected there and
-    /// answers eBadDxfSequence (also as the filer status).
+    /// answers eBadDxfSequence (also as the filer status). Two kinds of
+    /// damage only drop their group, with a note: an integer out of the
+    /// range of its code (a 1070 of 65540), and a reference (330-369) that
+    /// is not a handle (a name, or nothing, as some writers put there).
     Acad::ErrorStatus readItem(resbuf* item) override;
     void pushBackItem() override;
     Adesk::Boolean atEOF() override;
@@ -73,6 +78,14 @@ public:
 
     TagReader& reader() { return m_reader; }
 
+    /// What was dropped and why, one text per group ("line 12: ..."), in
+    /// the order found; taken (and cleared) by the reader.
+    std::vector<std::string> takeNotes() { return std::exchange(m_notes, {}); }
+    bool hasNotes() const { return !m_notes.empty(); }
+    /// While set, an integer out of range is dropped without a note (the
+    /// entry count of a table, a hint other writers fill as they like).
+    void setQuietRange(bool quiet) { m_quietRange = quiet; }
+
 protected:
     /// A reading filer does not write: eNotApplicable.
     Acad::ErrorStatus writeGroup(const resbuf& item, int precision) override;
@@ -86,7 +99,11 @@ private:
     TagReader& m_reader;
     AcDbDatabase* m_db;
     CodePage m_codePage;
+    void note(const Tag& tag, const char* what);
+
     bool m_stopAtXData = true;
+    bool m_quietRange = false;
+    std::vector<std::string> m_notes;
     std::string m_text;    ///< the string of the last item
     std::string m_bytes;   ///< the binary data of the last item
     std::string m_scratch; ///< for text()

@@ -29,6 +29,8 @@
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/HeaderVariables.h"
 #include "platform/cad/db/MemoryDwgFiler.h"
+#include "platform/cad/db/NoCaseLess.h"
+#include "platform/cad/db/SymbolNames.h"
 #include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/dxf/DxfInputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
@@ -63,16 +65,17 @@ struct HeaderValue {
 
 enum class Place { kTable, kBlock, kEntities, kObjects };
 
+/// Handles above this leave too little room for the objects a drawing
+/// gains while it is edited: a file whose handles reach it is refused
+/// (a seed up there is ignored), and provisional handles live above it.
+constexpr std::uint64_t kLastUsableHandle = 0xFFFFFFFF00000000ull;
+constexpr std::uint64_t kProvisionalHandles = kLastUsableHandle + 1;
+/// The notes of dropped groups kept in the report; the rest are counted.
+constexpr std::size_t kMaxFilerNotes = 20;
+
 class Reader {
 public:
     Reader(std::string_view text, AcDbDatabase& db) : m_db(db), m_tags(text), m_filer(m_tags, db) {}
-    /// Objects read without a handle are not in the database until the end;
-    /// when reading stopped before, they are still the reader's.
-    ~Reader() {
-        for (auto& [obj, owner] : m_handleless) {
-            delete obj;
-        }
-    }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
@@ -159,6 +162,7 @@ private:
     /// attributes); false when its class keeps no such list.
     bool attachOwned(AcDbObjectId ownerId, const std::vector<AcDbObjectId>& members);
     void applyHeader();
+    void defaultCurrentRecords();
     void warn(std::string text) { m_report.warnings.push_back(std::move(text)); }
 
     AcDbDatabase& m_db;
@@ -189,9 +193,31 @@ private:
     std::string_view m_sequenceChild;
     std::vector<AcDbObjectId> m_sequenceOwners;
     std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> m_ownedEntities; ///< by owner
-    /// Objects that came without a handle: added when every handle of the
-    /// file is known, so they cannot take one that a later object carries.
-    std::vector<std::pair<AcDbObject*, AcDbObjectId>> m_handleless;
+    /// Objects that came without a handle of their own (R12 files, an empty
+    /// 5, a handle another object has): added at once under provisional
+    /// handles from kProvisionalHandles up, and given real ones when every
+    /// handle of the file is known, so they cannot take one that a later
+    /// object carries.
+    std::vector<AcDbObjectId> m_provisional;
+    Acad::ErrorStatus addProvisional(AcDbObject* obj, AcDbObjectId& id) {
+        Acad::ErrorStatus es = DbInternals::addObjectWithHandle(
+            m_db, obj, AcDbHandle(kProvisionalHandles + m_provisional.size()), id);
+        if (es == Acad::eOk) {
+            m_provisional.push_back(id);
+        }
+        return es;
+    }
+    /// Gives the provisional objects their handles; false (the reader
+    /// stopped) when the file's handles leave no room for them.
+    bool renumberProvisional();
+    /// The records of the modelled tables renamed where their names break
+    /// the rules (empty, repeated, characters names may not hold).
+    void repairRecordNames();
+    /// The line each table record began on, for the notes about its name.
+    std::unordered_map<AcDbObjectId, std::uint32_t> m_recordLines;
+    /// Notes of the groups the filer dropped, and how many beyond them.
+    void takeFilerNotes();
+    std::size_t m_filerNotes = 0;
 };
 
 bool Reader::skipToZero() {
@@ -529,7 +555,8 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
     std::uint64_t handle = 0;
     if (m_tags.next(tag)) {
         m_tags.pushBack();
-        if (tag.code == 5 || tag.code == 105) {
+        // An empty 5 (FreeCAD writes some) is no handle.
+        if ((tag.code == 5 || tag.code == 105) && !trimBlanks(tag.value).empty()) {
             if (!parseHandle(tag.value, handle)) {
                 delete obj;
                 return failFound(tag, "the handle of the " + type + " (hexadecimal)");
@@ -542,14 +569,21 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
     }
     if (handle != 0) {
         Acad::ErrorStatus es = DbInternals::addObjectWithHandle(m_db, obj, AcDbHandle(handle), id);
-        if (es != Acad::eOk) {
+        if (es == Acad::eHandleInUse) {
+            // What refers to the handle goes to the first object that has
+            // it; this one is kept under a new handle.
+            warn("line " + std::to_string(tag.line) + ": the " + type + " has the handle " +
+                 AcDbHandle(handle).text() + " of another object; it was given a new one");
+        } else if (es != Acad::eOk) {
             delete obj;
             return fail(tag.line, "expected a handle of its own for the " + type + ", found " +
-                                      AcDbHandle(handle).text() +
-                                      (es == Acad::eHandleInUse ? ", which another object has"
-                                                                : ", which cannot be used"));
+                                      AcDbHandle(handle).text() + ", which cannot be used");
         }
         m_filer.noteHandle(handle);
+    }
+    if (id.isNull() && addProvisional(obj, id) != Acad::eOk) {
+        delete obj;
+        return fail(start.line, "internal error: no provisional handle for the " + type);
     }
     m_filer.startObject();
     Acad::ErrorStatus es = obj->dxfInFields(&m_filer);
@@ -560,19 +594,13 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
                      std::to_string(start.line) + "; its class answered status " +
                      std::to_string(es) + ")");
         }
-        if (id.isNull()) {
-            delete obj;
-        } else {
-            DbInternals::closeQuietly(*obj);
-        }
+        DbInternals::closeQuietly(*obj);
         return false;
     }
     bool ok = readXData(*obj, id);
-    if (id.isNull()) {
-        // Added once every handle of the file is known.
-        m_handleless.emplace_back(obj, obj->ownerId());
-    } else {
-        DbInternals::closeQuietly(*obj);
+    DbInternals::closeQuietly(*obj);
+    if (m_filer.hasNotes()) {
+        takeFilerNotes();
     }
     if (isProxy) {
         ++m_report.proxies;
@@ -580,6 +608,53 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
     }
     ++m_report.objects;
     return ok;
+}
+
+bool Reader::renumberProvisional() {
+    const std::uint64_t largest = m_filer.largestHandleSeen();
+    if (largest > kLastUsableHandle) {
+        return fail(0, "the handles of the file reach " + AcDbHandle(largest).text() +
+                           ", which leaves no room for new objects");
+    }
+    if (m_provisional.empty()) {
+        return true;
+    }
+    if (DbInternals::renumber(m_db, m_provisional, largest + 1) != Acad::eOk) {
+        return fail(0, "internal error: the objects without a handle could not be numbered");
+    }
+    m_filer.noteHandle(largest + m_provisional.size());
+    return true;
+}
+
+void Reader::repairRecordNames() {
+    for (const auto& [tableId, records] : m_tableRecords) {
+        const auto* table = AcDbSymbolTable::cast(DbInternals::peek(tableId));
+        if (!table) {
+            continue;
+        }
+        std::vector<cad::SymbolRecordRepair> repairs =
+            cad::checkSymbolTableNames(records, cad::symbolNameRuleOf(*table));
+        for (const cad::SymbolRecordRepair& r : repairs) {
+            const AcDbObject* record = DbInternals::peek(r.record);
+            const char* type = record->isA()->dxfName() ? record->isA()->dxfName() : "record";
+            warn("line " + std::to_string(m_recordLines[r.record]) + ": the " + type + " " +
+                 quoteForMessage(r.repair.oldName) + " " +
+                 cad::describeSymbolNameFault(r.repair.fault) + "; it was renamed " +
+                 quoteForMessage(r.repair.newName));
+        }
+        if (cad::applySymbolNameRepairs(repairs) != Acad::eOk) {
+            warn("a record of a table could not be renamed");
+        }
+    }
+    m_recordLines.clear();
+}
+
+void Reader::takeFilerNotes() {
+    for (std::string& note : m_filer.takeNotes()) {
+        if (++m_filerNotes <= kMaxFilerNotes) {
+            warn(std::move(note));
+        }
+    }
 }
 
 bool Reader::attach(AcDbObjectId containerId, const std::vector<AcDbObjectId>& members,
@@ -695,7 +770,10 @@ bool Reader::table(const Tag& start) {
         header->proxyData().dxfName = "TABLE";
         header->proxyData().className = name;
         AcDbObjectId headerId;
-        if (!readInto(header, false, start, "TABLE " + name, headerId)) {
+        m_filer.setQuietRange(true);
+        bool headOk = readInto(header, false, start, "TABLE " + name, headerId);
+        m_filer.setQuietRange(false);
+        if (!headOk) {
             return false;
         }
         while (next(tag, "a table record or 0 ENDTAB")) {
@@ -705,17 +783,17 @@ bool Reader::table(const Tag& start) {
             if (tag.code != 0 || isSectionWord(tag)) {
                 return failFound(tag, "a table record or 0 ENDTAB");
             }
+            // The type outlives the record: readInto deletes a record it
+            // cannot read and then names its type in the message.
+            const std::string type(trimBlanks(tag.value));
             auto* record = new AcDbProxyObject();
-            record->proxyData().dxfName = std::string(trimBlanks(tag.value));
-            record->proxyData().className = record->proxyData().dxfName;
+            record->proxyData().dxfName = type;
+            record->proxyData().className = type;
             AcDbObjectId recordId;
-            if (!readInto(record, false, tag, record->proxyData().dxfName, recordId)) {
+            if (!readInto(record, false, tag, type, recordId)) {
                 return false;
             }
             ++m_report.tableRecordsKept;
-            if (recordId.isNull()) {
-                continue;
-            }
             // Records name their table in 330; one that does not is
             // given to the table it stands in.
             if (DbInternals::peek(recordId)->ownerId() != headerId) {
@@ -732,7 +810,7 @@ bool Reader::table(const Tag& start) {
     std::uint64_t handle = 0;
     if (m_tags.next(tag)) {
         m_tags.pushBack();
-        if (tag.code == 5 && !parseHandle(tag.value, handle)) {
+        if (tag.code == 5 && !trimBlanks(tag.value).empty() && !parseHandle(tag.value, handle)) {
             delete tableObj;
             return failFound(tag, "the handle of the " + name + " table");
         }
@@ -740,14 +818,17 @@ bool Reader::table(const Tag& start) {
     AcDbObjectId tableId;
     Acad::ErrorStatus es =
         handle ? DbInternals::addObjectWithHandle(m_db, tableObj, AcDbHandle(handle), tableId)
-               : m_db.addAcDbObject(tableId, tableObj);
+               : addProvisional(tableObj, tableId);
     if (es != Acad::eOk) {
         delete tableObj;
         return fail(start.line, "expected a handle of its own for the " + name + " table");
     }
     m_filer.noteHandle(handle);
     m_filer.startObject();
+    // The entry count is a hint (ezdxf writes counts past 16 bits).
+    m_filer.setQuietRange(true);
     es = tableObj->dxfInFields(&m_filer);
+    m_filer.setQuietRange(false);
     bool ok = es == Acad::eOk && !m_tags.failed() && readXData(*tableObj, tableId);
     DbInternals::closeQuietly(*tableObj);
     if (!ok) {
@@ -768,11 +849,13 @@ bool Reader::table(const Tag& start) {
             return failFound(tag, "a table record or 0 ENDTAB");
         }
         AcDbObjectId id;
+        const std::uint32_t line = tag.line;
         if (!readObject(tag, Place::kTable, id)) {
             return false;
         }
         if (!id.isNull()) {
             records.push_back(id);
+            m_recordLines.emplace(id, line);
         }
     }
     return false;
@@ -799,17 +882,25 @@ bool Reader::blocks() {
             switch (tag.code) {
             case 5: {
                 std::uint64_t h = 0;
+                if (trimBlanks(tag.value).empty()) {
+                    break;
+                }
                 if (!parseHandle(tag.value, h)) {
                     return failFound(tag, "the handle of the BLOCK");
                 }
                 m_filer.noteHandle(h);
                 break;
             }
-            case 330:
-                if (!m_filer.idForHandle(tag.value, tag.line, recordId)) {
+            case 330: {
+                // An owner that is not a handle leaves the block to be
+                // found by its name.
+                std::uint64_t h = 0;
+                if (parseHandle(tag.value, h) &&
+                    !m_filer.idForHandle(tag.value, tag.line, recordId)) {
                     return false;
                 }
                 break;
+            }
             case 2:
                 name = std::string(m_filer.text(tag.value));
                 break;
@@ -966,6 +1057,44 @@ bool Reader::objectsSection() {
     return false;
 }
 
+void Reader::defaultCurrentRecords() {
+    // A drawing always has a current layer and text style: a file that names
+    // none (or one it lacks) gets layer "0" and the standard style, or the
+    // first of its table.
+    auto firstOr = [](AcDbObjectId tableId, const char* preferred) {
+        const auto* table = AcDbSymbolTable::cast(DbInternals::peek(tableId));
+        if (!table) {
+            return AcDbObjectId::kNull;
+        }
+        AcDbObjectId first;
+        for (AcDbObjectId id : table->recordIds()) {
+            const auto* record = AcDbSymbolTableRecord::cast(DbInternals::peek(id));
+            if (!record || id.isErased()) {
+                continue;
+            }
+            if (cad::sameNoCase(record->nameRef(), preferred)) {
+                return id;
+            }
+            if (first.isNull()) {
+                first = id;
+            }
+        }
+        return first;
+    };
+    if (m_db.clayer().isNull()) {
+        AcDbObjectId layer = firstOr(m_roots.layerTable, "0");
+        if (!layer.isNull()) {
+            (void)m_db.setClayer(layer);
+        }
+    }
+    if (m_db.textstyle().isNull()) {
+        AcDbObjectId style = firstOr(m_roots.textStyleTable, "Standard");
+        if (!style.isNull()) {
+            (void)m_db.setTextstyle(style);
+        }
+    }
+}
+
 void Reader::applyHeader() {
     for (const HeaderValue& value : m_header) {
         resbuf rb{};
@@ -1037,6 +1166,7 @@ DxfReport Reader::run() {
         } else if (section == "TABLES") {
             ok = tables();
             if (ok) {
+                repairRecordNames();
                 // Entities look their layers and styles up by name while
                 // they are read: the tables are complete from here on.
                 for (const auto& [tableId, records] : m_tableRecords) {
@@ -1084,26 +1214,34 @@ DxfReport Reader::run() {
     for (const auto& [owner, members] : m_ownedEntities) {
         attachOwned(owner, members);
     }
-    for (auto& [obj, owner] : m_handleless) {
-        AcDbObjectId id;
-        if (m_db.addAcDbObject(id, obj) == Acad::eOk) {
-            DbInternals::closeQuietly(*obj);
-        } else {
-            delete obj;
-        }
-        obj = nullptr;
+    if (!renumberProvisional()) {
+        m_report.message = m_tags.error().text();
+        return m_report;
     }
     DbInternals::setRootIds(m_db, m_roots);
     applyHeader();
+    defaultCurrentRecords();
     // A seed at or below a handle in use would make the next new object
     // collide with an existing one. Files from other writers get this wrong
     // (a stale $HANDSEED after hand editing, or none at all), so the seed is
-    // raised above the largest handle the file used or referred to.
+    // raised above the largest handle the file used or referred to. A seed
+    // that leaves no room for new objects is no seed.
     std::uint64_t largest =
         std::max(m_filer.largestHandleSeen(), DbInternals::maxHandle(m_db).value());
+    if (m_fileSeed > kLastUsableHandle) {
+        warn("$HANDSEED " + AcDbHandle(m_fileSeed).text() +
+             " leaves no room for new objects; new objects are numbered from " +
+             AcDbHandle(largest + 1).text());
+        m_fileSeed = 0;
+    }
     std::uint64_t seed = std::max(m_fileSeed, largest + 1);
     if (seed > m_db.handseed().value()) {
-        m_db.setHandseed(AcDbHandle(seed));
+        (void)m_db.setHandseed(AcDbHandle(seed));
+    }
+    takeFilerNotes();
+    if (m_filerNotes > kMaxFilerNotes) {
+        warn("and " + std::to_string(m_filerNotes - kMaxFilerNotes) +
+             " more groups were dropped in the same way");
     }
     // One line for all of them: which kinds, how many of each.
     if (!m_proxyKinds.empty()) {

@@ -259,6 +259,13 @@ void Writer::header() {
         if (!rb) {
             continue;
         }
+        // A current layer or style the drawing lacks is left out, not
+        // written as a name no record has.
+        if (rb->restype == RTSTR && (info.groupCode == 7 || info.groupCode == 8) &&
+            (!rb->resval.rstring || !*rb->resval.rstring)) {
+            acutRelRb(rb);
+            continue;
+        }
         m_out.writeString(9, std::string("$") + info.name);
         switch (rb->restype) {
         case RTREAL:
@@ -457,6 +464,11 @@ bool Writer::writeKeptRecordAsFiled(AcDbObjectId id) {
     const cad::ProxyData* data = proxyDataOf(*guard.obj);
     m_out.writeString(0, data->dxfName);
     for (const cad::DxfItem& item : data->dxfItems) {
+        if (item.code == 105 && &item == &data->dxfItems.front()) {
+            // The record's handle now: a reader may have given it a new one.
+            m_out.writeHandle(105, id.handle().value());
+            continue;
+        }
         resbuf rb{};
         cad::dxfItemToResbufView(item, rb);
         m_filer.writeItem(rb);

@@ -1,0 +1,256 @@
+// Files as other writers and damage leave them: what can be kept opens, with
+// a note of what was dropped or renamed, and writes back as a file that
+// reads again without those notes; what cannot be read is refused with the
+// line (never with a crash: the sanitizers watch these).
+#include "platform/cad/db/AcDbBlockTable.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbDictionary.h"
+#include "platform/cad/db/AcDbLayerTable.h"
+#include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/SymbolNames.h"
+#include "platform/cad/dxf/Dxf.h"
+#include "tests/platform/cad/dxf/DxfTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace cad::dxf;
+
+namespace {
+
+/// A small R2000 drawing the way LibreCAD-like writers lay it out: one
+/// linetype, layer "0" and "WALLS", a DIMSTYLE, model space with a line
+/// that carries xdata.
+const char* const kForeign =
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n100\n"
+    "  9\n$CLAYER\n  8\nWALLS\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nTABLES\n"
+    "  0\nTABLE\n  2\nLTYPE\n  5\n5\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n"
+    "  0\nLTYPE\n  5\n14\n330\n5\n100\nAcDbSymbolTableRecord\n100\nAcDbLinetypeTableRecord\n"
+    "  2\nCONTINUOUS\n 70\n0\n  3\nSolid line\n 72\n65\n 73\n0\n 40\n0.0\n  0\nENDTAB\n"
+    "  0\nTABLE\n  2\nLAYER\n  5\n2\n330\n0\n100\nAcDbSymbolTable\n 70\n2\n"
+    "  0\nLAYER\n  5\n10\n330\n2\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n"
+    "  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
+    "  0\nLAYER\n  5\n11\n330\n2\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n"
+    "  2\nWALLS\n 70\n0\n 62\n1\n  6\nCONTINUOUS\n  0\nENDTAB\n"
+    "  0\nTABLE\n  2\nAPPID\n  5\n9\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n"
+    "  0\nAPPID\n  5\n12\n330\n9\n100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n"
+    "  2\nACAD\n 70\n0\n"
+    "  0\nAPPID\n  5\n13\n330\n9\n100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n"
+    "  2\nQELT_PRG\n 70\n0\n  0\nENDTAB\n"
+    "  0\nTABLE\n  2\nDIMSTYLE\n  5\nA\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n"
+    "  0\nDIMSTYLE\n105\n15\n330\nA\n100\nAcDbSymbolTableRecord\n100\nAcDbDimStyleTableRecord\n"
+    "  2\nStandard\n 70\n0\n 40\n1.0\n  0\nENDTAB\n"
+    "  0\nTABLE\n  2\nBLOCK_RECORD\n  5\n1\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n"
+    "  0\nBLOCK_RECORD\n  5\n1F\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n"
+    "  2\n*Model_Space\n  0\nENDTAB\n"
+    "  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nBLOCKS\n"
+    "  0\nBLOCK\n  5\n20\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockBegin\n"
+    "  2\n*Model_Space\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\n*Model_Space\n  1\n\n"
+    "  0\nENDBLK\n  5\n21\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockEnd\n"
+    "  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nLINE\n  5\n30\n330\n1F\n100\nAcDbEntity\n  8\nWALLS\n100\nAcDbLine\n"
+    " 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n10.0\n 21\n5.0\n 31\n0.0\n"
+    "1001\nQELT_PRG\n1000\nkept\n1070\n3\n"
+    "  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nOBJECTS\n"
+    "  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  0\nENDSEC\n"
+    "  0\nEOF\n";
+
+/// One way another writer or damage changes the drawing: the first
+/// occurrence of `find` becomes `replace`.
+struct Variant {
+    const char* name;
+    const char* find;
+    const char* replace;
+    /// Part of a note the report must hold (null: no note is asked for).
+    const char* note;
+};
+
+void PrintTo(const Variant& v, std::ostream* os) {
+    *os << v.name;
+}
+
+std::string variantText(const Variant& v) {
+    std::string text = kForeign;
+    std::size_t at = text.find(v.find);
+    EXPECT_NE(at, std::string::npos) << v.find;
+    if (at != std::string::npos) {
+        text.replace(at, std::strlen(v.find), v.replace);
+    }
+    return text;
+}
+
+bool anyContains(const std::vector<std::string>& lines, const char* part) {
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::size_t modelSpaceCount(const AcDbDatabase& db) {
+    const auto* model = AcDbBlockTableRecord::cast(cad::DbInternals::peek(db.modelSpaceId()));
+    return model ? model->entityIds().size() : 0;
+}
+
+/// Every modelled table's names valid and unique.
+std::string nameFaults(const AcDbDatabase& db) {
+    std::string out;
+    cad::DbInternals::RootIds roots = cad::DbInternals::rootIds(db);
+    for (AcDbObjectId tableId :
+         {roots.layerTable, roots.textStyleTable, roots.regAppTable, roots.blockTable}) {
+        const auto* table = AcDbSymbolTable::cast(cad::DbInternals::peek(tableId));
+        if (!table) {
+            continue;
+        }
+        for (const cad::SymbolRecordRepair& r : cad::checkSymbolTableNames(*table)) {
+            out += "\"" + r.repair.oldName + "\" " + cad::describeSymbolNameFault(r.repair.fault) +
+                   "\n";
+        }
+    }
+    return out;
+}
+
+class DamagedFileKept : public testing::TestWithParam<Variant> {};
+
+} // namespace
+
+TEST(DamagedFiles, FixtureOpensWithoutNotes) {
+    AcDbDatabase db(false);
+    DxfReport read = readDxfText(kForeign, db);
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_TRUE(read.warnings.empty()) << joined(read.warnings);
+    EXPECT_EQ(modelSpaceCount(db), 1u);
+}
+
+TEST_P(DamagedFileKept, OpensWithANoteAndWritesBackCleanly) {
+    const Variant& v = GetParam();
+    AcDbDatabase db(false);
+    DxfReport read = readDxfText(variantText(v), db);
+    ASSERT_TRUE(read.ok) << read.message;
+    if (v.note) {
+        EXPECT_TRUE(anyContains(read.warnings, v.note)) << joined(read.warnings);
+    }
+    EXPECT_EQ(modelSpaceCount(db), 1u) << "the line is kept";
+    EXPECT_EQ(nameFaults(db), "");
+    EXPECT_NE(db.handseed().value(), 0u);
+    // A new object gets a handle of its own, never 0 or one in use.
+    auto* dict = new AcDbDictionary();
+    AcDbObjectId id;
+    ASSERT_EQ(db.addAcDbObject(id, dict), Acad::eOk);
+    EXPECT_FALSE(id.handle().isNull());
+    EXPECT_GT(id.handle().value(), 0x30u);
+    cad::DbInternals::closeQuietly(*dict);
+
+    std::string written;
+    DxfReport out = writeDxfText(db, written);
+    ASSERT_TRUE(out.ok) << out.message;
+    AcDbDatabase again(false);
+    DxfReport reread = readDxfText(written, again);
+    ASSERT_TRUE(reread.ok) << reread.message;
+    EXPECT_TRUE(reread.warnings.empty()) << joined(reread.warnings);
+    EXPECT_EQ(modelSpaceCount(again), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFileKept,
+    testing::Values(
+        Variant{"SecondLayerZero", "  2\nWALLS\n 70\n0\n 62\n1\n", "  2\n0\n 70\n0\n 62\n1\n",
+                "the LAYER \"0\" has the name of another record; it was renamed \"0$1\""},
+        Variant{"LayerNamedInOtherCase", "  2\nWALLS\n 70\n0\n 62\n1\n",
+                "  2\nWalls\n 70\n0\n 62\n1\n", nullptr},
+        Variant{"EmptyLayerName", "  2\nWALLS\n 70\n0\n 62\n1\n", "  2\n\n 70\n0\n 62\n1\n",
+                "line 89: the LAYER \"\" is empty; it was renamed \"UNNAMED\""},
+        Variant{"LayerNameWithSlash", "  2\nWALLS\n 70\n0\n 62\n1\n", "  2\nA/B\n 70\n0\n 62\n1\n",
+                "renamed \"A_B\""},
+        Variant{"XdataIntegerOutOfRange", "1070\n3\n", "1070\n65540\n",
+                "the value \"65540\" of group 1070 is out of the range of a 16-bit integer"},
+        Variant{"TableCountPast16Bits",
+                "  2\nLAYER\n  5\n2\n330\n0\n100\nAcDbSymbolTable\n 70\n2\n",
+                "  2\nLAYER\n  5\n2\n330\n0\n100\nAcDbSymbolTable\n 70\n200002\n", nullptr},
+        Variant{"DimstyleStyleByName", "  2\nStandard\n 70\n0\n 40\n1.0\n",
+                "  2\nStandard\n 70\n0\n 40\n1.0\n340\nStandard\n341\n\n",
+                "the value \"Standard\" of group 340 is not a handle"},
+        Variant{"EmptyOwnHandle", "  0\nLINE\n  5\n30\n", "  0\nLINE\n  5\n\n", nullptr},
+        Variant{"BlockOwnerByName", "  0\nBLOCK\n  5\n20\n330\n1F\n",
+                "  0\nBLOCK\n  5\n20\n330\n*Model_Space\n", nullptr},
+        Variant{"DuplicateHandle", "  0\nLINE\n  5\n30\n", "  0\nLINE\n  5\n11\n",
+                "the LINE has the handle 11 of another object; it was given a new one"},
+        Variant{"DuplicateHandleInKeptTable", "  0\nDIMSTYLE\n105\n15\n",
+                "  0\nDIMSTYLE\n105\n10\n", "the DIMSTYLE has the handle 10 of another object"},
+        Variant{"HandseedAtTheEnd", "$HANDSEED\n  5\n100\n", "$HANDSEED\n  5\nFFFFFFFFFFFFFFFF\n",
+                "$HANDSEED FFFFFFFFFFFFFFFF leaves no room for new objects"}),
+    [](const testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+TEST(DamagedFiles, RecordOfAKeptTableWithABadHandleIsRefusedByItsName) {
+    // The record is thrown away before the message that names its type is
+    // made (the sanitizers catch a message built from the freed record).
+    std::string text = kForeign;
+    std::size_t at = text.find("  0\nLTYPE\n  5\n14\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 17, "  0\nLTYPE\n  5\nXYZ\n");
+    AcDbDatabase db(false);
+    DxfReport read = readDxfText(text, db);
+    ASSERT_FALSE(read.ok);
+    EXPECT_NE(read.message.find("expected the handle of the LTYPE (hexadecimal)"),
+              std::string::npos)
+        << read.message;
+}
+
+TEST(DamagedFiles, HandlesThatLeaveNoRoomAreRefused) {
+    std::string text = kForeign;
+    std::size_t at = text.find("  0\nLINE\n  5\n30\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 16, "  0\nLINE\n  5\nFFFFFFFFFFFFFFFF\n");
+    AcDbDatabase db(false);
+    DxfReport read = readDxfText(text, db);
+    ASSERT_FALSE(read.ok);
+    EXPECT_NE(read.message.find("leaves no room for new objects"), std::string::npos)
+        << read.message;
+}
+
+TEST(DamagedFiles, ADatabaseOutOfHandlesRefusesNewObjects) {
+    AcDbDatabase db;
+    ASSERT_EQ(db.setHandseed(AcDbHandle(0xFFFFFFFFFFFFFFFFull)), Acad::eOk);
+    auto* last = new AcDbDictionary();
+    AcDbObjectId lastId;
+    ASSERT_EQ(db.addAcDbObject(lastId, last), Acad::eOk);
+    EXPECT_EQ(lastId.handle().value(), 0xFFFFFFFFFFFFFFFFull);
+    cad::DbInternals::closeQuietly(*last);
+    auto beyond = std::make_unique<AcDbDictionary>();
+    AcDbObjectId beyondId;
+    EXPECT_EQ(db.addAcDbObject(beyondId, beyond.get()), Acad::eNullHandle);
+    EXPECT_TRUE(beyondId.isNull());
+}
+
+TEST(DamagedFiles, ManyDroppedGroupsAreCountedNotListed) {
+    std::string text = kForeign;
+    std::string many;
+    for (int i = 0; i < 50; ++i) {
+        many += "1070\n99999\n";
+    }
+    std::size_t at = text.find("1070\n3\n");
+    text.insert(at, many);
+    AcDbDatabase db(false);
+    DxfReport read = readDxfText(text, db);
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_LT(read.warnings.size(), 25u);
+    EXPECT_TRUE(anyContains(read.warnings, "and 30 more groups were dropped"))
+        << joined(read.warnings);
+}
