@@ -59,6 +59,11 @@ endfunction()
 
 # qelt_plugin(NAME OUTPUT file.arx SOURCES ... [DEPENDS ...])
 # A plug-in is a shared object named with the host's application extension.
+# Its folder (the top folder of the tree it is defined in, such as stamp/)
+# sees the host only through the facade in host/: the module does not build
+# while a source or header there includes anything else of the platform
+# (cmake/CheckPluginIncludes.cmake). Test modules under tests/ exercise the
+# host's own layers from below the facade and are not checked.
 function(qelt_plugin name)
     cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;DEPENDS" ${ARGN})
     qelt_require_targets(${name} ${ARG_DEPENDS})
@@ -69,6 +74,23 @@ function(qelt_plugin name)
     get_filename_component(base ${ARG_OUTPUT} NAME_WE)
     get_filename_component(ext ${ARG_OUTPUT} EXT)
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${base} SUFFIX ${ext})
+
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" folder "${folder}")
+    if(folder STREQUAL "tests")
+        return()
+    endif()
+    file(GLOB_RECURSE boundary_files CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.boundary-checked)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDER=${folder} -DSTAMP=${stamp}
+                -P ${PROJECT_SOURCE_DIR}/cmake/CheckPluginIncludes.cmake
+        DEPENDS ${boundary_files} ${PROJECT_SOURCE_DIR}/cmake/CheckPluginIncludes.cmake
+        COMMENT "Checking that ${folder}/ includes only the host's facade"
+        VERBATIM)
+    add_custom_target(${name}_boundary DEPENDS ${stamp})
+    add_dependencies(${name} ${name}_boundary)
 endfunction()
 
 # qelt_test(NAME SOURCES ... [DEPENDS ...])

@@ -3,7 +3,7 @@
 // choose the master.
 #pragma once
 
-#include "platform/cad/db/AcDbObjectId.h"
+#include "host/acdb.h"
 
 class AcDbText;
 class VistagObj;

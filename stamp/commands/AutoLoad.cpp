@@ -4,14 +4,10 @@
 
 #include "stamp/commands/PluginState.h"
 
-#include "platform/base/AtomicFile.h"
-#include "platform/cad/ed/ads.h"
-#include "platform/ui/CheckBox.h"
-#include "platform/ui/Dialog.h"
-#include "platform/win/Files.h"
-#include "platform/win/Module.h"
-#include "platform/win/UserFolders.h"
-#include "platform/win/winreg.h"
+#include "host/SupportFiles.h"
+#include "host/aced.h"
+#include "host/dialogs.h"
+#include "host/windows.h"
 
 #include <fstream>
 #include <optional>
@@ -66,7 +62,7 @@ void settlePaths() {
         // The host reads its start-up list from the first folder of its
         // search path, the per-user support folder; without a list anywhere
         // that is where a new one belongs (never the current folder).
-        list = (win::cadhostHome() / "acad.rx").string();
+        list = (UserSupportFolder() / "acad.rx").string();
     }
     p.list = list;
     p.backup = folderOf(list) + "/acad_rx.bak";
@@ -118,11 +114,7 @@ void writeList(const std::vector<std::string>& lines) {
     std::string content;
     for (const std::string& line : lines)
         content += line + "\n";
-    base::AtomicFile replacement(paths().list);
-    if (replacement.error())
-        return;
-    replacement.write(content);
-    (void)replacement.commit();
+    (void)ReplaceFileContents(paths().list, content);
 }
 
 std::string ownModulePath() {

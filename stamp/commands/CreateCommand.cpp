@@ -18,11 +18,8 @@
 
 #include "host/CurrentSpace.h"
 
-#include "platform/cad/db/AcDbDatabase.h"
-#include "platform/cad/db/AcDbHostApplicationServices.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
-#include "platform/cad/db/entities/AcDbText.h"
-#include "platform/cad/ed/ads.h"
+#include "host/acdb.h"
+#include "host/aced.h"
 
 #include <cstdlib>
 #include <memory>

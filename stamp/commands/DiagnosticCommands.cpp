@@ -11,14 +11,8 @@
 
 #include "host/PickEntity.h"
 
-#include "platform/cad/db/AcDbDatabase.h"
-#include "platform/cad/db/AcDbDictionary.h"
-#include "platform/cad/db/AcDbHandle.h"
-#include "platform/cad/db/AcDbHostApplicationServices.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
-#include "platform/cad/db/entities/AcDbText.h"
-#include "platform/cad/ed/ads.h"
-#include "platform/cad/lisp/adslisp.h"
+#include "host/acdb.h"
+#include "host/aced.h"
 
 #include <cstring>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "stamp/model/DbStampReactor.h"
 #include "stamp/model/EditorStampReactor.h"
 
-#include "platform/win/Module.h"
+#include "host/windows.h"
 
 namespace ui {
 class Window;

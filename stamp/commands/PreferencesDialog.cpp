@@ -6,7 +6,7 @@
 #include "stamp/model/StampSettings.h"
 #include "stamp/model/UpdateEngine.h"
 
-#include "platform/ui/CheckBox.h"
+#include "host/dialogs.h"
 
 namespace vistag {
 

@@ -3,7 +3,7 @@
 // start.
 #pragma once
 
-#include "platform/ui/Dialog.h"
+#include "host/dialogs.h"
 
 namespace vistag {
 

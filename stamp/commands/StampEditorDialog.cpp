@@ -6,12 +6,8 @@
 #include "stamp/model/StampSettings.h"
 #include "stamp/model/VistagObj.h"
 
-#include "platform/ui/CheckBox.h"
-#include "platform/ui/ComboBox.h"
-#include "platform/ui/Edit.h"
-#include "platform/ui/StaticText.h"
-#include "platform/ui/winuser.h"
-#include "platform/win/Module.h"
+#include "host/dialogs.h"
+#include "host/windows.h"
 
 #include <cstdio>
 #include <initializer_list>

@@ -6,7 +6,7 @@
 
 #include "stamp/commands/StampPrompts.h"
 
-#include "platform/ui/Dialog.h"
+#include "host/dialogs.h"
 
 #include <filesystem>
 

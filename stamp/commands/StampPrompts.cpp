@@ -8,9 +8,8 @@
 
 #include "host/PickEntity.h"
 
-#include "platform/cad/db/AcDbObjectPointer.h"
-#include "platform/cad/db/entities/AcDbText.h"
-#include "platform/cad/ed/ads.h"
+#include "host/acdb.h"
+#include "host/aced.h"
 
 #include <cstdio>
 

@@ -4,8 +4,7 @@
 // commands decide what becomes of them.
 #pragma once
 
-#include "platform/cad/db/AcDbConstants.h"
-#include "platform/cad/db/AcDbObjectId.h"
+#include "host/acdb.h"
 
 #include <functional>
 #include <string>

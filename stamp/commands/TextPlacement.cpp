@@ -4,12 +4,8 @@
 #include "stamp/commands/PluginState.h"
 #include "stamp/model/SysVarText.h"
 
-#include "platform/cad/db/AcDbDatabase.h"
-#include "platform/cad/db/AcDbHostApplicationServices.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
-#include "platform/cad/db/AcDbTextStyleTable.h"
-#include "platform/cad/db/entities/AcDbText.h"
-#include "platform/cad/ed/ads.h"
+#include "host/acdb.h"
+#include "host/aced.h"
 
 #include <cstdio>
 #include <cstring>

@@ -12,14 +12,9 @@
 #include "stamp/model/UpdateEngine.h"
 #include "stamp/model/VistagObj.h"
 
-#include "platform/cad/db/AcDbDatabase.h"
-#include "platform/cad/db/AcDbHostApplicationServices.h"
-#include "platform/cad/ed/AcEdCommandStack.h"
-#include "platform/cad/ed/AcEditorReactor.h"
-#include "platform/cad/ed/AcRxDynamicLinker.h"
-#include "platform/cad/ed/ads.h"
-#include "platform/cad/lisp/adslisp.h"
-#include "platform/win/Module.h"
+#include "host/acdb.h"
+#include "host/aced.h"
+#include "host/windows.h"
 
 #include <ctime>
 

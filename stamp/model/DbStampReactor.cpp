@@ -13,14 +13,10 @@
 #include "stamp/model/VistagObj.h"
 #include "stamp/model/VistagObjId.h"
 
-#include "platform/cad/db/AcDbBlockTable.h"
-#include "platform/cad/db/AcDbHostApplicationServices.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
-#include "platform/cad/db/entities/AcDbBlockReference.h"
-#include "platform/cad/db/entities/AcDbText.h"
-#include "platform/cad/ed/ads.h"
-#include "platform/cad/rx/AcRxClass.h"
-#include "platform/ui/winuser.h"
+#include "host/acdb.h"
+#include "host/aced.h"
+#include "host/acrx.h"
+#include "host/windows.h"
 
 #include <cstring>
 #include <memory>

@@ -4,7 +4,7 @@
 // was the last).
 #pragma once
 
-#include "platform/cad/db/AcDbReactors.h"
+#include "host/acdb.h"
 
 class DbStampReactor : public AcDbDatabaseReactor {
 public:

@@ -11,13 +11,8 @@
 #include "stamp/model/VistagObj.h"
 #include "stamp/model/VistagObjId.h"
 
-#include "platform/cad/db/AcDbDatabase.h"
-#include "platform/cad/db/AcDbDictionary.h"
-#include "platform/cad/db/AcDbHostApplicationServices.h"
-#include "platform/cad/db/AcDbIdMapping.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
-#include "platform/cad/db/entities/AcDbText.h"
-#include "platform/cad/ed/ads.h"
+#include "host/acdb.h"
+#include "host/aced.h"
 
 #include <cstring>
 #include <memory>

@@ -4,7 +4,7 @@
 // stamp registry and the stamp texts current.
 #pragma once
 
-#include "platform/cad/ed/AcEditorReactor.h"
+#include "host/aced.h"
 
 class EditorStampReactor : public AcEditorReactor {
 public:

@@ -3,10 +3,8 @@
 // and the 32-bit time fields.
 #pragma once
 
-#include "platform/cad/db/AcDbConstants.h"
-#include "platform/cad/db/AcDbObjectId.h"
-#include "platform/cad/db/AcDbOpenObject.h"
-#include "platform/cad/rx/adsdef.h"
+#include "host/acdb.h"
+#include "host/acrx.h"
 
 #include <cstdint>
 #include <ctime>

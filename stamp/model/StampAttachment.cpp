@@ -7,12 +7,8 @@
 
 #include "host/TextExtents.h"
 
-#include "platform/cad/db/AcDbDatabase.h"
-#include "platform/cad/db/AcDbDictionary.h"
-#include "platform/cad/db/AcDbHostApplicationServices.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
-#include "platform/cad/db/entities/AcDbText.h"
-#include "platform/cad/ge/Ocs.h"
+#include "host/acdb.h"
+#include "host/acge.h"
 
 #include <cmath>
 #include <cstdio>

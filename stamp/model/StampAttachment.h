@@ -8,10 +8,9 @@
 // "SheetmarkAttach" entry.
 #pragma once
 
-#include "platform/cad/db/AcDbObjectId.h"
-#include "platform/cad/ge/AcGePoint3d.h"
-#include "platform/cad/ge/AcGeVector3d.h"
-#include "platform/cad/rx/adsdef.h"
+#include "host/acdb.h"
+#include "host/acge.h"
+#include "host/acrx.h"
 
 #include <string>
 

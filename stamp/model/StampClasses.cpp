@@ -6,7 +6,7 @@
 #include "stamp/model/VistagObj.h"
 #include "stamp/model/VistagObjId.h"
 
-#include "platform/cad/rx/AcRxClass.h"
+#include "host/acrx.h"
 
 namespace vistag {
 

@@ -8,12 +8,9 @@
 #include "stamp/model/VistagDict.h"
 #include "stamp/model/VistagObjId.h"
 
-#include "platform/cad/db/AcDbDatabase.h"
-#include "platform/cad/db/AcDbDictionary.h"
-#include "platform/cad/db/AcDbHostApplicationServices.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
-#include "platform/cad/ed/ads.h"
-#include "platform/win/Environment.h"
+#include "host/acdb.h"
+#include "host/aced.h"
+#include "host/windows.h"
 
 #include <memory>
 #include <optional>

@@ -10,9 +10,7 @@
 // and RegisterStamp set BusyFlag for their whole duration.
 #pragma once
 
-#include "platform/cad/db/AcDbDictionary.h"
-#include "platform/cad/db/AcDbObjectId.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
+#include "host/acdb.h"
 
 #include <ctime>
 #include <string>

@@ -1,9 +1,9 @@
 // The settings file: where it is, its defaults, and the value forms.
 #include "stamp/model/StampSettings.h"
 
-#include "platform/cad/ed/ads.h"
-#include "platform/win/Profile.h"
-#include "platform/win/UserFolders.h"
+#include "host/SupportFiles.h"
+#include "host/aced.h"
+#include "host/windows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +86,7 @@ bool OpenSettings() {
     }
     // Program folders are not writable here, so the file is made in the
     // host's per-user support folder, the first folder of its search path.
-    const std::filesystem::path folder = win::cadhostHome();
+    const std::filesystem::path folder = UserSupportFolder();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         ads_alert("Unable to create VISTAG.INI to allow proper operation of QELT Plot Stamp!");

@@ -7,11 +7,9 @@
 #include "stamp/model/SysVarText.h"
 #include "stamp/model/VistagObj.h"
 
-#include "platform/cad/db/AcDbDictionary.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
-#include "platform/cad/db/entities/AcDbText.h"
-#include "platform/cad/ed/ads.h"
-#include "platform/win/Environment.h"
+#include "host/acdb.h"
+#include "host/aced.h"
+#include "host/windows.h"
 
 #include <map>
 #include <strings.h>

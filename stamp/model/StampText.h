@@ -3,7 +3,7 @@
 // named values, and bringing the text up to date with it.
 #pragma once
 
-#include "platform/cad/db/AcDbObjectId.h"
+#include "host/acdb.h"
 
 #include <string>
 

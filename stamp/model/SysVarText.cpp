@@ -1,7 +1,7 @@
 // ads_getvar with its result buffers released on every path.
 #include "stamp/model/SysVarText.h"
 
-#include "platform/cad/ed/ads.h"
+#include "host/aced.h"
 
 #include <cstring>
 

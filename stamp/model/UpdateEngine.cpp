@@ -11,11 +11,7 @@
 
 #include "host/BlockReferences.h"
 
-#include "platform/cad/db/AcDbDictionary.h"
-#include "platform/cad/db/AcDbHostApplicationServices.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
-#include "platform/cad/db/AcTransactionManager.h"
-#include "platform/cad/db/entities/AcDbText.h"
+#include "host/acdb.h"
 
 #include <algorithm>
 #include <memory>

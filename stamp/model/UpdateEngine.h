@@ -4,7 +4,7 @@
 // (DbStampReactor, EditorStampReactor) decide when these run.
 #pragma once
 
-#include "platform/cad/db/AcDbObjectId.h"
+#include "host/acdb.h"
 
 #include <ctime>
 #include <string>

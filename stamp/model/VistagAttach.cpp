@@ -7,13 +7,9 @@
 
 #include "host/TextExtents.h"
 
-#include "platform/cad/db/AcDbDwgFiler.h"
-#include "platform/cad/db/AcDbDxfFiler.h"
-#include "platform/cad/db/AcDbOpenObject.h"
-#include "platform/cad/db/AcTransactionManager.h"
-#include "platform/cad/db/entities/AcDbText.h"
-#include "platform/cad/ed/ads.h"
-#include "platform/cad/rx/AcRxClass.h"
+#include "host/acdb.h"
+#include "host/aced.h"
+#include "host/acrx.h"
 
 #include <algorithm>
 #include <vector>

@@ -15,7 +15,7 @@
 // that marker and skips groups of other codes.
 #pragma once
 
-#include "platform/cad/db/AcDbObject.h"
+#include "host/acdb.h"
 
 class VistagAttach : public AcDbObject {
     ACRX_DECLARE_MEMBERS(VistagAttach);

@@ -4,10 +4,9 @@
 #include "stamp/model/DateFormats.h"
 #include "stamp/model/FilingSupport.h"
 
-#include "platform/cad/db/AcDbDwgFiler.h"
-#include "platform/cad/db/AcDbDxfFiler.h"
-#include "platform/cad/ed/ads.h"
-#include "platform/cad/rx/AcRxClass.h"
+#include "host/acdb.h"
+#include "host/aced.h"
+#include "host/acrx.h"
 
 ACRX_DXF_DEFINE_MEMBERS(VistagDict, AcDbObject, 0, "VISTAGDICT", "VistagDict")
 

@@ -10,7 +10,7 @@
 // that marker and skips groups of other codes.
 #pragma once
 
-#include "platform/cad/db/AcDbObject.h"
+#include "host/acdb.h"
 
 #include <ctime>
 #include <string>

@@ -3,10 +3,9 @@
 
 #include "stamp/model/FilingSupport.h"
 
-#include "platform/cad/db/AcDbDwgFiler.h"
-#include "platform/cad/db/AcDbDxfFiler.h"
-#include "platform/cad/ed/ads.h"
-#include "platform/cad/rx/AcRxClass.h"
+#include "host/acdb.h"
+#include "host/aced.h"
+#include "host/acrx.h"
 
 ACRX_DXF_DEFINE_MEMBERS(VistagObjId, AcDbObject, 0, "VISTAGOBJID", "VistagObjId")
 
