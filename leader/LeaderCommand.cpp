@@ -1,4 +1,4 @@
 #include "leader/LeaderCommand.h"
-#include "platform/cad/lisp/adslisp.h"
-#include "platform/cad/rx/adsdef.h"
+#include "host/aced.h"
+#include "host/acrx.h"
 namespace brqldr { int LeaderCommand() { ads_retvoid(); return RTNORM; } } // replaced by the command

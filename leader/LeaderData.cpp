@@ -5,13 +5,11 @@
 #include "leader/LeaderState.h"
 #include "leader/NoteDatabase.h"
 
-#include "platform/cad/ed/ads.h"
-#include "platform/cad/lisp/adslisp.h"
-#include "platform/cad/rx/adsdef.h"
-#include "platform/ui/FileDialog.h"
-#include "platform/base/CaselessPath.h"
-#include "platform/win/FileLookup.h"
-#include "platform/win/Module.h"
+#include "host/SupportFiles.h"
+#include "host/aced.h"
+#include "host/acrx.h"
+#include "host/dialogs.h"
+#include "host/windows.h"
 
 #include <array>
 #include <cstddef>

@@ -6,10 +6,8 @@
 #include "leader/LeaderState.h"
 #include "leader/NoteDatabase.h"
 
-#include "platform/cad/ed/AcRxDynamicLinker.h"
-#include "platform/cad/ed/ads.h"
-#include "platform/cad/lisp/adslisp.h"
-#include "platform/win/Module.h"
+#include "host/aced.h"
+#include "host/windows.h"
 
 #define BRQLDR_EXPORT extern "C" __attribute__((visibility("default")))
 

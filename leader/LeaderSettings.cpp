@@ -3,7 +3,7 @@
 
 #include "leader/LeaderState.h"
 
-#include "platform/win/winreg.h"
+#include "host/windows.h"
 
 namespace brqldr {
 

@@ -5,8 +5,8 @@
 // loaded and kept until it is unloaded.
 #pragma once
 
-#include "platform/jet/afxdao.h"
-#include "platform/win/Module.h"
+#include "host/dao.h"
+#include "host/windows.h"
 
 #include <string>
 

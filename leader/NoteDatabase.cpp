@@ -7,8 +7,8 @@
 #include "leader/LeaderState.h"
 #include "leader/NoteTemplate.h"
 
-#include "platform/cad/ed/ads.h"
-#include "platform/base/Ascii.h"
+#include "host/SupportFiles.h"
+#include "host/aced.h"
 
 #include <cstddef>
 

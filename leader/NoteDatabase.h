@@ -5,8 +5,8 @@
 // leaves these functions.
 #pragma once
 
-#include "platform/cad/db/AcDbObjectId.h"
-#include "platform/jet/afxdao.h"
+#include "host/acdb.h"
+#include "host/dao.h"
 
 #include <string>
 #include <vector>

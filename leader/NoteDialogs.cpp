@@ -1,3 +1,3 @@
 #include "leader/NoteDialogs.h"
-#include "platform/ui/DialogResult.h"
+#include "host/dialogs.h"
 namespace brqldr { int RunBlockNoteDialog(const BlockNoteSetup&) { return ui::kIdCancel; } int RunGeneralNoteDialog(AcDbObjectId) { return ui::kIdCancel; } } // replaced by the dialogs

@@ -3,7 +3,7 @@
 
 #include "leader/LeaderState.h"
 
-#include "platform/cad/db/AcDbObjectId.h"
+#include "host/acdb.h"
 
 #include <string>
 
