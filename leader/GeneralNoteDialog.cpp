@@ -41,7 +41,8 @@ void GeneralNoteDialog::readControls() {
 
 bool GeneralNoteDialog::onInitDialog() {
     initialise();
-    return true;
+    // The note field keeps the focus it took for its first marker.
+    return !noteField().hasFocus();
 }
 
 void GeneralNoteDialog::initialise() {
