@@ -239,8 +239,21 @@ void StampEditorDialog::readControls() {
     m_record.offset = control(kOffset).text();
 }
 
+// The offset reaches the drawing and the settings file: like a distance
+// typed on the command line it must be a finite number; the user is told
+// and the dialog stays.
+bool StampEditorDialog::offsetIsNumber() {
+    if (m_record.offset.empty() || finiteNumber(m_record.offset))
+        return true;
+    MessageBox(pluginState().mainWindow, "Requires numeric distance.", "Offset", MB_OK);
+    control(kOffset).setFocus();
+    return false;
+}
+
 void StampEditorDialog::onOK() {
     readControls();
+    if (!offsetIsNumber())
+        return;
     if (m_record.offset.empty())
         m_record.offset = "0.25";
     endDialog(ui::kIdOk);
@@ -252,6 +265,8 @@ void StampEditorDialog::onHelp() {
 
 void StampEditorDialog::setAsDefault() {
     readControls();
+    if (!offsetIsNumber())
+        return;
     const int kind = m_record.stampKind;
     const std::string label = kind >= 0 && kind < 5 ? kTypeLabels[kind] : "";
     const std::string text =

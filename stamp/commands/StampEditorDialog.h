@@ -38,6 +38,8 @@ private:
     void attachRule();
     void separatorChanged();
     void setAsDefault();
+    /// Whether the Offset edit holds a finite number (or nothing); says why not.
+    bool offsetIsNumber();
     void fillDateFormats();
     void readControls();
     void showTypeControls(int kind);

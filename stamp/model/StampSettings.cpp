@@ -5,6 +5,7 @@
 #include "host/aced.h"
 #include "host/windows.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,21 @@ bool isUserTypeKey(const char* key) {
     return std::strcmp(key, "UserType") == 0;
 }
 
+bool isRealKey(const char* key) {
+    return std::strcmp(key, "Offset") == 0 || std::strcmp(key, "TextSize") == 0 ||
+           std::strcmp(key, "Rotation") == 0;
+}
+
+// Whether the text begins with a number that is NaN or an infinity ("nan",
+// "inf", "1e999"); a text that holds no number at all reads as 0 where it
+// is used, which is harmless.
+bool startsWithNonFinite(const std::string& text) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    double v = std::strtod(start, &end);
+    return end != start && !std::isfinite(v);
+}
+
 /// The stored text, or false when the key is absent.
 bool readRaw(const char* section, const char* key, std::string& value) {
     if (g_path.empty())
@@ -70,6 +86,10 @@ bool readRaw(const char* section, const char* key, std::string& value) {
     char buffer[513] = {0};
     GetPrivateProfileString(section, key, "ERROR", buffer, sizeof buffer, g_path.c_str());
     if (std::strcmp(buffer, "ERROR") == 0)
+        return false;
+    // A NaN stored by an older version (or by hand) would place the next
+    // stamp at NaN: it counts as missing.
+    if (isRealKey(key) && startsWithNonFinite(buffer))
         return false;
     value = buffer;
     return true;
@@ -107,6 +127,20 @@ void closeSettings() {
     g_path.clear();
 }
 
+std::optional<double> finiteNumber(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    std::size_t last = text.find_last_not_of(" \t");
+    const std::string number = text.substr(first, last - first + 1);
+    const char* start = number.c_str();
+    char* end = nullptr;
+    double v = std::strtod(start, &end);
+    if (end != start + number.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
 bool ReadSetting(const char* section, const char* key, std::string& value) {
     return readRaw(section, key, value);
 }
@@ -128,12 +162,15 @@ bool ReadSetting(const char* section, const char* key, double& value) {
     std::string text;
     if (!readRaw(section, key, text))
         return false;
-    value = std::atof(text.c_str());
+    double v = std::atof(text.c_str());
+    if (!std::isfinite(v))
+        return false;
+    value = v;
     return true;
 }
 
 bool WriteSetting(const char* section, const char* key, const std::string& value) {
-    if (g_path.empty())
+    if (g_path.empty() || (isRealKey(key) && startsWithNonFinite(value)))
         return false;
     return WritePrivateProfileString(section, key, value.c_str(), g_path.c_str()) != FALSE;
 }
@@ -145,6 +182,8 @@ bool WriteSetting(const char* section, const char* key, int value) {
 }
 
 bool WriteSetting(const char* section, const char* key, double value) {
+    if (!std::isfinite(value))
+        return false;
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%f", value);
     return WriteSetting(section, key, std::string(buffer));

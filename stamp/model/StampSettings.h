@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vistag {
@@ -28,13 +29,21 @@ const std::filesystem::path& settingsPath();
 /// Forgets the settled path (the plug-in is unloaded).
 void closeSettings();
 
+/// The value of a text holding one finite decimal number (blanks around it
+/// allowed), as the command line takes a typed one; nullopt for anything
+/// else: no number, trailing text, NaN or an infinity.
+std::optional<double> finiteNumber(const std::string& text);
+
 /// Each returns false, leaving value untouched, when the key is absent (a
-/// stored value of exactly "ERROR" counts as absent); true otherwise.
+/// stored value of exactly "ERROR" counts as absent); true otherwise. A
+/// stored real ("Offset", "TextSize", "Rotation") that reads as NaN or an
+/// infinity counts as absent: no such value may reach a drawing.
 bool ReadSetting(const char* section, const char* key, std::string& value);
 bool ReadSetting(const char* section, const char* key, int& value);
 bool ReadSetting(const char* section, const char* key, double& value);
 
-/// Each returns whether the value was written. Integers take the number
+/// Each returns whether the value was written; a real that is NaN or an
+/// infinity (also as the text of a real key) is never written. Integers take the number
 /// form for "DateFormat", "TimeFormat" and "UserType" and the boolean form
 /// for every other key.
 bool WriteSetting(const char* section, const char* key, const std::string& value);

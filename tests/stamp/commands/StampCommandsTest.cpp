@@ -17,6 +17,8 @@
 namespace {
 
 using namespace vistag_test;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 // The string, x and y of the last entity, printed by the script.
 constexpr const char* kShowLast = "(princ (strcat \"\\n{\" (cdr (assoc 1 (entget (entlast))))"
@@ -222,6 +224,39 @@ TEST(VistagDialog, AttachedInTheDialogNoPlacementIsAsked) {
     EXPECT_EQ(after.find("Start point"), std::string::npos) << after;
     EXPECT_NE(run.out.find("MReactorId = "), std::string::npos);
     EXPECT_EQ(run.out.find("MReactorId = 0\n"), std::string::npos) << run.out;
+}
+
+TEST(VistagDialog, AnOffsetThatIsNoFiniteNumberNeverLeavesTheDialog) {
+    for (const char* bad : {"nan", "-inf", "1e999", "0.5x", "abc"}) {
+        // OK and Set As Default both refuse it and the dialog stays up.
+        HostRun run = cadhost(kLoad + "PSCREATE\nDLG CHECK 1009 ON\nDLG SET 1002 " + bad +
+                                  "\nDLG CLICK 1\nDLG OK\nDLG CLICK 3\nDLG YES\nDLG OK\n"
+                                  "DLG SET 1002 0.75\nDLG CLICK 1\n^C\nQUIT\nYes\n",
+                              Input::Piped);
+        EXPECT_EQ(count(run.out, "[message box \"Offset\" OK]\n  Requires numeric distance."), 2)
+            << bad << "\n"
+            << run.out;
+        EXPECT_NE(run.out.find("[dialog 129 closed with 1"), std::string::npos) << run.out;
+        EXPECT_NE(readFile(home() / "Vistag.Ini").find("Offset=0.5\n"), std::string::npos)
+            << bad;
+    }
+}
+
+TEST(VistagDialog, AStoredOffsetThatIsNotFiniteCountsAsMissing) {
+    writeFile(home() / "Vistag.Ini", "[DwgName]\nOffset=nan\n[ObjectSettings]\nTextSize=inf\n");
+    // The command line offers no default and the slave lands at a real
+    // place; the dialog shows an empty offset.
+    HostRun run = cadhost(kLoad + "PSCREATE Drawing\n\n0,0\n2\n0\nPSCREATE ModBy\n\nAttach\nL\n\n"
+                                  "(princ (cadr (assoc 10 (entget (entlast)))))\n");
+    EXPECT_NE(run.out.find("Enter offset distance from Plot Stamp Entity <>:"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Plot Stamp Text Height <0.2000>:"), std::string::npos) << run.out;
+    std::string x = between(run.out, "(princ (cadr (assoc 10 (entget (entlast)))))\n", "\n");
+    EXPECT_FALSE(x.empty()) << run.out;
+    EXPECT_EQ(x.find("nan"), std::string::npos) << run.out;
+    HostRun dialog = cadhost(kLoad + "PSCREATE\nDLG CHECK 1009 ON\nDLG SHOW\nDLG CLICK 2\nQUIT\n",
+                             Input::Piped);
+    EXPECT_NE(dialog.out.find("1002 edit \"\""), std::string::npos) << dialog.out;
 }
 
 TEST(VistagDialog, ModifyShowsTheMastersGapAndF1OpensTheHelp) {
