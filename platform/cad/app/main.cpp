@@ -183,6 +183,8 @@ int main(int argc, char** argv) {
         auto source =
             std::make_unique<cad::ed::StreamSource>(std::cin, cad::ed::SourceKind::Terminal, echo);
         terminal = source.get();
+        // Long work looks here for a "^C" typed ahead.
+        terminal->setDescriptor(STDIN_FILENO);
         editor.input().appendSource(std::move(source));
     }
 

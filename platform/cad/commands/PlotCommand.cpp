@@ -92,8 +92,17 @@ bool knownExtension(const fs::path& path) {
     return ext == ".pdf" || ext == ".svg" || ext == ".png";
 }
 
-void runPlot(const fs::path& path, const plot::PlotSettings& settings) {
+void runPlot(const fs::path& path, plot::PlotSettings settings) {
+    // A "^C" typed (or next in the script) while the plot runs, or the
+    // terminal's interrupt key, stops it; it then leaves no file.
+    ed::Editor::InterruptibleWork work;
+    settings.interrupted = [] { return editor().interruptRequested(); };
     plot::DrawingPlotResult result = plot::plot(drawing(), settings, path);
+    if (result.status == plot::PlotStatus::Interrupted) {
+        editor().write("\n" + result.message);
+        editor().markCommand(ed::CommandOutcome::Cancelled);
+        return;
+    }
     if (!result.ok()) {
         editor().write("\nPlot failed: " + result.message);
         editor().markCommand(ed::CommandOutcome::Failed);
@@ -102,6 +111,11 @@ void runPlot(const fs::path& path, const plot::PlotSettings& settings) {
     if (result.counts.unreadable > 0)
         editor().printf("\n%zu entities open elsewhere were left out of the plot.",
                         result.counts.unreadable);
+    if (result.counts.cutTexts > 0)
+        editor().printf(result.counts.cutTexts == 1
+                            ? "\n%zu text longer than %zu bytes was plotted cut at that length."
+                            : "\n%zu texts longer than %zu bytes were plotted cut at that length.",
+                        result.counts.cutTexts, plot::kMaxPlottedTextBytes);
     if (result.counts.undrawable > 0)
         editor().printf("\n%zu entities of classes the plot does not draw were left out.",
                         result.counts.undrawable);

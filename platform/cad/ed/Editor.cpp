@@ -38,6 +38,7 @@
 #include "platform/win/UserFolders.h"
 
 #include <cassert>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -334,6 +335,42 @@ int Editor::commandActive() const {
     if (m_lispBridge && m_lispBridge->isEvaluating())
         bits |= static_cast<int>(Activity::Lisp);
     return bits;
+}
+
+namespace {
+
+// Set by the interrupt handler while interruptible work runs.
+volatile std::sig_atomic_t g_interrupted = 0;
+int g_workDepth = 0;
+struct sigaction g_previousHandler;
+
+extern "C" void onInterrupt(int) {
+    g_interrupted = 1;
+}
+
+} // namespace
+
+Editor::InterruptibleWork::InterruptibleWork() {
+    if (g_workDepth++ > 0)
+        return;
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &g_previousHandler);
+}
+
+Editor::InterruptibleWork::~InterruptibleWork() {
+    if (--g_workDepth > 0)
+        return;
+    sigaction(SIGINT, &g_previousHandler, nullptr);
+    g_interrupted = 0;
+}
+
+bool Editor::interruptRequested() {
+    if (g_interrupted)
+        return true;
+    return m_input.takePendingCancel();
 }
 
 void Editor::markCommand(CommandOutcome outcome) {

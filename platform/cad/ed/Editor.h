@@ -155,6 +155,22 @@ public:
     void setDialogActive(bool active) { m_dialogDepth += active ? 1 : -1; }
     bool isDialogActive() const { return m_dialogDepth > 0; }
 
+    /// Long work that the user may stop (a plot): while one lives, the
+    /// terminal's interrupt key (Ctrl+C) stops the work instead of ending the
+    /// host. Scopes nest; the previous handling comes back at the end.
+    class InterruptibleWork {
+    public:
+        InterruptibleWork();
+        ~InterruptibleWork();
+        InterruptibleWork(const InterruptibleWork&) = delete;
+        InterruptibleWork& operator=(const InterruptibleWork&) = delete;
+    };
+    /// Whether the user asked to stop the work under way: Ctrl+C arrived
+    /// during an InterruptibleWork, or the next answer waiting in the input
+    /// (typed ahead, the script's next line) is "^C", which is then taken.
+    /// Never waits for input.
+    bool interruptRequested();
+
     /// Evaluates AutoLISP as typed at the command line (lispWillStart and
     /// lispEnded go out); the value is echoed unless quiet.
     void evaluateLisp(std::string_view expression);

@@ -61,6 +61,32 @@ bool InputReader::fillLine() {
     return true;
 }
 
+bool InputReader::takePendingCancel() {
+    if (!m_answers.empty()) {
+        if (m_answers.front().kind != AnswerKind::Cancel)
+            return false;
+        m_answers.pop_front();
+        return true;
+    }
+    if (!m_haveLine || m_pos >= m_line.size()) {
+        if (m_sources.empty() || !m_sources.front()->lineReady())
+            return false;
+        std::optional<std::string> line = m_sources.front()->readLine();
+        if (!line)
+            return false; // the end: the next read moves on
+        m_line = std::move(*line) + "\n";
+        m_pos = 0;
+        m_haveLine = true;
+    }
+    const bool cancel = m_pos + 2 < m_line.size() && m_line[m_pos] == '^' &&
+                        (m_line[m_pos + 1] == 'C' || m_line[m_pos + 1] == 'c') &&
+                        (m_line[m_pos + 2] == ' ' || m_line[m_pos + 2] == '\t' ||
+                         m_line[m_pos + 2] == '\n');
+    if (cancel)
+        m_pos += 3;
+    return cancel;
+}
+
 std::optional<std::string> InputReader::nextLine() {
     if (!fillLine())
         return std::nullopt;

@@ -81,6 +81,11 @@ public:
     bool hasSource() const { return !m_sources.empty(); }
     /// Drops everything of the current source (a cancelled script).
     void dropCurrentSource();
+    /// Whether the next answer is a "^C" already there (handed over, left
+    /// on the current line, or a line the source has ready): then it is
+    /// taken and true returned. Never waits for input; any other answer
+    /// stays where it is. Long work (a plot) asks this to be stopped.
+    bool takePendingCancel();
 
 private:
     bool fillLine();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 
 namespace cad::ed {
@@ -45,6 +46,15 @@ std::optional<std::string> StreamSource::readLine() {
         return std::nullopt;
     dropCarriageReturn(line);
     return line;
+}
+
+bool StreamSource::lineReady() const {
+    if (m_stream.rdbuf() && m_stream.rdbuf()->in_avail() > 0)
+        return true;
+    if (m_fd < 0)
+        return false;
+    pollfd p{m_fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 std::unique_ptr<InputSource> openScriptFile(const std::filesystem::path& path, std::string& error) {

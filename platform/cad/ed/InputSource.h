@@ -35,6 +35,10 @@ public:
     virtual Echo echo() const = 0;
     /// For messages: the script's file name, or "terminal".
     virtual std::string name() const = 0;
+    /// Whether readLine would answer now without waiting for the user (a
+    /// line typed ahead, the rest of a script); long work asks this to see
+    /// whether a "^C" is waiting for it.
+    virtual bool lineReady() const { return false; }
 };
 
 /// Lines of a text held in memory (tests, `(command)` replay, `-b` of text).
@@ -46,6 +50,7 @@ public:
     SourceKind kind() const override { return m_kind; }
     Echo echo() const override { return m_echo; }
     std::string name() const override { return m_name; }
+    bool lineReady() const override { return m_pos < m_text.size(); }
 
 private:
     std::string m_text;
@@ -62,13 +67,19 @@ public:
     /// Called before each line is read, so a program with windows can run
     /// their events while it waits for the user.
     void setBeforeRead(std::function<void()> wait) { m_beforeRead = std::move(wait); }
+    /// The descriptor the stream reads from (standard input), so that
+    /// lineReady can look whether input is waiting; without one only what
+    /// the stream has buffered counts.
+    void setDescriptor(int fd) { m_fd = fd; }
     std::optional<std::string> readLine() override;
     SourceKind kind() const override { return m_kind; }
     Echo echo() const override { return m_echo; }
     std::string name() const override { return m_name; }
+    bool lineReady() const override;
 
 private:
     std::istream& m_stream;
+    int m_fd = -1;
     std::function<void()> m_beforeRead;
     SourceKind m_kind;
     Echo m_echo;

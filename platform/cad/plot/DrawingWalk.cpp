@@ -449,7 +449,9 @@ void DrawingWalk::Impl::text(const AcDbText& e, const std::string& string, const
     const double h = e.height();
     if (!(h > 0.0) || string.empty())
         return;
-    TextLayout layout(*st.font, string, TextShape{h, e.widthFactor(), e.oblique()});
+    std::string_view shown = plottedPart(string);
+    counts.cutTexts += shown.size() < string.size();
+    TextLayout layout(*st.font, shown, TextShape{h, e.widthFactor(), e.oblique()});
     const Box2& box = layout.box();
     const OcsAxes axes = axesOf(e.normal());
 
@@ -525,7 +527,10 @@ void DrawingWalk::Impl::mtext(const AcDbMText& e, const Frame& f) {
     shape.width = e.width();
     shape.lineSpacingFactor = e.lineSpacingFactor();
     shape.attachment = static_cast<MTextAttachment>(e.attachment());
-    MTextLayout layout(*st.font, takeString(e.contents()), shape);
+    const std::string contents = takeString(e.contents());
+    std::string_view shown = plottedPart(contents);
+    counts.cutTexts += shown.size() < contents.size();
+    MTextLayout layout(*st.font, shown, shape);
     const OcsAxes axes = axesOf(e.normal());
     AcGeVector3d x = e.direction();
     x = x - axes.zAxis * x.dotProduct(axes.zAxis);
@@ -690,6 +695,17 @@ void DrawingWalk::operator()(PlotSink& sink) {
         m_impl->space == PlotSpace::Paper ? m_impl->db.paperSpaceId() : m_impl->db.modelSpaceId();
     m_impl->walkBlock(spaceId, Frame{});
     m_impl->sink = nullptr;
+}
+
+std::string_view plottedPart(std::string_view text) {
+    if (text.size() <= kMaxPlottedTextBytes)
+        return text;
+    std::size_t end = kMaxPlottedTextBytes;
+    // Back to the start of the character the limit falls in (continuation
+    // bytes are 10xxxxxx).
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
 }
 
 DrawingPlotResult plot(const AcDbDatabase& db, const PlotSettings& settings,

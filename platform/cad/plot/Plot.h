@@ -6,6 +6,7 @@
 #include "platform/cad/plot/PlotWriter.h"
 
 #include <filesystem>
+#include <string_view>
 
 class AcDbDatabase;
 
@@ -22,7 +23,20 @@ struct PlotCounts {
     std::size_t undrawable = 0;
     /// Block references not followed because their block contains itself.
     std::size_t recursiveBlocks = 0;
+    /// Texts (and multiline texts) longer than kMaxPlottedTextBytes, drawn
+    /// cut at that length.
+    std::size_t cutTexts = 0;
 };
+
+/// The most of one text's string a plot draws, in bytes. No page shows more
+/// of a single text legibly, and a text's drawing time grows with its
+/// length: a longer one is cut here (at a character's start) and counted,
+/// so no text can keep a plot busy for minutes.
+constexpr std::size_t kMaxPlottedTextBytes = 16384;
+
+/// The first kMaxPlottedTextBytes of a text, cut where a UTF-8 character
+/// starts; the text itself when it is not longer.
+std::string_view plottedPart(std::string_view text);
 
 struct DrawingPlotResult : PlotResult {
     PlotCounts counts;

@@ -4,6 +4,7 @@
 
 #include "platform/cad/plot/Point2.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,10 @@ struct PlotSettings {
     OutputFormat format = OutputFormat::FromExtension;
     /// Fonts for the texts; the shared registry when null.
     FontRegistry* fonts = nullptr;
+    /// Asked when the plot starts and then every few strokes while it runs;
+    /// when it answers true the plot stops (PlotStatus::Interrupted) and
+    /// leaves no file. Never asked when empty.
+    std::function<bool()> interrupted;
 };
 
 /// The paper's width and height in millimetres as it lies for the

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace cad::plot {
@@ -103,6 +104,75 @@ std::string checkSettings(const PlotSettings& settings, PaperDimensions paper) {
     return {};
 }
 
+// Thrown out of the walk when the user stops the plot; caught below, so it
+// never leaves this file.
+struct PlotInterrupted {};
+
+// Hands everything on to the real sink and asks the settings' interruption
+// check at the first call and then every kPollEvery calls, so a long plot
+// notices a stop within a few strokes without asking at every one.
+class PollingSink : public PlotSink {
+public:
+    PollingSink(PlotSink& inner, const std::function<bool()>& interrupted)
+        : m_inner(inner), m_interrupted(interrupted) {}
+
+    void setColor(Rgb color) override { m_inner.setColor(color); }
+    void polyline(std::span<const Point2> points, Closure closure) override {
+        poll();
+        m_inner.polyline(points, closure);
+    }
+    void arc(const Affine2& unitCircle, double start, double end) override {
+        poll();
+        m_inner.arc(unitCircle, start, end);
+    }
+    void bezier(std::span<const Point2> points) override {
+        poll();
+        m_inner.bezier(points);
+    }
+    void fill(std::span<const Point2> polygon) override {
+        poll();
+        m_inner.fill(polygon);
+    }
+    void text(const TextLayout& layout, const Affine2& toPlan) override {
+        poll();
+        m_inner.text(layout, toPlan);
+    }
+
+private:
+    static constexpr unsigned kPollEvery = 64;
+
+    void poll() {
+        if (m_calls++ % kPollEvery == 0 && m_interrupted())
+            throw PlotInterrupted{};
+    }
+
+    PlotSink& m_inner;
+    const std::function<bool()>& m_interrupted;
+    unsigned m_calls = 0;
+};
+
+// Runs the walk into the sink, through the interruption check when the
+// settings have one; false when the user stopped it.
+bool walkInto(const PlotWalk& walk, PlotSink& sink, const PlotSettings& settings) {
+    if (!settings.interrupted) {
+        walk(sink);
+        return true;
+    }
+    if (settings.interrupted())
+        return false;
+    PollingSink polling(sink, settings.interrupted);
+    try {
+        walk(polling);
+    } catch (const PlotInterrupted&) {
+        return false;
+    }
+    return true;
+}
+
+PlotResult interruptedPlot(const std::filesystem::path& path) {
+    return failure(PlotStatus::Interrupted, "Plot interrupted; " + quoted(path) + " was not written.");
+}
+
 } // namespace
 
 OutputFormat resolveFormat(OutputFormat requested, const std::filesystem::path& path) {
@@ -137,7 +207,8 @@ PlotResult writePlot(const PlotWalk& walk, const PlotSettings& settings,
         result.area.add(settings.windowCorner2);
     } else {
         ExtentsSink extents;
-        walk(extents);
+        if (!walkInto(walk, extents, settings))
+            return interruptedPlot(path);
         result.area = extents.box();
     }
     result.toPaperMm = planToPaper(result.area, settings, paper);
@@ -217,7 +288,10 @@ PlotResult writePlot(const PlotWalk& walk, const PlotSettings& settings,
             lineWidth = std::max(lineWidth, 1.0);
         {
             CairoSink sink(cr.get(), toDevice, lineWidth);
-            walk(sink);
+            // The temporary output file goes with `file` when the plot is
+            // stopped: nothing is left behind.
+            if (!walkInto(walk, sink, settings))
+                return interruptedPlot(path);
         }
         if (format != OutputFormat::Png)
             cairo_show_page(cr.get());

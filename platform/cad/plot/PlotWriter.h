@@ -24,6 +24,8 @@ enum class PlotStatus {
     CannotWrite,
     /// Cairo failed while drawing or encoding.
     RenderFailed,
+    /// PlotSettings::interrupted answered true; no file was written.
+    Interrupted,
 };
 
 struct PlotResult {

@@ -83,6 +83,36 @@ TEST(PlotCommand, CancelAtEitherPromptCancelsTheCommand) {
     }
 }
 
+TEST(PlotCommand, ACaretCWaitingWhileThePlotRunsStopsItAndNoFileIsLeft) {
+    TempDir dir;
+    CommandHarness h;
+    h.run("LINE 0,0 100,50\n\n");
+    // The "^C" is there while the plot runs (the script's next line, or
+    // typed ahead at the terminal); the command after it runs as usual.
+    std::string out = h.run("PLOT " + (dir / "stop.png").string() + " Yes\n^C\nLINE 0,0 5,5\n\n");
+    EXPECT_NE(out.find("Plot interrupted; \"" + (dir / "stop.png").string() + "\" was not written."),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << out;
+    EXPECT_EQ(h.recorder.only({"command"}),
+              (std::vector<std::string>{"commandWillStart:PLOT", "commandCancelled:PLOT",
+                                        "commandWillStart:LINE", "commandEnded:LINE"}));
+    // Without one the plot is written.
+    h.run("PLOT " + (dir / "go.png").string() + " Yes\nLINE 0,0 5,5\n\n");
+    EXPECT_TRUE(fs::exists(dir / "go.png"));
+}
+
+TEST(PlotCommand, ATextLongerThanThePlotLimitIsDrawnCutWithANote) {
+    TempDir dir;
+    CommandHarness h;
+    h.run("TEXT 0,0 1 0 " + std::string(40000, 'W') + "\nTEXT 0,-5 1 0 short\n");
+    std::string out = h.run("PLOT " + (dir / "long.png").string() + " Yes\n");
+    EXPECT_NE(out.find("1 text longer than 16384 bytes was plotted cut at that length."),
+              std::string::npos)
+        << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+    EXPECT_TRUE(fs::exists(dir / "long.png"));
+}
+
 TEST(PlotCommand, AnUnknownExtensionIsAskedAgain) {
     TempDir dir;
     CommandHarness h;

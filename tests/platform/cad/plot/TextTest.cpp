@@ -1,6 +1,7 @@
 // Decoding of text strings, single-line layout and the text box measurement
 // that the host's text box hands to plug-ins.
 #include "platform/cad/plot/FontRegistry.h"
+#include "platform/cad/plot/Plot.h"
 #include "platform/cad/plot/TextBox.h"
 #include "platform/cad/plot/TextDecoder.h"
 #include "platform/cad/plot/TextLayout.h"
@@ -167,4 +168,26 @@ TEST(TextLayout, StrokesStayInsideTheBoxAndFollowThePen) {
         (font.glyph(U'A').advance + font.glyph(U'B').advance + font.glyph(kDegreeSign).advance) *
         2.0 * 1.5;
     EXPECT_DOUBLE_EQ(layout.advance(), expected);
+}
+
+TEST(PlottedPart, ALongTextIsCutAtTheLimitWhereACharacterStarts) {
+    const std::string accented = "\xC3\xA9"; // two bytes
+    std::string odd = "a";
+    for (int i = 0; i < 10000; ++i)
+        odd += accented;
+    struct Case {
+        std::string text;
+        std::size_t shown;
+    } cases[] = {
+        {"short", 5},
+        {std::string(cad::plot::kMaxPlottedTextBytes, 'W'), cad::plot::kMaxPlottedTextBytes},
+        {std::string(100000, 'W'), cad::plot::kMaxPlottedTextBytes},
+        // The limit falls on the second byte of a character: cut before it.
+        {odd, cad::plot::kMaxPlottedTextBytes - 1},
+    };
+    for (const Case& c : cases) {
+        std::string_view part = cad::plot::plottedPart(c.text);
+        EXPECT_EQ(part.size(), c.shown);
+        EXPECT_EQ(c.text.compare(0, part.size(), part), 0);
+    }
 }

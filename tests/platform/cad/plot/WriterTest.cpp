@@ -225,6 +225,44 @@ TEST(WritePlot, AFailedWriteKeepsTheOldFileAndLeavesNoPartialOne) {
     EXPECT_THAT(filesIn(dir.path()), testing::UnorderedElementsAre("old.pdf"));
 }
 
+TEST(WritePlot, AnInterruptedPlotStopsAndLeavesNoFile) {
+    testing_support::TempDir dir("plot-writer");
+    // Many strokes, so the check is asked many times while drawing.
+    auto busy = [](PlotSink& sink) {
+        for (int i = 0; i < 2000; ++i) {
+            Point2 line[] = {{0, i * 0.05}, {100, i * 0.05}};
+            sink.polyline(line, Closure::Open);
+        }
+    };
+    int asked = 0;
+    PlotSettings counting = windowSettings();
+    counting.interrupted = [&asked] { return ++asked < 0; };
+    ASSERT_TRUE(writePlot(busy, counting, dir / "whole.png").ok());
+    EXPECT_GT(asked, 20) << "asked at the start and every few strokes";
+    std::filesystem::remove(dir / "whole.png");
+
+    // Stopped at the start, while measuring the extents, and halfway
+    // through drawing: never a file, and an older one stays as it was.
+    for (int stopAt : {1, 2, asked / 2, asked}) {
+        for (const char* name : {"new.png", "old.pdf"}) {
+            if (std::string(name) == "old.pdf")
+                testing_support::writeFile(dir / name, "the previous plot");
+            int n = 0;
+            PlotSettings settings;
+            settings.interrupted = [&n, stopAt] { return ++n >= stopAt; };
+            PlotResult r = writePlot(busy, settings, dir / name);
+            EXPECT_EQ(r.status, PlotStatus::Interrupted) << stopAt << " " << name;
+            EXPECT_THAT(r.message, HasSubstr("Plot interrupted"));
+            EXPECT_EQ(n, stopAt) << "not asked again once stopped";
+            if (std::string(name) == "old.pdf") {
+                EXPECT_EQ(testing_support::readFile(dir / name), "the previous plot");
+                std::filesystem::remove(dir / name);
+            }
+            EXPECT_TRUE(filesIn(dir.path()).empty()) << stopAt << " " << name;
+        }
+    }
+}
+
 TEST(WritePlot, RefusesBadSettingsAndUnknownFormats) {
     testing_support::TempDir dir("plot-writer");
     struct Case {
