@@ -35,6 +35,22 @@ Action Action::clickCell(int id, int row, int column) {
     return a;
 }
 
+Action Action::clickHeader(int id, int column) {
+    Action a;
+    a.kind = ActionKind::ClickHeader;
+    a.id = id;
+    a.column = column;
+    return a;
+}
+
+Action Action::clickAt(int id, Point point) {
+    Action a;
+    a.kind = ActionKind::ClickAt;
+    a.id = id;
+    a.mouse.position = point;
+    return a;
+}
+
 Action Action::select(int id, int index) {
     Action a;
     a.kind = ActionKind::Select;

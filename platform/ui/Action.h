@@ -19,6 +19,8 @@ enum class ActionKind {
     DoubleClick,  ///< double-click entry `index` of a list box or list view
     Key,          ///< key `key` with the focus on control `id`
     Mouse,        ///< mouse event `mouse` on control `id`
+    ClickHeader,  ///< click the heading of list view `id`'s column `column`
+    ClickAt,      ///< left click (down and up) at `mouse.position` in control `id`
     Focus,        ///< give control `id` the focus
     SetSelection, ///< set the selection of edit `id` to [start, end)
     Close,        ///< the window's close box
@@ -51,6 +53,8 @@ struct Action {
     static Action keyPress(int id, KeyEvent key);
     static Action keyPress(int id, Key key, Modifiers modifiers = {});
     static Action mouseEvent(int id, MouseEvent mouse);
+    static Action clickHeader(int id, int column);
+    static Action clickAt(int id, Point point);
     static Action focus(int id);
     static Action setSelection(int id, int start, int end);
     static Action close();

@@ -261,6 +261,7 @@ void Dialog::finishModal() {
     for (auto& c : m_controls)
         destroy(*c);
     onDestroy();
+    m_retired.clear();
     m_running = false;
     m_focus = nullptr;
     detachPeer();
@@ -422,8 +423,9 @@ void Dialog::deliverKey(Control& control, const KeyEvent& key) {
 }
 
 void Dialog::retire(std::unique_ptr<Control> control) {
-    if (m_performing > 0)
-        m_retired.push_back(std::move(control));
+    // Outside an action too: a combo that closes its list from program code
+    // notifies its parent, which may remove the combo while its code runs.
+    m_retired.push_back(std::move(control));
 }
 
 ActionResult Dialog::perform(const Action& action) {
@@ -628,6 +630,37 @@ ActionResult Dialog::performOn(Control& control, const Action& action) {
     case ActionKind::Mouse:
         control.onMouse(action.mouse);
         return ActionResult::ok();
+    case ActionKind::ClickHeader:
+        if (auto* list = dynamic_cast<ListView*>(&control)) {
+            if (list->headerHeight() == 0)
+                return ActionResult::refused(name + " has no column headings");
+            if (action.column < 0 || action.column >= list->columnCount())
+                return ActionResult::refused(name + " has no column " +
+                                             std::to_string(action.column));
+            Rect heading = list->headerRect(action.column);
+            if (heading.isEmpty())
+                return ActionResult::refused(name + ": column " + std::to_string(action.column) +
+                                             " has no width to click");
+            listViewClick(*list, heading.centre(), MouseAction::Down);
+            return ActionResult::ok();
+        }
+        return ActionResult::refused(name + " has no column headings");
+    case ActionKind::ClickAt: {
+        if (!control.isOwnerDrawn() && !dynamic_cast<ListView*>(&control))
+            return ActionResult::refused(name + " takes clicks at a point only when it is a list "
+                                                "view or drawn by its program");
+        if (!control.clientRect().contains(action.mouse.position))
+            return ActionResult::refused(name + " has no pixel " +
+                                         std::to_string(action.mouse.position.x) + "," +
+                                         std::to_string(action.mouse.position.y));
+        MouseEvent down;
+        down.position = action.mouse.position;
+        control.onMouse(down);
+        MouseEvent up = down;
+        up.action = MouseAction::Up;
+        control.onMouse(up);
+        return ActionResult::ok();
+    }
     case ActionKind::Focus:
         moveFocus(&control);
         return ActionResult::ok();

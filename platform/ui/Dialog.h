@@ -159,8 +159,9 @@ public:
     /// The focus moved to control (null: none), reporting FocusLost and
     /// FocusGained.
     void moveFocus(Control* control);
-    /// Keeps a removed control alive until the current action is over, so
-    /// that a control may remove itself from its own handler.
+    /// Keeps a removed control alive until the current action is over (or,
+    /// when none runs, until the next one is, or the dialog closes), so that
+    /// a control may remove itself from its own handler or notification.
     void retire(std::unique_ptr<Control> control);
     /// The other radio buttons of the radio's group (consecutive radios in
     /// template order, a Group style starting a new group).

@@ -133,8 +133,8 @@ ParsedAction parseDialogAction(std::string_view line) {
     }
 
     // An unknown action is named as such, whatever follows it.
-    static constexpr std::string_view kWithId[] = {"SET",      "CHECK", "CLICK", "SELECT",
-                                                   "DBLCLICK", "KEY",   "CARET", "FOCUS"};
+    static constexpr std::string_view kWithId[] = {"SET",   "CHECK", "CLICK", "CLICKAT", "SELECT",
+                                                   "DBLCLICK", "KEY", "CARET", "FOCUS"};
     if (std::find(std::begin(kWithId), std::end(kWithId), verb) == std::end(kWithId))
         return fail("unknown dialog action '" + verb + "'");
 
@@ -160,12 +160,25 @@ ParsedAction parseDialogAction(std::string_view line) {
         std::string_view rowWord = nextWord(rest);
         if (rowWord.empty())
             return {Action::click(*id), {}};
+        if (upper(rowWord) == "HEADER") {
+            std::optional<int> column = toInt(nextWord(rest));
+            if (!column || !trimLeft(rest).empty())
+                return fail("DLG CLICK <id> HEADER takes a column as a whole number");
+            return {Action::clickHeader(*id, *column), {}};
+        }
         std::optional<int> row = toInt(rowWord);
         std::string_view columnWord = nextWord(rest);
         std::optional<int> column = columnWord.empty() ? std::optional<int>(0) : toInt(columnWord);
         if (!row || !column)
             return fail("DLG CLICK takes a row and a column as whole numbers");
         return {Action::clickCell(*id, *row, *column), {}};
+    }
+    if (verb == "CLICKAT") {
+        std::optional<int> x = toInt(nextWord(rest));
+        std::optional<int> y = toInt(nextWord(rest));
+        if (!x || !y || !trimLeft(rest).empty())
+            return fail("DLG CLICKAT takes a pixel x and y as whole numbers");
+        return {Action::clickAt(*id, {*x, *y}), {}};
     }
     if (verb == "SELECT" || verb == "DBLCLICK") {
         std::string_view what = trimLeft(rest);

@@ -9,6 +9,9 @@
 //                                    its state differs)
 //   DLG CLICK <id> [<row> [<col>]]   press a button; click a list view cell;
 //                                    click a custom control at pixel x y
+//   DLG CLICK <id> HEADER <col>      click a list view's column heading
+//   DLG CLICKAT <id> <x> <y>         click a list view or owner-drawn control
+//                                    at pixel x y of its client area
 //   DLG SELECT <id> <index>|"text"   choose in a drop-down, list box or list
 //                                    view (-1: the list view's empty area)
 //   DLG DBLCLICK <id> <index>        double-click a list entry
