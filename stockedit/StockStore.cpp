@@ -129,8 +129,12 @@ void StockStore::addRows(jet::Recordset& rs) const {
 }
 
 Outcome StockStore::writeOut() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point started = Clock::now();
+    Clock::time_point begun;
     try {
         if (m_lengthsFromUser && m_db.isOpen()) {
+            begun = Clock::now();
             jet::Transaction transaction(m_db);
             m_db.execute("DELETE FROM stock_lengths");
             jet::Recordset rs;
@@ -148,6 +152,7 @@ Outcome StockStore::writeOut() {
             }
             if (!m_db.isOpen())
                 m_db.create(m_userPath, jet::kLangGeneral, jet::kVersion30);
+            begun = Clock::now();
             jet::Transaction transaction(m_db);
             jet::TableDef table(m_db);
             if (m_db.tableExists(kLengthsTable)) {
@@ -166,12 +171,14 @@ Outcome StockStore::writeOut() {
             table.close();
             transaction.commit();
         }
+        m_writeTimes.inTransaction = Clock::now() - begun;
     } catch (const jet::DaoException& e) {
         // The transaction has been rolled back as it went out of scope.
         discard();
         return Outcome::failure(e.description() + "\n");
     }
     m_db.close();
+    m_writeTimes.total = Clock::now() - started;
     return Outcome::success();
 }
 

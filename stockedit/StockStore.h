@@ -9,6 +9,7 @@
 #include "platform/jet/Database.h"
 #include "platform/jet/Variant.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,14 @@ public:
     bool lengthsFromUser() const { return m_lengthsFromUser; }
     bool isOpen() const { return m_db.isOpen(); }
 
+    /// How long the last successful write-out took, and the part of it spent
+    /// inside its transaction (for the benchmarks).
+    struct WriteTimes {
+        std::chrono::nanoseconds total{0};
+        std::chrono::nanoseconds inTransaction{0};
+    };
+    const WriteTimes& lastWriteTimes() const { return m_writeTimes; }
+
 private:
     void addRows(jet::Recordset& recordset) const;
 
@@ -88,6 +97,7 @@ private:
     OrderedMap<SizeMap> m_programs;
     std::vector<KeptRow> m_kept;
     bool m_lengthsFromUser = false;
+    WriteTimes m_writeTimes;
 };
 
 /// The text of a field value: the text itself, a number as the engine
