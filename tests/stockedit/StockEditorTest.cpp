@@ -177,6 +177,10 @@ TEST_F(StockEditor, YesReplacesTheUsersRowsKeepingThoseNotShownAndNoChangesNothi
     stockedit::StockEditorDialog dialog(commandLine());
     ui.queue("DLG SELECT 1000 3");
     ui.queue("DLG SELECT 1001 0");
+    ui.queue("DLG CLICK 1004");
+    ui.step([&] {
+        EXPECT_THAT(lengthsShown(dialog), ElementsAre("36.5", "72")) << "nothing was selected";
+    });
     ui.queue("DLG SELECT 1002 1"); // 72
     ui.queue("DLG CLICK 1004");
     ui.queue("DLG KEY 1002 ESC");

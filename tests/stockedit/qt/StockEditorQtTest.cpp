@@ -61,7 +61,22 @@ TEST_F(StockEditorQt, ShowsTheLengthsOfAChosenSizeAndEditsOneInPlace) {
         EXPECT_EQ(lengths.GetValue(0), 72);
         qt_test::settle();
         QImage picture = qt_test::savePicture(top, "rodtab_window");
-        EXPECT_GT(picture.width(), 500);
+        // The lengths are drawn in their cells: text in the first two rows'
+        // value cells, nothing in the third.
+        QWidget* drawn = widgetOf(lengths);
+        auto darkPixels = [&](int row) {
+            ui::Rect cell = lengths.valueCell(row);
+            int border = lengths.borderWidth();
+            QPoint origin = drawn->mapTo(top, QPoint(border + cell.left, border + cell.top));
+            int dark = 0;
+            for (int x = 0; x < cell.width(); ++x)
+                for (int y = 0; y < cell.height(); ++y)
+                    dark += qGray(picture.pixel(origin.x() + x, origin.y() + y)) < 100;
+            return dark;
+        };
+        EXPECT_GT(darkPixels(0), 5);
+        EXPECT_GT(darkPixels(1), 5);
+        EXPECT_EQ(darkPixels(2), 0);
 
         // A click on the first length's cell opens the editor over it.
         QWidget* listWidget = widgetOf(lengths);
