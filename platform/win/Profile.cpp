@@ -4,6 +4,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/CaselessPath.h"
 #include "platform/win/IniFile.h"
+#include "platform/win/SettingsReport.h"
 #include "platform/win/SystemError.h"
 #include "platform/win/UserFolders.h"
 
@@ -24,6 +25,12 @@ std::optional<std::filesystem::path> profilePath(LPCSTR fileName) {
     if (!path.is_absolute())
         path = win::cadhostHome() / path;
     return base::resolveCaseless(path);
+}
+
+/// The lock file of a profile file: hidden beside it, and never removed (see
+/// base::FileLock).
+std::filesystem::path lockFile(const std::filesystem::path& path) {
+    return path.parent_path() / ("." + path.filename().string() + ".lock");
 }
 
 /// Reads the file; a missing file is an empty one. Null on a read failure.
@@ -147,10 +154,21 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     auto path = profilePath(fileName);
     if (!path)
         return fail(ERROR_INVALID_PARAMETER);
+    // Read, change and replace under one lock between processes, as the
+    // registry store does: without it two programs writing the same file
+    // at once each replace the other's values with what they read before.
+    auto failWith = [&](const std::error_code& error) {
+        win::reportUnsavedSettings(*path, error);
+        return fail(error == std::errc::no_such_file_or_directory ? ERROR_PATH_NOT_FOUND
+                                                                  : win::win32ErrorFrom(error));
+    };
+    base::FileLock lock(lockFile(*path));
+    if (lock.error())
+        return failWith(lock.error());
     std::error_code error;
     auto file = load(*path, error);
     if (!file)
-        return fail(win::win32ErrorFrom(error));
+        return failWith(error);
     std::string before = file->text();
     if (!key)
         file->removeSection(section);
@@ -166,8 +184,6 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     if (!exists && after.empty())
         return TRUE;
     if (std::error_code writeError = base::replaceFileContent(*path, after))
-        return fail(writeError == std::errc::no_such_file_or_directory
-                        ? ERROR_PATH_NOT_FOUND
-                        : win::win32ErrorFrom(writeError));
+        return failWith(writeError);
     return TRUE;
 }

@@ -19,6 +19,7 @@
 #include "platform/win/RegistryStore.h"
 
 #include "platform/base/AtomicFile.h"
+#include "platform/win/SettingsReport.h"
 #include "platform/win/UserFolders.h"
 
 #include <cstdio>
@@ -260,15 +261,19 @@ StoreStatus RegistryStore::load(Hive& hive) const {
         if (error == std::errc::no_such_file_or_directory)
             return StoreStatus::Ok;
         m_error = error;
+        reportSettingsProblem(m_file.string() + "\nread:" + std::to_string(error.value()),
+                              "Settings cannot be read from " + m_file.string() + ": " +
+                                  error.message() + ".");
         return StoreStatus::IoError;
     }
     std::size_t badLine = 0;
     std::string reason;
     if (!hive.parse(content, badLine, reason)) {
-        std::fprintf(stderr,
-                     "cadhost: the registry store %s is damaged at line %zu (%s); it is left as "
-                     "it is and no setting is read from or written to it\n",
-                     m_file.c_str(), badLine, reason.c_str());
+        reportSettingsProblem(m_file.string() + "\ndamaged",
+                              "The registry store " + m_file.string() + " is damaged at line " +
+                                  std::to_string(badLine) + " (" + reason +
+                                  "); it is left as it is and no setting is read from or "
+                                  "written to it.");
         return StoreStatus::Damaged;
     }
     return StoreStatus::Ok;
@@ -279,6 +284,7 @@ StoreStatus RegistryStore::modify(Change change) {
     base::FileLock lock(lockFile());
     if (lock.error()) {
         m_error = lock.error();
+        reportUnsavedSettings(m_file, m_error);
         return StoreStatus::IoError;
     }
     Hive hive;
@@ -289,6 +295,7 @@ StoreStatus RegistryStore::modify(Change change) {
     if (changed) {
         if (std::error_code error = base::replaceFileContent(m_file, hive.serialize())) {
             m_error = error;
+            reportUnsavedSettings(m_file, error);
             return StoreStatus::IoError;
         }
     }

@@ -18,6 +18,7 @@
 #include "platform/ui/text/LineSource.h"
 #include "platform/ui/text/TextBackend.h"
 #include "platform/win/ModuleSearch.h"
+#include "platform/win/SettingsReport.h"
 
 #include <cctype>
 #include <cstdio>
@@ -156,6 +157,10 @@ int main(int argc, char** argv) {
 
     ui::setApplicationName("cadhost");
     cad::ed::Editor editor;
+    // Settings that cannot be kept are said on the command line, where a
+    // user of the windows looks too, once per cause.
+    win::ScopedSettingsReporter settingsReport(
+        [&editor](std::string_view message) { editor.write("\n" + std::string(message)); });
     fs::path modules = moduleFolder();
     if (!modules.empty()) {
         win::addLibraryFolder(modules);

@@ -2,15 +2,21 @@
 // when the buffer is too small, and writing that changes one line in place.
 #include "platform/win/Profile.h"
 
+#include "platform/base/AtomicFile.h"
+#include "platform/win/SettingsReport.h"
+
 #include "tests/platform/win/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using testing_support::readFile;
@@ -199,7 +205,9 @@ TEST_F(WinProfileTest, WritesInPlaceKeepingEveryOtherLine) {
                                 "[ObjectSettings]\n"
                                 "TextSize=2.500000\n");
     EXPECT_EQ(read("DwgName", "Suffix", "ERROR"), "]");
-    EXPECT_EQ(entries(), std::vector<std::string>{"Vistag.Ini"}) << "a temporary file was left";
+    // The lock file stays (see base::FileLock); no temporary does.
+    EXPECT_EQ(entries(), (std::vector<std::string>{".Vistag.Ini.lock", "Vistag.Ini"}))
+        << "a temporary file was left";
 }
 
 TEST_F(WinProfileTest, KeepsLineEndsAByteOrderMarkAndAFileWithoutFinalLineEnd) {
@@ -318,6 +326,84 @@ TEST_F(WinProfileTest, BareNamesLiveInTheUserFolderAndIgnoreLetterCase) {
     EXPECT_EQ(GetPrivateProfileString("A", "b", "absent", buffer, sizeof buffer, "Local.ini"), 6u);
     EXPECT_STREQ(buffer, "absent");
     std::filesystem::current_path(previous);
+}
+
+// Each writer reads, changes and replaces the file under the lock; without
+// it four writers writing 300 keys each kept about 360 of their 1,200.
+TEST_F(WinProfileTest, ProcessesWritingAtOnceLoseNoValue) {
+    constexpr int kWriters = 4;
+    constexpr int kKeysEach = 50;
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(gate[1]);
+            char go;
+            (void)!::read(gate[0], &go, 1);
+            int failures = 0;
+            for (int i = 0; i < kKeysEach; ++i) {
+                std::string key = "W" + std::to_string(writer) + "K" + std::to_string(i);
+                failures += !WritePrivateProfileString(writer % 2 ? "Odd" : "Even", key.c_str(),
+                                                       std::to_string(i).c_str(), file().c_str());
+            }
+            _exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int kept = 0;
+    for (int writer = 0; writer < kWriters; ++writer)
+        for (int i = 0; i < kKeysEach; ++i) {
+            std::string key = "W" + std::to_string(writer) + "K" + std::to_string(i);
+            kept += read(writer % 2 ? "Odd" : "Even", key.c_str(), "lost") == std::to_string(i);
+        }
+    EXPECT_EQ(kept, kWriters * kKeysEach);
+}
+
+// A settings file that cannot be written is said once per cause, however
+// many values fail, and every failing call still returns FALSE.
+TEST_F(WinProfileTest, UnsavedSettingsAreSaidOncePerCause) {
+    struct Case {
+        const char* what;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only file", "File is read-only"},
+        {"full disk", "No space left on device"},
+        {"home that is a file", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir("win-profile-unsaved");
+        std::filesystem::path ini = dir / "Vistag.Ini";
+        writeFile(ini, "[DwgName]\nPrefix=old\n");
+        std::optional<base::ScopedFileFault> fault;
+        if (std::string(c.what) == "read-only file") {
+            ASSERT_EQ(chmod(ini.c_str(), 0444), 0);
+        } else if (std::string(c.what) == "full disk") {
+            fault.emplace([](base::FileStep step, const std::filesystem::path&) {
+                return step == base::FileStep::Write ? ENOSPC : 0;
+            });
+        } else {
+            ini = dir / "Vistag.Ini" / "home" / "Vistag.Ini";
+        }
+        std::vector<std::string> said;
+        win::ScopedSettingsReporter reporter(
+            [&said](std::string_view message) { said.emplace_back(message); });
+        for (const char* key : {"Prefix", "Suffix", "Label"})
+            EXPECT_FALSE(WritePrivateProfileString("DwgName", key, "new", ini.c_str())) << c.what;
+        ASSERT_EQ(said.size(), 1u) << c.what;
+        EXPECT_EQ(said[0], "Settings cannot be saved to " + ini.string() + ": " + c.reason + ".");
+        EXPECT_EQ(readFile(dir / "Vistag.Ini"), "[DwgName]\nPrefix=old\n") << c.what;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // protocol of string reads, access rights, the file format, atomic replace
 // and two processes writing at once.
 #include "platform/win/RegistryStore.h"
+#include "platform/win/SettingsReport.h"
 #include "platform/win/winreg.h"
 
 #include "tests/platform/win/ScopedEnvironment.h"
@@ -246,6 +247,50 @@ TEST_F(WinRegistryTest, DamagedStoreIsRefusedAndLeftAsItWas) {
     writeFile(store(), "not a registry\n");
     EXPECT_EQ(write(kVistagKey, "AskAutoLoad", "No"), ERROR_BADDB);
     EXPECT_EQ(readFile(store()), "not a registry\n");
+}
+
+// Said where the user looks (the host installs the reporter), once, not at
+// every value a program tries to read or write.
+TEST_F(WinRegistryTest, ADamagedStoreIsSaidOnce) {
+    writeFile(store(), "cadhost registry 1\nkey\tSOFTWARE\nvalue\tbroken line\n");
+    std::vector<std::string> said;
+    win::ScopedSettingsReporter reporter(
+        [&said](std::string_view message) { said.emplace_back(message); });
+    std::string value;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(write(kVistagKey, "AskAutoLoad", "No"), ERROR_BADDB);
+        EXPECT_EQ(read(kVistagKey, "AskAutoLoad", value), ERROR_BADDB);
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "The registry store " + store() +
+                           " is damaged at line 3 (the line is not a key or value record); "
+                           "it is left as it is and no setting is read from or written to it.");
+}
+
+// The store is replaced as every file is: a read-only one is refused and
+// said once, a linked one is written through its link.
+TEST_F(WinRegistryTest, AReadOnlyStoreIsRefusedAndALinkedOneFollowed) {
+    ASSERT_EQ(write(kVistagKey, "AskAutoLoad", "Yes"), ERROR_SUCCESS);
+    const std::string before = readFile(store());
+    ASSERT_EQ(chmod(store().c_str(), 0444), 0);
+    std::vector<std::string> said;
+    {
+        win::ScopedSettingsReporter reporter(
+            [&said](std::string_view message) { said.emplace_back(message); });
+        EXPECT_EQ(write(kVistagKey, "AskAutoLoad", "No"), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(write(kVistagKey, "Other", "x"), ERROR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(readFile(store()), before);
+    EXPECT_EQ(said, std::vector<std::string>{"Settings cannot be saved to " + store() +
+                                             ": File is read-only."});
+
+    ASSERT_EQ(chmod(store().c_str(), 0644), 0);
+    std::filesystem::create_symlink(store(), m_dir / "linked");
+    m_environment.set("CADHOST_REGISTRY", (m_dir / "linked").c_str());
+    ASSERT_EQ(write(kVistagKey, "AskAutoLoad", "No"), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "linked"));
+    EXPECT_NE(readFile(store()).find("AskAutoLoad"), std::string::npos);
+    EXPECT_NE(readFile(store()), before);
 }
 
 TEST_F(WinRegistryTest, DefaultStoreLivesInTheUserFolder) {

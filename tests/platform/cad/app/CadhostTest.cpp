@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -169,6 +170,25 @@ TEST(CadhostTrust, TrustedpathsLetsAFolderInAndOnlyATypingUserSetsIt) {
     EXPECT_FALSE(std::filesystem::exists(folder.marker)) << flat.out;
     HostRun below = cadhost("", "TRUSTEDPATHS " + folder.dir.path().string() + "/...\n" + load);
     EXPECT_TRUE(std::filesystem::exists(folder.marker)) << below.out;
+}
+
+// A setting the host cannot keep is said on its command line, once for the
+// cause however many values fail.
+TEST(Cadhost, UnsavedSettingsAreSaidOnTheCommandLineOnce) {
+    std::filesystem::path ini = win::cadhostHome() / "cadhost.ini";
+    writeFile(ini, "[General]\n");
+    ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+    TempDir a("trusted-a");
+    TempDir b("trusted-b");
+    HostRun run = cadhost("", "TRUSTEDPATHS " + a.path().string() + "\nTRUSTEDPATHS " +
+                                  b.path().string() + "\n");
+    const std::string said =
+        "\nSettings cannot be saved to " + ini.string() + ": File is read-only.";
+    std::size_t first = run.out.find(said);
+    ASSERT_NE(first, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(said, first + 1), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("Settings cannot"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(ini), "[General]\n");
 }
 
 TEST(CadhostTrust, ALinkInATrustedFolderCannotLeadCodeOut) {
