@@ -1,6 +1,8 @@
 // Declared types of SQLite columns read as DAO field types, and written back.
 #include "platform/jet/FieldType.h"
 
+#include "platform/base/Ascii.h"
+
 #include <cassert>
 #include <cctype>
 #include <charconv>
@@ -85,7 +87,7 @@ FieldTypeInfo parseDeclaredType(std::string_view declared, bool rowidAlias) {
         } else if (inSize) {
             sizeText += c;
         } else {
-            name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            name += base::toUpperAscii(c);
         }
     }
     if (inSize && !closed)

@@ -1,6 +1,8 @@
 // Quoting and checking of SQL names.
 #include "platform/jet/Identifier.h"
 
+#include "platform/base/Ascii.h"
+
 #include <cctype>
 
 namespace jet {
@@ -17,14 +19,7 @@ std::string quoteIdentifier(std::string_view name) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return base::equalsCaseless(a, b);
 }
 
 static bool startsWithName(std::string_view name, std::string_view prefix) {

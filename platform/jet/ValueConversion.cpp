@@ -1,6 +1,8 @@
 // Values between Variant and SQLite.
 #include "platform/jet/ValueConversion.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/jet/DaoException.h"
 
 #include <cctype>
@@ -35,9 +37,7 @@ std::optional<double> parseNumber(std::string_view text) {
 }
 
 std::optional<bool> parseBoolean(std::string_view text) {
-    std::string word;
-    for (char c : trimmed(text))
-        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string word = base::lowerAscii(trimmed(text));
     if (word == "true" || word == "yes" || word == "on")
         return true;
     if (word == "false" || word == "no" || word == "off")

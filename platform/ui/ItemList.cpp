@@ -1,36 +1,24 @@
 // Entries of list and combo boxes.
 #include "platform/ui/ItemList.h"
 
+#include "platform/base/Ascii.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace ui {
 
-namespace {
-
-int compareIgnoringCase(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
-} // namespace
+namespace {} // namespace
 
 int ItemList::add(std::string_view text) {
     if (m_ordering == Ordering::Unsorted) {
         m_items.push_back({std::string(text), 0});
         return count() - 1;
     }
-    auto at = std::upper_bound(
-        m_items.begin(), m_items.end(), text,
-        [](std::string_view t, const Item& item) { return compareIgnoringCase(t, item.text) < 0; });
+    auto at = std::upper_bound(m_items.begin(), m_items.end(), text,
+                               [](std::string_view t, const Item& item) {
+                                   return base::compareCaseless(t, item.text) < 0;
+                               });
     int index = static_cast<int>(at - m_items.begin());
     m_items.insert(at, {std::string(text), 0});
     return index;
@@ -87,7 +75,8 @@ int ItemList::findExact(std::string_view text, Match match, int after) const {
     for (int k = 0; k < n; ++k) {
         int i = (start + k) % n;
         const std::string& t = m_items[static_cast<std::size_t>(i)].text;
-        bool equal = match == Match::CaseSensitive ? t == text : compareIgnoringCase(t, text) == 0;
+        bool equal =
+            match == Match::CaseSensitive ? t == text : base::compareCaseless(t, text) == 0;
         if (equal)
             return i;
     }

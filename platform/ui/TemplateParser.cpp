@@ -10,6 +10,8 @@
 // END, so that a broken dialog is never handed out.
 #include "platform/ui/TemplateParser.h"
 
+#include "platform/base/Ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -31,13 +33,6 @@ struct Token {
     enum class Type { Word, String } type;
     std::string text;
 };
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 /// Splits a line into tokens; returns an error message for a malformed
 /// string.
@@ -286,7 +281,7 @@ private:
     }
 
     std::string word(const Token& t) const {
-        return t.type == Token::Type::Word ? upper(t.text) : "";
+        return t.type == Token::Type::Word ? base::upperAscii(t.text) : "";
     }
 
     void outside(const std::vector<Token>& tokens) {

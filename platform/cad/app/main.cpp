@@ -3,6 +3,8 @@
 // start-up file, opens the drawing named on its command line, and runs until
 // QUIT or the end of the input.
 #include "platform/cad/app/DialogBackend.h"
+
+#include "platform/base/Ascii.h"
 #include "platform/cad/commands/BuiltinCommands.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/dxf/Dxf.h"
@@ -112,10 +114,7 @@ fs::path moduleFolder() {
 }
 
 std::string lowerExtension(const fs::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    return base::lowerAscii(path.extension().string());
 }
 
 // Opens the drawing named on the command line; on failure says why and

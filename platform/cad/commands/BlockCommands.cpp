@@ -5,6 +5,8 @@
 // the values of the block's attributes, in their definition order.
 #include "platform/cad/commands/BlockCommands.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/commands/CloneCommands.h"
 #include "platform/cad/commands/CommandSupport.h"
 #include "platform/cad/db/AcDbBlockTable.h"
@@ -33,12 +35,6 @@ namespace {
 
 ed::Prompts& prompts() {
     return editor().prompts();
-}
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 AcDbObjectId blockNamed(const std::string& name) {
@@ -203,7 +199,7 @@ void insertCommand() {
         fileName = answer.substr(eq + 1);
     }
     fs::path namePath(name);
-    std::string blockName = upper(namePath.stem().string());
+    std::string blockName = base::upperAscii(namePath.stem().string());
     AcDbObjectId blockId = fileName.empty() ? blockNamed(blockName) : AcDbObjectId();
     if (blockId.isNull()) {
         auto file = drawingFile(fileName.empty() ? name : fileName);

@@ -6,6 +6,8 @@
 // the command's commandWillStart and commandEnded.
 #include "platform/cad/commands/CloneCommands.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/commands/BlockCommands.h"
 #include "platform/cad/commands/CommandSupport.h"
 #include "platform/cad/commands/EditCommands.h"
@@ -43,12 +45,6 @@ ed::Prompts& prompts() {
 void failed(const std::string& message) {
     editor().write("\n" + message);
     editor().markCommand(ed::CommandOutcome::Failed);
-}
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 AcDbObjectIdArray idsOf(const ed::SelectionSet& set) {
@@ -210,7 +206,7 @@ void blockCommand() {
         failed("Invalid block name \"" + name + "\".");
         return;
     }
-    name = upper(name);
+    name = base::upperAscii(name);
     AcDbObjectId existing;
     {
         AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForRead);
@@ -376,7 +372,7 @@ void wblockCommand() {
             name = file.stem().string();
         AcDbObjectId blockId;
         AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForRead);
-        if (!table || table->getAt(upper(name).c_str(), blockId) != Acad::eOk) {
+        if (!table || table->getAt(base::upperAscii(name).c_str(), blockId) != Acad::eOk) {
             failed("Block " + name + " not found.");
             return;
         }
@@ -484,7 +480,7 @@ std::vector<Xref> xrefs() {
 std::vector<Xref> xrefsNamed(const std::string& patterns) {
     std::vector<Xref> matched;
     for (const Xref& x : xrefs())
-        if (ed::wcMatch(upper(x.name), upper(patterns)))
+        if (ed::wcMatch(base::upperAscii(x.name), base::upperAscii(patterns)))
             matched.push_back(x);
     if (matched.empty())
         editor().write("\nNo matching Xref names found.");
@@ -492,7 +488,7 @@ std::vector<Xref> xrefsNamed(const std::string& patterns) {
 }
 
 AcDbObjectId attachXref(const fs::path& file) {
-    std::string name = upper(file.stem().string());
+    std::string name = base::upperAscii(file.stem().string());
     AcDbDatabase& db = drawing();
     {
         AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForRead);

@@ -1,6 +1,8 @@
 // Shared helpers of the built-in commands.
 #include "platform/cad/commands/CommandSupport.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbEntity.h"
@@ -52,10 +54,7 @@ AcDbObjectId appendToCurrentSpace(AcDbEntity* entity) {
 }
 
 std::string lowerExtension(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    return base::lowerAscii(path.extension().string());
 }
 
 std::filesystem::path withDefaultExtension(std::filesystem::path name, std::string_view extension) {

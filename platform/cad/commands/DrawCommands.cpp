@@ -3,6 +3,8 @@
 // the prompts in the current UCS and are stored in world coordinates.
 #include "platform/cad/commands/DrawCommands.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/commands/CommandSupport.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
@@ -455,8 +457,7 @@ void attdefCommand() {
             break;
         editor().write("\nAn attribute needs a tag.");
     }
-    for (char& c : tag)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    tag = base::upperAscii(tag);
     std::string promptText;
     if (!constant && prompts().getString(ed::StringBlanks::Allowed,
                                          "\nAttribute prompt: ", promptText) != RTNORM)

@@ -4,6 +4,8 @@
 // and mirror lines work about the world Z axis.
 #include "platform/cad/commands/EditCommands.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/commands/CloneCommands.h"
 #include "platform/cad/commands/CommandSupport.h"
 #include "platform/cad/db/AcDbDatabase.h"
@@ -305,16 +307,10 @@ void oopsCommand() {
 
 // --- GROUP -------------------------------------------------------------------
 
-std::string upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool askGroupName(const char* prompt, std::string& name) {
     if (prompts().getString(ed::StringBlanks::End, prompt, name) != RTNORM || name.empty())
         return false;
-    name = upper(name);
+    name = base::upperAscii(name);
     return true;
 }
 
@@ -333,7 +329,7 @@ void listGroups() {
     if (prompts().getString(ed::StringBlanks::End, "\nGroup name(s) to list <*>: ", pattern) !=
         RTNORM)
         return;
-    pattern = pattern.empty() ? "*" : upper(pattern);
+    pattern = pattern.empty() ? "*" : base::upperAscii(pattern);
     AcDbObjectPointer<AcDbDictionary> groups(drawing().groupDictionaryId(), AcDb::kForRead);
     if (!groups)
         return;

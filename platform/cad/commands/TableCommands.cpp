@@ -3,6 +3,8 @@
 // of layer prompts may be lists separated by commas and wildcard patterns.
 #include "platform/cad/commands/TableCommands.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/commands/CommandSupport.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbLayerTable.h"
@@ -28,12 +30,6 @@ namespace {
 
 ed::Prompts& prompts() {
     return editor().prompts();
-}
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // A symbol name: no blanks, none of the characters a file or a
@@ -96,7 +92,7 @@ void styleCommand() {
         editor().markCommand(ed::CommandOutcome::Failed);
         return;
     }
-    name = upper(name);
+    name = base::upperAscii(name);
 
     AcDbObjectPointer<AcDbTextStyleTable> table(db.textStyleTableId(), AcDb::kForRead);
     if (!table)
@@ -186,7 +182,7 @@ void styleCommand() {
 int colourFromText(const std::string& text) {
     static const char* const kNames[] = {"RED",  "YELLOW",  "GREEN", "CYAN",
                                          "BLUE", "MAGENTA", "WHITE"};
-    std::string u = upper(text);
+    std::string u = base::upperAscii(text);
     for (int i = 0; i < 7; ++i)
         if (u == kNames[i])
             return i + 1;
@@ -224,12 +220,12 @@ int forLayers(const std::string& patterns,
     std::vector<AcDbObjectId> ids = table->recordIds();
     table.close();
     int matched = 0;
-    std::string pattern = upper(patterns);
+    std::string pattern = base::upperAscii(patterns);
     for (AcDbObjectId id : ids) {
         AcDbObjectPointer<AcDbLayerTableRecord> rec(id, AcDb::kForWrite);
         if (!rec || rec->isErased())
             continue;
-        if (!ed::wcMatch(upper(rec->nameRef()), pattern))
+        if (!ed::wcMatch(base::upperAscii(rec->nameRef()), pattern))
             continue;
         ++matched;
         change(*rec.object());
@@ -387,7 +383,7 @@ void layerCommand() {
                 return;
             if (linetype.empty())
                 linetype = "CONTINUOUS";
-            linetype = upper(linetype);
+            linetype = base::upperAscii(linetype);
             if (!askNames("\nLayer name(s) for linetype " + linetype + " <" + currentLayerName() +
                               ">: ",
                           names))

@@ -2,6 +2,8 @@
 // variables and the DXF HEADER section.
 #include "platform/cad/db/HeaderVariables.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/AcDbTextStyleTable.h"
@@ -211,7 +213,7 @@ const Entry* findEntry(const char* name) {
     if (name[0] == '$')
         ++name;
     for (const Entry& e : entries()) {
-        if (strcasecmp(e.info.name, name) == 0)
+        if (base::equalsCaseless(e.info.name, name))
             return &e;
     }
     return nullptr;

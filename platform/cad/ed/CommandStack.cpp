@@ -1,26 +1,14 @@
 // The command stack and its name rules.
 #include "platform/cad/ed/CommandStack.h"
 
+#include "platform/base/Ascii.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace cad::ed {
 
 namespace {
-
-std::string upperCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool validName(std::string_view name) {
     if (name.empty())
@@ -35,7 +23,7 @@ bool validName(std::string_view name) {
 
 CommandStack::Group* CommandStack::findGroup(std::string_view name) {
     for (Group& g : m_groups)
-        if (sameName(g.name, name))
+        if (base::equalsCaseless(g.name, name))
             return &g;
     return nullptr;
 }
@@ -50,7 +38,8 @@ AddStatus CommandStack::add(std::string_view group, std::string_view globalName,
     Group* g = findGroup(group);
     if (g) {
         for (const auto& c : g->commands)
-            if (sameName(c->globalName, globalName) || sameName(c->localName, localName))
+            if (base::equalsCaseless(c->globalName, globalName) ||
+                base::equalsCaseless(c->localName, localName))
                 return AddStatus::DuplicateName;
     } else {
         m_groups.push_back(Group{std::string(group), {}});
@@ -58,8 +47,8 @@ AddStatus CommandStack::add(std::string_view group, std::string_view globalName,
     }
     auto command = std::make_shared<Command>();
     command->group = g->name;
-    command->globalName = upperCase(globalName);
-    command->localName = upperCase(localName);
+    command->globalName = base::upperAscii(globalName);
+    command->localName = base::upperAscii(localName);
     command->flags = flags;
     command->handler = std::move(handler);
     command->module = module;
@@ -71,8 +60,9 @@ bool CommandStack::remove(std::string_view group, std::string_view globalName) {
     Group* g = findGroup(group);
     if (!g)
         return false;
-    auto it = std::find_if(g->commands.begin(), g->commands.end(),
-                           [&](const auto& c) { return sameName(c->globalName, globalName); });
+    auto it = std::find_if(g->commands.begin(), g->commands.end(), [&](const auto& c) {
+        return base::equalsCaseless(c->globalName, globalName);
+    });
     if (it == g->commands.end())
         return false;
     g->commands.erase(it);
@@ -83,7 +73,7 @@ bool CommandStack::remove(std::string_view group, std::string_view globalName) {
 
 bool CommandStack::removeGroup(std::string_view group) {
     auto it = std::find_if(m_groups.begin(), m_groups.end(),
-                           [&](const Group& g) { return sameName(g.name, group); });
+                           [&](const Group& g) { return base::equalsCaseless(g.name, group); });
     if (it == m_groups.end())
         return false;
     m_groups.erase(it);
@@ -116,11 +106,11 @@ std::shared_ptr<const Command> CommandStack::lookup(std::string_view name) const
     if (!globalOnly)
         for (auto g = m_groups.rbegin(); g != m_groups.rend(); ++g)
             for (const auto& c : g->commands)
-                if (sameName(c->localName, name))
+                if (base::equalsCaseless(c->localName, name))
                     return c;
     for (auto g = m_groups.rbegin(); g != m_groups.rend(); ++g)
         for (const auto& c : g->commands)
-            if (sameName(c->globalName, name))
+            if (base::equalsCaseless(c->globalName, name))
                 return c;
     return nullptr;
 }
@@ -128,9 +118,9 @@ std::shared_ptr<const Command> CommandStack::lookup(std::string_view name) const
 std::shared_ptr<const Command> CommandStack::lookup(std::string_view group,
                                                     std::string_view globalName) const {
     for (const Group& g : m_groups)
-        if (sameName(g.name, group))
+        if (base::equalsCaseless(g.name, group))
             for (const auto& c : g.commands)
-                if (sameName(c->globalName, globalName))
+                if (base::equalsCaseless(c->globalName, globalName))
                     return c;
     return nullptr;
 }
@@ -144,7 +134,7 @@ std::vector<std::string> CommandStack::groups() const {
 
 std::vector<std::shared_ptr<const Command>> CommandStack::commands(std::string_view group) const {
     for (const Group& g : m_groups)
-        if (sameName(g.name, group))
+        if (base::equalsCaseless(g.name, group))
             return g.commands;
     return {};
 }

@@ -12,6 +12,8 @@
 // dlclose.
 #include "platform/cad/ed/DynamicLinker.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/ed/AcEditorReactor.h"
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Editor.h"
@@ -32,15 +34,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string withArx(std::string_view name) {
-    std::string n = lower(fs::path(std::string(name)).filename().string());
+    std::string n = base::lowerAscii(fs::path(std::string(name)).filename().string());
     if (fs::path(n).extension().empty())
         n += ".arx";
     return n;
@@ -159,7 +154,7 @@ LoadStatus DynamicLinker::load(std::string_view name) {
         return LoadStatus::WrongVersion;
     }
     auto app = std::make_unique<LoadedApp>();
-    app->name = lower(canonical.filename().string());
+    app->name = base::lowerAscii(canonical.filename().string());
     app->path = canonical;
     app->handle = handle;
     app->entryPoint = entry;

@@ -15,6 +15,8 @@
 // the command it interrupts; CMDNAMES then reads "OUTER'INNER".
 #include "platform/cad/ed/Editor.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbHostApplicationServices.h"
 #include "platform/cad/db/AcDbObject.h"
@@ -455,9 +457,7 @@ bool Editor::runCommand(std::string_view name) {
         runSysVarCommand(bare);
         return true;
     }
-    std::string upper = bare;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string upper = base::upperAscii(bare);
     reactors().forEachReactor(
         [&](AcEditorReactor* r) { r->unknownCommand(upper.c_str(), nullptr); });
     write("\nUnknown command \"" + upper + "\".  Press F1 for help.");

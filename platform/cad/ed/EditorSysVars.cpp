@@ -3,6 +3,8 @@
 // the current drawing through HeaderVariables.h).
 #include "platform/cad/ed/Editor.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/HeaderVariables.h"
 #include "platform/cad/ed/FileSearch.h"
@@ -138,9 +140,7 @@ VarType typeOf(short resultType) {
 // from: a drawing opened from "w1.dxf" is "w1", as one from "w1.dwg".
 std::string drawingName(const std::filesystem::path& path) {
     std::filesystem::path full = std::filesystem::absolute(path).lexically_normal();
-    std::string ext = full.extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string ext = base::lowerAscii(full.extension().string());
     if ((ext == ".dwg" || ext == ".dxf") && full.stem() != "")
         full.replace_extension();
     return full.string();

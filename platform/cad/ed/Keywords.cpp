@@ -1,24 +1,13 @@
 // Keyword lists and the abbreviation rules of the command line.
 #include "platform/cad/ed/Keywords.h"
 
+#include "platform/base/Ascii.h"
+
 #include <cctype>
 
 namespace cad::ed {
 
 namespace {
-
-char upper(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    return true;
-}
 
 std::string capitalsOf(std::string_view word) {
     std::string caps;
@@ -68,24 +57,24 @@ std::optional<std::string> KeywordList::match(std::string_view answer) const {
     if (answer.front() == '_' && answer.size() > 1) {
         std::string_view global = answer.substr(1);
         for (const Keyword& k : m_keywords)
-            if (equalNoCase(global, k.global))
+            if (base::equalsCaseless(global, k.global))
                 return k.local;
         for (const Keyword& k : m_keywords)
-            if (equalNoCase(global, capitalsOf(k.global)))
+            if (base::equalsCaseless(global, capitalsOf(k.global)))
                 return k.local;
         return std::nullopt;
     }
     for (const Keyword& k : m_keywords)
-        if (equalNoCase(answer, k.local))
+        if (base::equalsCaseless(answer, k.local))
             return k.local;
     for (const Keyword& k : m_keywords)
-        if (equalNoCase(answer, k.abbreviation))
+        if (base::equalsCaseless(answer, k.abbreviation))
             return k.local;
     for (const Keyword& k : m_keywords) {
         std::size_t needed = capitalsEnd(k.local);
         if (needed == 0 || answer.size() < needed || answer.size() > k.local.size())
             continue;
-        if (equalNoCase(answer, std::string_view(k.local).substr(0, answer.size())))
+        if (base::equalsCaseless(answer, std::string_view(k.local).substr(0, answer.size())))
             return k.local;
     }
     return std::nullopt;

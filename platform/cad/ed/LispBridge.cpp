@@ -1,6 +1,8 @@
 // The editor's side of the AutoLISP interpreter.
 #include "platform/cad/ed/LispBridge.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbEntity.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
@@ -304,9 +306,7 @@ std::optional<lisp::NamePair> LispBridge::ssGet(const lisp::SelectionRequest& re
         m_editor.write("\nInvalid selection filter.");
         return std::nullopt;
     }
-    std::string mode = request.mode;
-    for (char& c : mode)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string mode = base::upperAscii(request.mode);
     auto point = [&](std::size_t i) {
         const lisp::Point& p = request.points[i];
         return ucs.toWorld(AcGePoint3d(p[0], p[1], p[2]));

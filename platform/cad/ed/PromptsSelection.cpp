@@ -2,6 +2,8 @@
 // "Select objects: " loop.
 #include "platform/cad/ed/Prompts.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbEntity.h"
@@ -21,13 +23,6 @@
 namespace cad::ed {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 AcDbObjectId entityOf(const Answer& answer) {
     ads_name name = {static_cast<long>(answer.name[0]), static_cast<long>(answer.name[1])};
@@ -120,7 +115,7 @@ int Prompts::entSel(std::string_view prompt, AcDbObjectId& entity, AcGePoint3d& 
                 m_lastWasKeyword = true;
                 return RTKWORD;
             }
-            std::string word = upper(answer.text);
+            std::string word = base::upperAscii(answer.text);
             if (word == "L" || word == "LAST") {
                 AcDbObjectId last = m_editor.selection().last();
                 if (last.isNull()) {
@@ -238,7 +233,7 @@ int Prompts::selectObjects(SelectionSet& result, std::string_view prompt) {
         }
         if (answer.kind != AnswerKind::Text || runTransparent(answer))
             continue;
-        std::string word = upper(answer.text);
+        std::string word = base::upperAscii(answer.text);
         int rc = RTNORM;
         if (word == "W" || word == "WINDOW")
             rc = corners(WindowMode::Window);

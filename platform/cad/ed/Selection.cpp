@@ -1,6 +1,8 @@
 // Picks, windows, filters and named selection sets over the spatial index.
 #include "platform/cad/ed/Selection.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbEntity.h"
@@ -55,13 +57,6 @@ void forEachSpaceEntity(AcDbDatabase& db, F&& f) {
     }
 }
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The entity's groups as a filter sees them: 0 its DXF name, then what its
 // DXF filing writes (8 layer, 62 colour, 1 text, 2 block name...).
 std::vector<DxfItem> groupsOf(const AcDbEntity& entity) {
@@ -91,7 +86,7 @@ bool itemMatches(const DxfItem& have, const resbuf& want) {
         // case); other texts keep their case.
         bool isName = code == 0 || code == 8 || code == 2 || code == 7 || code == 6;
         if (isName)
-            return wcMatch(upper(have.text), upper(want.resval.rstring));
+            return wcMatch(base::upperAscii(have.text), base::upperAscii(want.resval.rstring));
         return wcMatch(have.text, want.resval.rstring);
     }
     case ResbufKind::kReal:
@@ -142,7 +137,7 @@ struct FilterEval {
             if (rb->restype == -4 && rb->resval.rstring) {
                 std::string_view text = rb->resval.rstring;
                 if (text.size() > 1 && text.front() == '<') {
-                    std::string inner = upper(text.substr(1));
+                    std::string inner = base::upperAscii(text.substr(1));
                     rb = rb->rbnext;
                     bool value = group(rb, inner);
                     result = combine(result, value, isAnd, isOr, isXor, isNot, count);

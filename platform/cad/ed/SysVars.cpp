@@ -1,6 +1,8 @@
 // The system-variable table.
 #include "platform/cad/ed/SysVars.h"
 
+#include "platform/base/Ascii.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -8,13 +10,6 @@
 namespace cad::ed {
 
 namespace {
-
-std::string upperCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // The value converted to the variable's type, or nullopt when it does not
 // fit (a string for a number, a fraction for an integer, out of range).
@@ -71,23 +66,23 @@ std::optional<VarValue> coerce(const SysVarDefinition& def, const VarValue& valu
 } // namespace
 
 void SysVars::define(SysVarDefinition definition) {
-    definition.name = upperCase(definition.name);
+    definition.name = base::upperAscii(definition.name);
     std::string name = definition.name;
     VarValue initial = definition.defaultValue;
     m_vars.insert_or_assign(name, Entry{std::move(definition), std::move(initial)});
 }
 
 bool SysVars::isDefined(std::string_view name) const {
-    return m_vars.find(upperCase(name)) != m_vars.end();
+    return m_vars.find(base::upperAscii(name)) != m_vars.end();
 }
 
 const SysVarDefinition* SysVars::definition(std::string_view name) const {
-    auto it = m_vars.find(upperCase(name));
+    auto it = m_vars.find(base::upperAscii(name));
     return it == m_vars.end() ? nullptr : &it->second.definition;
 }
 
 std::optional<VarValue> SysVars::get(std::string_view name) const {
-    auto it = m_vars.find(upperCase(name));
+    auto it = m_vars.find(base::upperAscii(name));
     if (it == m_vars.end())
         return std::nullopt;
     if (it->second.definition.get)
@@ -100,7 +95,7 @@ SetStatus SysVars::set(std::string_view name, const VarValue& value) {
 }
 
 SetStatus SysVars::set(std::string_view name, const VarValue& value, Force force) {
-    auto it = m_vars.find(upperCase(name));
+    auto it = m_vars.find(base::upperAscii(name));
     if (it == m_vars.end())
         return SetStatus::UnknownName;
     Entry& entry = it->second;

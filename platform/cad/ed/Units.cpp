@@ -1,6 +1,8 @@
 // Formatting and reading of lengths and angles in the unit modes.
 #include "platform/cad/ed/Units.h"
 
+#include "platform/base/Ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -317,8 +319,8 @@ std::optional<double> parseAngle(std::string_view text, int mode) {
     if (text.empty())
         return std::nullopt;
     constexpr double degree = std::numbers::pi / 180.0;
-    char first = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
-    char last = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
+    char first = base::toUpperAscii(text.front());
+    char last = base::toUpperAscii(text.back());
     if (text.size() == 1) {
         switch (first) {
         case 'E':

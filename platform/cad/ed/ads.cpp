@@ -2,6 +2,8 @@
 // RTERROR when no editor is active, and none lets an exception out.
 #include "platform/cad/ed/ads.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbEntity.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
@@ -296,9 +298,7 @@ int ads_ssget(const char* str, const void* pt1, const void* pt2, const resbuf* f
     return guarded([&] {
         cad::ed::Selection& sel = ed->selection();
         cad::ed::Ucs& ucs = ed->ucs();
-        std::string mode = str ? str : "";
-        for (char& c : mode)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::string mode = base::upperAscii(str ? str : "");
         const auto* p1 = static_cast<const ads_real*>(pt1);
         const auto* p2 = static_cast<const ads_real*>(pt2);
         std::vector<AcDbObjectId> ids;
@@ -494,9 +494,7 @@ int ads_osnap(const ads_point pt, const char* mode, ads_point result) {
     Editor* ed = editor();
     if (!ed || !pt || !mode || !result)
         return RTERROR;
-    std::string modes = mode;
-    for (char& c : modes)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string modes = base::upperAscii(mode);
     if (modes.find("NEA") == std::string::npos)
         return RTERROR;
     return guarded([&] {
@@ -779,9 +777,7 @@ int ads_findfile(const char* fname, char* result) {
         // may write beside it. The program's own folder is not writable
         // here, so the host answers as if its program file lived in the
         // per-user support folder, the first folder of the search path.
-        std::string name = fname;
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string name = base::lowerAscii(fname);
         if (name != "acad.exe")
             return RTERROR;
         found = win::cadhostHome() / "acad.exe";

@@ -1,6 +1,8 @@
 // Page set-up and the cairo surfaces.
 #include "platform/cad/plot/PlotWriter.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/base/AtomicFile.h"
 
 #include "platform/cad/plot/CairoSink.h"
@@ -178,9 +180,7 @@ PlotResult interruptedPlot(const std::filesystem::path& path) {
 OutputFormat resolveFormat(OutputFormat requested, const std::filesystem::path& path) {
     if (requested != OutputFormat::FromExtension)
         return requested;
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string ext = base::lowerAscii(path.extension().string());
     if (ext == ".pdf")
         return OutputFormat::Pdf;
     if (ext == ".svg")

@@ -1,6 +1,8 @@
 // Parser of "DLG ..." action lines.
 #include "platform/ui/text/ActionParser.h"
 
+#include "platform/base/Ascii.h"
+
 #include "platform/ui/DialogResult.h"
 
 #include <algorithm>
@@ -11,13 +13,6 @@
 namespace ui::text {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string_view trimLeft(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -49,7 +44,7 @@ ParsedAction fail(std::string why) {
 }
 
 std::optional<KeyEvent> parseKey(std::string_view word) {
-    std::string name = upper(word);
+    std::string name = base::upperAscii(word);
     KeyEvent key;
     while (true) {
         if (name.rfind("SHIFT+", 0) == 0) {
@@ -95,7 +90,7 @@ std::optional<KeyEvent> parseKey(std::string_view word) {
 
 bool isDialogLine(std::string_view line) {
     line = trimLeft(line);
-    if (line.size() < 3 || upper(line.substr(0, 3)) != "DLG")
+    if (line.size() < 3 || base::upperAscii(line.substr(0, 3)) != "DLG")
         return false;
     return line.size() == 3 || line[3] == ' ' || line[3] == '\t';
 }
@@ -103,7 +98,7 @@ bool isDialogLine(std::string_view line) {
 ParsedAction parseDialogAction(std::string_view line) {
     std::string_view rest = trimLeft(line);
     nextWord(rest); // DLG
-    std::string verb = upper(nextWord(rest));
+    std::string verb = base::upperAscii(nextWord(rest));
     if (verb.empty())
         return fail("DLG needs an action (SHOW, SET, CHECK, CLICK, SELECT, DBLCLICK, KEY, YES, NO, "
                     "OK, CANCEL, FILE)");
@@ -151,7 +146,7 @@ ParsedAction parseDialogAction(std::string_view line) {
         return {Action::setText(*id, std::string(text)), {}};
     }
     if (verb == "CHECK") {
-        std::string state = upper(nextWord(rest));
+        std::string state = base::upperAscii(nextWord(rest));
         if (state != "ON" && state != "OFF")
             return fail("DLG CHECK needs ON or OFF");
         return {Action::check(*id, state == "ON"), {}};
