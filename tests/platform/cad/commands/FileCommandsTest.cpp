@@ -9,8 +9,12 @@
 #include "platform/cad/db/entities/AcDbLine.h"
 #include "platform/cad/rx/AcRxClass.h"
 
+#include "platform/base/AtomicFile.h"
+
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -173,6 +177,99 @@ TEST(FileCommands, AFailedSaveSaysWhyAndAborts) {
               (std::vector<std::string>{"beginSave", "abortSave", "commandFailed:SAVEAS"}));
     EXPECT_TRUE(h.editor.drawingPath().empty());
 }
+
+// Every command that writes a file replaces it the same way: a read-only
+// file is refused with the reason (root included), a link is followed to
+// the real file and stays a link, the mode is kept, and a full disk is said
+// as such with the file and its older backup left as they were.
+struct WriterCase {
+    const char* command; ///< with %s for the file
+    const char* file;
+    const char* backup; ///< kept by the writer, or null
+};
+
+class EveryWriter : public testing::TestWithParam<WriterCase> {
+protected:
+    std::string run(const std::string& path) {
+        std::string command = GetParam().command;
+        command.replace(command.find("%s"), 2, path);
+        return h.run(command);
+    }
+    mode_t modeOf(const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0);
+        return info.st_mode & 07777;
+    }
+    void SetUp() override { h.run("LINE 0,0 10,5\n\n"); }
+
+    TempDir dir;
+    CommandHarness h;
+};
+
+TEST_P(EveryWriter, RefusesAReadOnlyFile) {
+    fs::path target = dir / GetParam().file;
+    testing_support::writeFile(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    std::string out = run(target.string());
+    EXPECT_NE(out.find("File is read-only"), std::string::npos) << out;
+    EXPECT_EQ(testing_support::readFile(target), "old");
+    EXPECT_EQ(modeOf(target), 0444u);
+}
+
+TEST_P(EveryWriter, WritesThroughALinkKeepingTheMode) {
+    fs::create_directory(dir / "real");
+    fs::path real = dir / "real" / GetParam().file;
+    testing_support::writeFile(real, "old");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    fs::path link = dir / GetParam().file;
+    fs::create_symlink(real, link);
+    std::string out = run(link.string());
+    EXPECT_TRUE(fs::is_symlink(link)) << out;
+    EXPECT_NE(testing_support::readFile(real), "old") << out;
+    EXPECT_GT(fs::file_size(real), 100u) << out;
+    EXPECT_EQ(modeOf(real), 0640u);
+    if (GetParam().backup) {
+        EXPECT_EQ(testing_support::readFile(dir / "real" / GetParam().backup), "old");
+    }
+}
+
+TEST_P(EveryWriter, SaysAFullDiskAndKeepsTheOlderBackup) {
+    fs::path target = dir / GetParam().file;
+    testing_support::writeFile(target, "version 2");
+    if (GetParam().backup)
+        testing_support::writeFile(dir / GetParam().backup, "version 1");
+    std::string out;
+    {
+        base::ScopedFileFault full([](base::FileStep step, const fs::path&) {
+            return step == base::FileStep::Write ? ENOSPC : 0;
+        });
+        out = run(target.string());
+    }
+    EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
+    EXPECT_EQ(testing_support::readFile(target), "version 2");
+    if (GetParam().backup) {
+        EXPECT_EQ(testing_support::readFile(dir / GetParam().backup), "version 1");
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, GetParam().backup ? 2u : 1u) << "a temporary was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, EveryWriter,
+                         testing::Values(WriterCase{"SAVEAS %s\n", "plan.dwg", "plan.bak"},
+                                         WriterCase{"DXFOUT %s\n", "plan.dxf", "plan.dxf.bak"},
+                                         WriterCase{"SAVEAS %s\n", "plan.dxf", "plan.dxf.bak"},
+                                         WriterCase{"PLOT %s\n\n", "plan.pdf", nullptr},
+                                         WriterCase{"PLOT %s\n\n", "plan.png", nullptr}),
+                         [](const testing::TestParamInfo<WriterCase>& info) {
+                             std::string name = info.param.command;
+                             name = name.substr(0, name.find(' ')) + "_" + info.param.file;
+                             for (char& c : name)
+                                 if (c == '.')
+                                     c = '_';
+                             return name;
+                         });
 
 TEST(FileCommands, NewFromAUserAsksBeforeDiscardingChanges) {
     CommandHarness h;
