@@ -20,6 +20,10 @@ void cad::DbInternals::appendEntity(AcDbBlockTableRecord& block, AcDbObjectId en
     block.m_entities.push_back(entityId);
 }
 
+std::vector<AcDbObjectId>& cad::DbInternals::entityList(AcDbBlockTableRecord& block) {
+    return block.m_entities;
+}
+
 AcDbBlockTableRecord::AcDbBlockTableRecord() = default;
 AcDbBlockTableRecord::~AcDbBlockTableRecord() = default;
 
@@ -42,7 +46,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& pOutputId
         return Acad::eNotInDatabase;
     if (!pEntity->objectId().isNull())
         return Acad::eAlreadyInDb;
-    assertWriteEnabled();
+    cad::DbInternals::assertWriteForAppend(*this);
     // An entity without a layer goes on the current one. Its colour is the
     // caller's: a leader's note coloured by DIMCLRT before it is appended
     // must keep that colour.

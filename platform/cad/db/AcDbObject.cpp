@@ -66,6 +66,12 @@ constexpr Adesk::UInt16 kXDataModified = 1 << 4;
 constexpr Adesk::UInt16 kEraseChanged = 1 << 5;
 constexpr Adesk::UInt16 kAppendPending = 1 << 6;
 constexpr Adesk::UInt16 kOpenedForModifySent = 1 << 7;
+/// The write open was announced by an append to a block, whose undo record
+/// is then only its list's length: a later change in the same open must
+/// still reach the recorder, which files the block in full.
+constexpr Adesk::UInt16 kUndoPending = 1 << 8;
+/// What a write open knows of itself, cleared when it ends.
+constexpr Adesk::UInt16 kModifyOpenBits = kOpenedForModifySent | kUndoPending;
 constexpr Adesk::UInt16 kChangeBits =
     kModified | kGraphicsModified | kXDataModified | kEraseChanged | kAppendPending;
 
@@ -506,7 +512,7 @@ Acad::ErrorStatus DbInternals::open(AcDbObject*& obj, AcDbObjectId id, AcDb::Ope
         if (o->m_readers > 0)
             return Acad::eWasOpenedForRead;
         o->m_flags = static_cast<Adesk::UInt16>(
-            (o->m_flags & ~kChangeBits & ~kOpenedForModifySent) | kWriteOpen);
+            (o->m_flags & ~kChangeBits & ~kModifyOpenBits) | kWriteOpen);
         break;
     case AcDb::kForNotify:
         if (o->m_notifyOpens == 0xFF)
@@ -605,15 +611,23 @@ Acad::ErrorStatus AcDbObject::assertWriteEnabled(Adesk::Boolean autoUndo,
         cad::protocolViolation("an object was changed while not open for write");
         return Acad::eNotOpenForWrite;
     }
-    if (m_stub != nullptr && (m_flags & (kOpenedForModifySent | kAppendPending)) == 0) {
-        m_flags |= kOpenedForModifySent;
+    if (m_stub != nullptr && (m_flags & kAppendPending) == 0) {
         AcDbDatabase* db = m_stub->database;
         cad::UndoRecorder* undo = db->undoRecorder();
-        if (autoUndo && undo != nullptr && db->undoRecording() && !undo->isUndoing())
-            undo->objectWillBeModified(*this);
-        forAllReactors(*this, [this](auto* r) { r->openedForModify(this); });
-        forDatabaseReactors(db, cad::DbInternals::impl(*db),
-                            [&](AcDbDatabaseReactor* r) { r->objectOpenedForModify(db, this); });
+        const bool recording = undo != nullptr && db->undoRecording() && !undo->isUndoing();
+        if ((m_flags & kOpenedForModifySent) == 0) {
+            m_flags |= kOpenedForModifySent;
+            if (autoUndo && recording)
+                undo->objectWillBeModified(*this);
+            forAllReactors(*this, [this](auto* r) { r->openedForModify(this); });
+            forDatabaseReactors(db, cad::DbInternals::impl(*db), [&](AcDbDatabaseReactor* r) {
+                r->objectOpenedForModify(db, this);
+            });
+        } else if (autoUndo && (m_flags & kUndoPending) != 0) {
+            m_flags &= static_cast<Adesk::UInt16>(~kUndoPending);
+            if (recording)
+                undo->objectWillBeModified(*this);
+        }
     }
     if (recordModified) {
         m_flags |= kModified;
@@ -654,14 +668,14 @@ void AcDbObject::notifyRound(Adesk::UInt16 changes) {
 
 void AcDbObject::finishWrite() {
     if ((m_flags & kChangeBits) == 0) {
-        m_flags &= static_cast<Adesk::UInt16>(~kOpenedForModifySent);
+        m_flags &= static_cast<Adesk::UInt16>(~kModifyOpenBits);
         return;
     }
     ++m_notifyDepth;
     int round = 0;
     for (; round < kMaxRounds && (m_flags & kChangeBits) != 0; ++round) {
         const Adesk::UInt16 changes = m_flags & kChangeBits;
-        m_flags &= static_cast<Adesk::UInt16>(~(kChangeBits | kOpenedForModifySent));
+        m_flags &= static_cast<Adesk::UInt16>(~(kChangeBits | kModifyOpenBits));
         notifyRound(changes);
     }
     if ((m_flags & kChangeBits) != 0) {
@@ -715,7 +729,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
         return Acad::eHadMultipleReaders;
     m_readers = 0;
     m_flags =
-        static_cast<Adesk::UInt16>((m_flags & ~kChangeBits & ~kOpenedForModifySent) | kWriteOpen);
+        static_cast<Adesk::UInt16>((m_flags & ~kChangeBits & ~kModifyOpenBits) | kWriteOpen);
     return Acad::eOk;
 }
 
@@ -741,7 +755,7 @@ Acad::ErrorStatus AcDbObject::upgradeFromNotify(Adesk::Boolean& wasWritable) {
         return Acad::eHadMultipleReaders;
     wasWritable = false;
     m_flags |= kWriteOpen | kWriteFromNotify;
-    m_flags &= static_cast<Adesk::UInt16>(~kOpenedForModifySent);
+    m_flags &= static_cast<Adesk::UInt16>(~kModifyOpenBits);
     return Acad::eOk;
 }
 
@@ -1278,9 +1292,21 @@ AcDbObject* DbInternals::peek(AcDbObjectId id) {
     return id.isNull() ? nullptr : id.stub()->object;
 }
 
+void DbInternals::assertWriteForAppend(AcDbObject& block) {
+    if (block.m_stub != nullptr &&
+        (block.m_flags & (kOpenedForModifySent | kAppendPending)) == 0) {
+        AcDbDatabase* db = block.m_stub->database;
+        cad::UndoRecorder* undo = db->undoRecorder();
+        if (undo != nullptr && db->undoRecording() && !undo->isUndoing())
+            undo->blockWillAppend(block);
+        block.m_flags |= kUndoPending;
+    }
+    block.assertWriteEnabled(false, true);
+}
+
 void DbInternals::closeQuietly(AcDbObject& obj) {
     obj.m_flags &= static_cast<Adesk::UInt16>(
-        ~(kWriteOpen | kWriteFromNotify | kChangeBits | kOpenedForModifySent));
+        ~(kWriteOpen | kWriteFromNotify | kChangeBits | kModifyOpenBits));
 }
 
 void DbInternals::setErasedQuietly(AcDbObject& obj, bool erased) {

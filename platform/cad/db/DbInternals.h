@@ -47,6 +47,14 @@ struct DbInternals {
     /// no notification), and sets an owner without opening the object.
     static void appendRecord(AcDbSymbolTable& table, AcDbObjectId recordId);
     static void appendEntity(AcDbBlockTableRecord& block, AcDbObjectId entityId);
+    /// The block's entity list itself, for the undo engine, which cuts it
+    /// back and extends it again without filing the whole block.
+    static std::vector<AcDbObjectId>& entityList(AcDbBlockTableRecord& block);
+    /// assertWriteEnabled for a block (open for write) about to take a new
+    /// entity: on the first change of this open the recorder hears
+    /// blockWillAppend instead of objectWillBeModified, and a later change
+    /// of the same open still gets the block filed.
+    static void assertWriteForAppend(AcDbObject& block);
     static void setOwnerQuietly(AcDbObject& obj, AcDbObjectId ownerId);
     /// Gives a reference open for write the attributes whose owner it
     /// already is (a file reader; the attributes are in the database). What

@@ -20,6 +20,13 @@ public:
     /// still holds its old state. Called once per write open; the recorder
     /// skips objects it already filed in the current group.
     virtual void objectWillBeModified(AcDbObject& obj) = 0;
+    /// block (open for write, its first change in this open) is about to
+    /// take a new entity at the end of its list. Its undo is cutting the
+    /// list back to its present length, so an append costs the same in any
+    /// drawing; the block is filed in full only when it changes otherwise
+    /// (objectWillBeModified follows then, before that change). A recorder
+    /// without that distinction files it now.
+    virtual void blockWillAppend(AcDbObject& block) { objectWillBeModified(block); }
     /// obj was just added to the database (open for write, new state).
     virtual void objectAppended(AcDbObject& obj) = 0;
     /// obj's erase state is about to change to erasing (open for write).

@@ -1,6 +1,7 @@
 // Recording first changes and putting them back, all or nothing.
 #include "platform/cad/db/persist/ChangeScope.h"
 
+#include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbObject.h"
 #include "platform/cad/db/DbInternals.h"
@@ -8,6 +9,7 @@
 #include "platform/cad/db/persist/UndoManager.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace cad {
 
@@ -85,12 +87,45 @@ void ChangeScope::addAppended(const AcDbObject& obj) {
     m_entries.push_back({id, nullptr, false, AppendAction::kUnappend});
 }
 
-void ChangeScope::forget(AcDbObjectId id, const FiledState& onlyWith) {
+void ChangeScope::addListLength(AcDbBlockTableRecord& block) {
+    const AcDbObjectId id = block.objectId();
+    if (!m_index.insert(id))
+        return;
+    Entry e{id, nullptr, erasedState(block), AppendAction::kKeep};
+    e.listLength = DbInternals::entityList(block).size();
+    m_entries.push_back(std::move(e));
+}
+
+void ChangeScope::fileListEntryInFull(const AcDbObject& obj) {
+    const std::size_t position = m_index.find(obj.objectId());
+    if (position == IdIndex::kNone)
+        return;
+    Entry& e = m_entries[position];
+    if (e.listLength == kWholeState)
+        return;
+    auto* block = const_cast<AcDbBlockTableRecord*>(AcDbBlockTableRecord::cast(&obj));
+    assert(block != nullptr && "only blocks have list-length entries");
+    // Since the entry was made the block changed only by appends (any other
+    // change comes through here first), so its state then is its state now
+    // with the list cut back: filed with the list cut for a moment.
+    std::vector<AcDbObjectId>& list = DbInternals::entityList(*block);
+    const std::size_t kept = std::min(e.listLength, list.size());
+    std::vector<AcDbObjectId> appended(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+    list.resize(kept);
+    e.state = fileObjectState(*block);
+    list.insert(list.end(), appended.begin(), appended.end());
+    e.listLength = kWholeState;
+}
+
+void ChangeScope::forget(AcDbObjectId id, const FiledState& onlyWith,
+                         std::size_t onlyListLength) {
     const std::size_t position = m_index.find(id);
     if (position == IdIndex::kNone)
         return;
     Entry& e = m_entries[position];
     if (onlyWith != nullptr && e.state != onlyWith)
+        return;
+    if (onlyListLength != kWholeState && (e.state != nullptr || e.listLength != onlyListLength))
         return;
     // Left in place with a null id (rollback skips it): forgetting many
     // objects stays linear.
@@ -107,13 +142,14 @@ void ChangeScope::forgetDatabase(const AcDbDatabase* db) {
     }
 }
 
-void ChangeScope::forgetEverywhere(AcDbObjectId id, const FiledState& onlyWith) const {
+void ChangeScope::forgetEverywhere(AcDbObjectId id, const FiledState& onlyWith,
+                                   std::size_t onlyListLength) const {
     for (ChangeScope* scope : activeList()) {
         if (scope != this)
-            scope->forget(id, onlyWith);
+            scope->forget(id, onlyWith, onlyListLength);
     }
     if (UndoManager* undo = UndoManager::of(id.database()))
-        undo->forgetObject(id, this, onlyWith);
+        undo->forgetObject(id, this, onlyWith, onlyListLength);
 }
 
 void ChangeScope::activate(ChangeScope* scope) {
@@ -135,8 +171,10 @@ void ChangeScope::noteState(const AcDbObject& obj, ChangeScope* extra) {
     const AcDbObjectId id = obj.objectId();
     FiledState state;
     auto note = [&](ChangeScope& scope) {
-        if (scope.has(id))
+        if (scope.has(id)) {
+            scope.fileListEntryInFull(obj);
             return;
+        }
         if (state == nullptr)
             state = fileObjectState(obj);
         scope.addState(obj, state);
@@ -145,6 +183,13 @@ void ChangeScope::noteState(const AcDbObject& obj, ChangeScope* extra) {
         note(*extra);
     for (ChangeScope* scope : activeList())
         note(*scope);
+}
+
+void ChangeScope::noteListLength(AcDbBlockTableRecord& block, ChangeScope* extra) {
+    if (extra != nullptr)
+        extra->addListLength(block);
+    for (ChangeScope* scope : activeList())
+        scope->addListLength(block);
 }
 
 Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
@@ -157,9 +202,37 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
         bool opened = false;
         FiledState now;
         bool erasedNow = false;
+        // A list entry applied: the length cut to and what the cut took off.
+        bool listApplied = false;
+        std::size_t listKept = 0;
+        std::vector<AcDbObjectId> listRemoved;
     };
     std::vector<Work> work;
     work.reserve(m_entries.size());
+
+    // A list entry: the block's list cut back and its tail appended; what
+    // the cut took off is what the inverse appends again.
+    auto applyListEntry = [](Work& w) {
+        auto* block = AcDbBlockTableRecord::cast(w.obj);
+        if (block == nullptr)
+            return Acad::eWrongObjectType;
+        std::vector<AcDbObjectId>& list = DbInternals::entityList(*block);
+        w.listKept = std::min(w.entry->listLength, list.size());
+        w.listRemoved.assign(list.begin() + static_cast<std::ptrdiff_t>(w.listKept), list.end());
+        list.resize(w.listKept);
+        list.insert(list.end(), w.entry->listTail.begin(), w.entry->listTail.end());
+        w.listApplied = true;
+        // A change of the block, notified at its close as a restored filing.
+        w.obj->assertWriteEnabled(false, true);
+        return Acad::eOk;
+    };
+    auto revertListEntry = [](Work& w) {
+        std::vector<AcDbObjectId>& list =
+            DbInternals::entityList(*AcDbBlockTableRecord::cast(w.obj));
+        list.resize(w.listKept);
+        list.insert(list.end(), w.listRemoved.begin(), w.listRemoved.end());
+        w.listApplied = false;
+    };
 
     // 1. Every object must be free to restore.
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
@@ -171,17 +244,18 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
             return openStatus(*obj);
         if (inPlace && it->append != AppendAction::kKeep)
             return Acad::eWasOpenedForWrite;
-        Work w{&*it, obj, inPlace, false, false, nullptr, false};
+        Work w{&*it, obj, inPlace, false, false, nullptr, false, false, 0, {}};
         w.erasedNow = erasedState(*obj);
         if (it->append == AppendAction::kKeep)
-            w.needsWrite = it->state != nullptr || w.erasedNow != it->erased;
+            w.needsWrite = it->state != nullptr || it->listLength != kWholeState ||
+                           w.erasedNow != it->erased;
         work.push_back(w);
     }
 
     // 2. The present state of each object to restore: what a failed restore
     //    goes back to, and what redo restores.
     for (Work& w : work) {
-        if (w.entry->append != AppendAction::kKeep)
+        if (w.entry->append != AppendAction::kKeep || w.entry->listLength != kWholeState)
             continue;
         if (w.inPlace) {
             w.now = fileObjectState(*w.obj);
@@ -224,6 +298,8 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
         }
         if (es == Acad::eOk && w.entry->state != nullptr)
             es = readState(*w.obj, w.entry->state);
+        else if (es == Acad::eOk && w.entry->listLength != kWholeState)
+            es = applyListEntry(w);
         if (es == Acad::eOk)
             continue;
         for (std::size_t j = 0; j <= i; ++j) {
@@ -232,6 +308,8 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
                 continue;
             if (done.entry->state != nullptr)
                 readState(*done.obj, done.now);
+            else if (done.listApplied)
+                revertListEntry(done);
             if (done.opened)
                 DbInternals::closeQuietly(*done.obj);
         }
@@ -255,6 +333,8 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
         case AppendAction::kKeep:
             if (e.state != nullptr)
                 forgetEverywhere(e.id, e.state);
+            else if (e.listLength != kWholeState && e.listTail.empty())
+                forgetEverywhere(e.id, nullptr, e.listLength);
             if (!w.needsWrite)
                 break;
             if (w.erasedNow != e.erased) {
@@ -264,7 +344,7 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
                     DbInternals::setErasedQuietly(*w.obj, e.erased);
             }
             if (mode == RestoreMode::kNotify) {
-                if (e.state != nullptr)
+                if (e.state != nullptr || e.listLength != kWholeState)
                     DbInternals::notifyModifyUndone(*w.obj);
                 if (w.opened)
                     w.obj->close();
@@ -275,7 +355,12 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
         }
         if (inverse != nullptr) {
             inverse->m_index.insert(e.id);
-            inverse->m_entries.push_back({e.id, w.now, w.erasedNow, inverseOf(e.append)});
+            Entry back{e.id, w.now, w.erasedNow, inverseOf(e.append)};
+            if (w.listApplied) {
+                back.listLength = w.listKept;
+                back.listTail = std::move(w.listRemoved);
+            }
+            inverse->m_entries.push_back(std::move(back));
         }
     }
     return Acad::eOk;

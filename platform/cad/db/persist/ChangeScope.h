@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class AcDbBlockTableRecord;
 class AcDbDatabase;
 class AcDbObject;
 
@@ -45,9 +47,16 @@ enum class RestoreMode : std::uint8_t {
 
 class ChangeScope {
 public:
+    /// listLength of an entry that restores a whole filed state.
+    static constexpr std::size_t kWholeState = static_cast<std::size_t>(-1);
+
     /// What the scope knows of one object; a forgotten entry keeps its place
     /// with a null id.
     struct Entry {
+        Entry() = default;
+        Entry(AcDbObjectId id, FiledState state, bool erased, AppendAction append)
+            : id(id), state(std::move(state)), erased(erased), append(append) {}
+
         AcDbObjectId id;
         /// The state to restore; null for an object added in the scope (and
         /// for one whose filing failed, which rollback leaves as it is).
@@ -55,6 +64,12 @@ public:
         /// Erased before the scope touched it.
         bool erased = false;
         AppendAction append = AppendAction::kKeep;
+        /// For a block whose only change was new entities at the end of its
+        /// list: the list is cut back to this length and listTail appended
+        /// (empty for an undo, the entities an undo took off for its redo).
+        /// kWholeState otherwise.
+        std::size_t listLength = kWholeState;
+        std::vector<AcDbObjectId> listTail;
     };
 
     ChangeScope() = default;
@@ -70,12 +85,19 @@ public:
     void addState(const AcDbObject& obj, const FiledState& state);
     /// obj was just added to its database.
     void addAppended(const AcDbObject& obj);
+    /// A block (open for write, still as before) is about to take entities
+    /// at the end of its list; rollback cuts the list back to its present
+    /// length. A block already recorded is left alone.
+    void addListLength(AcDbBlockTableRecord& block);
     bool has(AcDbObjectId id) const { return m_index.contains(id); }
     bool empty() const { return m_index.empty(); }
     /// Drops what the scope knows of the object (it was taken out by the
     /// rollback of a scope nested in this one). With a state, only an entry
-    /// holding that very filing (recorded at the same first change) goes.
-    void forget(AcDbObjectId id, const FiledState& onlyWith = nullptr);
+    /// holding that very filing (recorded at the same first change) goes;
+    /// with a list length, only a list entry of that length (made at the
+    /// same first append).
+    void forget(AcDbObjectId id, const FiledState& onlyWith = nullptr,
+                std::size_t onlyListLength = kWholeState);
     /// Drops every entry of that database (it is being deleted).
     void forgetDatabase(const AcDbDatabase* db);
 
@@ -102,13 +124,22 @@ public:
     /// A first change of obj (open for write, old state) for every active
     /// scope and the extra one given: filed once, shared by all that have
     /// not seen the object yet.
+    /// A block entry that knows only the list's length is filed in full
+    /// here instead, as it was before its appends.
     static void noteState(const AcDbObject& obj, ChangeScope* extra = nullptr);
+    /// An append to a block, for every active scope and the extra one: see
+    /// addListLength.
+    static void noteListLength(AcDbBlockTableRecord& block, ChangeScope* extra = nullptr);
 
 private:
     /// After a rollback: the other scopes forget the object when it was
     /// taken out, or when they first heard of it inside this scope (they
     /// share its filing), so a rolled-back operation leaves no trace.
-    void forgetEverywhere(AcDbObjectId id, const FiledState& onlyWith) const;
+    void forgetEverywhere(AcDbObjectId id, const FiledState& onlyWith,
+                          std::size_t onlyListLength = kWholeState) const;
+    /// Turns a list-length entry of the object into a whole filing of its
+    /// state before the appends; other entries are left as they are.
+    void fileListEntryInFull(const AcDbObject& obj);
 
     std::vector<Entry> m_entries;
     IdIndex m_index;

@@ -2,6 +2,8 @@
 // undo recorder of every database made once the library is loaded.
 #include "platform/cad/db/persist/UndoManager.h"
 
+#include "platform/cad/db/AcDbBlockTable.h"
+
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbObject.h"
 #include "platform/cad/db/DbInternals.h"
@@ -112,6 +114,17 @@ void UndoManager::objectWillBeModified(AcDbObject& obj) {
     ChangeScope::noteState(obj, &current());
 }
 
+void UndoManager::blockWillAppend(AcDbObject& block) {
+    if (beingRead())
+        return;
+    auto* record = AcDbBlockTableRecord::cast(&block);
+    if (record == nullptr) {
+        ChangeScope::noteState(block, &current());
+        return;
+    }
+    ChangeScope::noteListLength(*record, &current());
+}
+
 void UndoManager::objectAppended(AcDbObject& obj) {
     if (beingRead())
         return;
@@ -165,12 +178,12 @@ void UndoManager::clear() {
 }
 
 void UndoManager::forgetObject(AcDbObjectId id, const ChangeScope* except,
-                               const FiledState& onlyWith) {
+                               const FiledState& onlyWith, std::size_t onlyListLength) {
     if (m_hasCurrent && &m_current.scope != except)
-        m_current.scope.forget(id, onlyWith);
+        m_current.scope.forget(id, onlyWith, onlyListLength);
     for (Group& g : m_undo) {
         if (&g.scope != except)
-            g.scope.forget(id, onlyWith);
+            g.scope.forget(id, onlyWith, onlyListLength);
     }
 }
 

@@ -49,6 +49,7 @@ public:
     // Nothing is recorded while the drawing has no root objects yet (a file
     // reader building it).
     void objectWillBeModified(AcDbObject& obj) override;
+    void blockWillAppend(AcDbObject& block) override;
     void objectAppended(AcDbObject& obj) override;
     void objectWillBeErased(AcDbObject& obj, bool erasing) override;
     bool isUndoing() const override { return m_restoring > 0; }
@@ -90,9 +91,11 @@ public:
 
     /// Drops what every group but except knows of the object (it was taken
     /// out by the rollback of a transaction or clone operation); with a
-    /// state, only entries holding that filing (ChangeScope::forget).
+    /// state, only entries holding that filing, with a list length only list
+    /// entries of that length (ChangeScope::forget).
     void forgetObject(AcDbObjectId id, const ChangeScope* except = nullptr,
-                      const FiledState& onlyWith = nullptr);
+                      const FiledState& onlyWith = nullptr,
+                      std::size_t onlyListLength = ChangeScope::kWholeState);
 
     /// Marks the database as being restored while alive (isUndoing()).
     class Restoring {

@@ -5,10 +5,14 @@
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/entities/AcDbLine.h"
+#include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/persist/UndoManager.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -423,6 +427,59 @@ TEST(UndoAfterReadTest, HeaderVariablesReadFromAFileStay) {
     UndoManager* undo = UndoManager::of(&db);
     EXPECT_EQ(undo->undo(), Acad::eNothingToUndo);
     EXPECT_DOUBLE_EQ(db.dimscale(), 3.0);
+}
+
+// An append records only the block's list length; a change of the block
+// made later, in the same open as an append or in another one, still gets
+// the block as it was before the appends back.
+TEST_F(UndoTest, AppendsAndOtherChangesOfTheBlockComeBackTogether) {
+    auto entityIds = [&] {
+        AcDbObjectPointer<AcDbBlockTableRecord> space(db.modelSpaceId(), AcDb::kForRead);
+        return space->entityIds();
+    };
+    auto origin = [&] {
+        AcDbObjectPointer<AcDbBlockTableRecord> space(db.modelSpaceId(), AcDb::kForRead);
+        return space->origin();
+    };
+    const std::vector<AcDbObjectId> before = entityIds();
+    struct Case {
+        const char* what;
+        bool sameOpen;
+    };
+    for (const Case c : {Case{"in the open of the append", true}, Case{"in an open of its own", false}}) {
+        SCOPED_TRACE(c.what);
+        undo->beginGroup("DRAW");
+        const AcDbObjectId a = addLine(&db, {0, 1, 0}, {1, 1, 0});
+        AcDbObjectId b;
+        {
+            AcDbBlockTableRecord* space = nullptr;
+            ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+            if (c.sameOpen) {
+                auto line = std::make_unique<AcDbLine>(AcGePoint3d(0, 2, 0), AcGePoint3d(1, 2, 0));
+                ASSERT_EQ(space->appendAcDbEntity(b, line.get()), Acad::eOk);
+                line.release()->close();
+            }
+            ASSERT_EQ(space->setOrigin(AcGePoint3d(3, 4, 0)), Acad::eOk);
+            space->close();
+        }
+        if (!c.sameOpen)
+            b = addLine(&db, {0, 2, 0}, {1, 2, 0});
+        const AcDbObjectId d = addLine(&db, {0, 3, 0}, {1, 3, 0});
+        ASSERT_EQ(undo->endGroup(), Acad::eOk);
+        const std::vector<AcDbObjectId> after = entityIds();
+
+        ASSERT_EQ(undo->undo(), Acad::eOk);
+        EXPECT_EQ(entityIds(), before);
+        EXPECT_EQ(origin(), AcGePoint3d(0, 0, 0));
+        ASSERT_EQ(undo->redo(), Acad::eOk);
+        EXPECT_EQ(entityIds(), after);
+        EXPECT_EQ(origin(), AcGePoint3d(3, 4, 0));
+        EXPECT_EQ(liveEntities(db.modelSpaceId()),
+                  (std::vector<AcDbObjectId>{before.front(), a, b, d}));
+        ASSERT_EQ(undo->undo(), Acad::eOk);
+        EXPECT_EQ(entityIds(), before);
+        undo->clear();
+    }
 }
 
 } // namespace
