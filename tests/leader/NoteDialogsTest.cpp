@@ -8,10 +8,10 @@
 #include "leader/NoteDatabase.h"
 #include "leader/NoteEdit.h"
 
+#include "tests/leader/NoteFixture.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/cad/ed/Editor.h"
-#include "platform/jet/Database.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -27,32 +27,12 @@ using namespace brqldr;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const char* kNotes = R"(
-CREATE TABLE GeneralLdr (Category TEXT(50) COLLATE NOCASE, "Desc" TEXT(254) COLLATE NOCASE,
-                         Note LONGTEXT COLLATE NOCASE);
-CREATE TABLE MiscBlockLdr (BlockName TEXT(32) COLLATE NOCASE, "Desc" TEXT(254) COLLATE NOCASE,
-                           Note LONGTEXT COLLATE NOCASE);
-INSERT INTO GeneralLdr VALUES
-  ('Deburr', 'Edges', 'BREAK EDGES XXX MAX'), ('Deburr', 'Holes', 'DEBURR HOLES'),
-  ('Finish', 'Paint', 'PRIME AND PAINT XXX'), ('Finish', 'Anodize', 'ANODIZE');
-INSERT INTO MiscBlockLdr VALUES ('PUMP', 'Centrifugal pump', 'PUMP XXX GPM');
-)";
 
 class NoteDialogs : public testing::Test {
 protected:
     void SetUp() override {
         editor.setOutput([this](std::string_view text) { output += text; });
-        LeaderState& s = leaderState();
-        s.UserDatabasePath = (dir / "BRQ3CUST.MDB").string();
-        s.UserDatabaseName = kCustomerDatabaseName;
-        s.IncludeLeader = true;
-        s.ToGeneralNotes = false;
-        s.NoteText.clear();
-        s.LastCategory = "Finish";
-        s.LastDescription = "Paint";
-        jet::Database db;
-        db.create(s.UserDatabasePath);
-        db.executeScript(kNotes);
+        leader_test::useSampleNotes(dir);
     }
     void TearDown() override { CloseNoteDatabases(); }
 
