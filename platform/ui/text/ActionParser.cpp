@@ -155,7 +155,7 @@ ParsedAction parseDialogAction(std::string_view line) {
         std::string_view rowWord = nextWord(rest);
         if (rowWord.empty())
             return {Action::click(*id), {}};
-        if (upper(rowWord) == "HEADER") {
+        if (base::upperAscii(rowWord) == "HEADER") {
             std::optional<int> column = toInt(nextWord(rest));
             if (!column || !trimLeft(rest).empty())
                 return fail("DLG CLICK <id> HEADER takes a column as a whole number");
