@@ -1,7 +1,7 @@
 // Both note dialogs rendered by the Qt backend on the offscreen platform,
 // with pictures kept in the build folder, and Tab and Shift+Tab in the note
 // field sent as real key events.
-#include "tests/leader/NoteFixture.h"
+#include "tests/leader/SampleNotes.h"
 #include "tests/platform/ui/qt/QtTestSupport.h"
 
 #include "leader/BlockNoteDialog.h"

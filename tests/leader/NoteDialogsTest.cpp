@@ -8,7 +8,7 @@
 #include "leader/NoteDatabase.h"
 #include "leader/NoteEdit.h"
 
-#include "tests/leader/NoteFixture.h"
+#include "tests/leader/SampleNotes.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/cad/ed/Editor.h"
