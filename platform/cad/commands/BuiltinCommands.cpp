@@ -1,6 +1,7 @@
 // Registration of the built-in commands.
 #include "platform/cad/commands/BuiltinCommands.h"
 
+#include "platform/cad/commands/AuditCommands.h"
 #include "platform/cad/commands/BlockCommands.h"
 #include "platform/cad/commands/CloneCommands.h"
 #include "platform/cad/commands/CommandSupport.h"
@@ -33,6 +34,7 @@ void registerBuiltinCommands() {
     registerInquiryCommands();
     registerPlotCommand();
     registerUndoCommands();
+    registerAuditCommands();
 }
 
 } // namespace cad::commands

@@ -89,6 +89,23 @@ bool writeDrawing(AcDbDatabase& db, const fs::path& path, std::string& why) {
     return ok;
 }
 
+bool confirmDiscard() {
+    ed::Editor& ed = editor();
+    if (inScript() || !ed.isModified())
+        return true;
+    ed.prompts().initget(0, "Yes No");
+    std::string answer;
+    int rc = ed.prompts().getKword("\nThe drawing has unsaved changes. Discard them? Yes/<No>: ",
+                                   answer);
+    if (rc == RTCAN)
+        return false;
+    if (answer != "Yes") {
+        ed.markCommand(ed::CommandOutcome::Cancelled);
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 enum class Rename { Keep, ToSavedName };
@@ -115,23 +132,6 @@ bool saveDrawing(const fs::path& path, Rename rename) {
         ed.clearModified();
     ed.reactors().forEachReactor(
         [&](AcEditorReactor* r) { r->saveComplete(db, intended.c_str()); });
-    return true;
-}
-
-bool confirmDiscard() {
-    ed::Editor& ed = editor();
-    if (inScript() || !ed.isModified())
-        return true;
-    ed.prompts().initget(0, "Yes No");
-    std::string answer;
-    int rc = ed.prompts().getKword("\nThe drawing has unsaved changes. Discard them? Yes/<No>: ",
-                                   answer);
-    if (rc == RTCAN)
-        return false;
-    if (answer != "Yes") {
-        ed.markCommand(ed::CommandOutcome::Cancelled);
-        return false;
-    }
     return true;
 }
 

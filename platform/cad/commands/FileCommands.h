@@ -21,6 +21,11 @@ std::unique_ptr<AcDbDatabase> loadDrawing(const std::filesystem::path& path, std
 /// why. The database's file name is left as it was.
 bool writeDrawing(AcDbDatabase& db, const std::filesystem::path& path, std::string& why);
 
+/// Before the drawing is replaced: true when it may go (no unsaved changes,
+/// a script runs, or the user said Yes to discarding them); otherwise the
+/// command is marked cancelled.
+bool confirmDiscard();
+
 void registerFileCommands();
 
 } // namespace cad::commands

@@ -216,8 +216,12 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     return Acad::eOk;
 }
 
-Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& path,
-                                 std::string& error) {
+namespace {
+
+// Strict reading refuses a file at its first fault; recovery notes the
+// fault in `losses` and keeps going where the file's layout allows.
+Acad::ErrorStatus readNative(AcDbDatabase& db, const std::filesystem::path& path,
+                             std::string& error, std::vector<std::string>* losses) {
     const std::string name = path.string();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -249,12 +253,23 @@ Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& 
         error = name + " is truncated or damaged: the header announces " +
                 std::to_string(bodyLength) + " bytes of data, the file holds " +
                 std::to_string(bytes.size() - kHeaderSize - kTrailerSize);
-        return Acad::eDwgNeedsRecovery;
+        if (!losses)
+            return Acad::eDwgNeedsRecovery;
+        // Whatever the file holds after its header is read, up to where it
+        // stops (its last four bytes may be a checksum or data).
+        losses->push_back(error + "; what it holds was read");
+        error.clear();
+        bodyLength = std::min<std::uint64_t>(bodyLength, bytes.size() - kHeaderSize);
     }
     std::size_t crcAt = kHeaderSize + bodyLength;
-    if (getLe(bytes.data() + crcAt, 4) != base::crc32(bytes.data(), crcAt)) {
+    if (crcAt + kTrailerSize > bytes.size() ||
+        getLe(bytes.data() + crcAt, 4) != base::crc32(bytes.data(), crcAt)) {
         error = name + " is damaged: its checksum does not match its contents";
-        return Acad::eDwgNeedsRecovery;
+        if (!losses)
+            return Acad::eDwgNeedsRecovery;
+        if (losses->empty())
+            losses->push_back(error);
+        error.clear();
     }
 
     // What a file holds is not a change to undo: the drawing starts with an
@@ -334,11 +349,22 @@ Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& 
         Adesk::UInt32 length = 0;
         if (body.readUInt64(&handle) != Acad::eOk || body.readString(className) != Acad::eOk ||
             body.readUInt8(&flags) != Acad::eOk || body.readUInt32(&length) != Acad::eOk ||
-            length > bytes.size())
-            return failure("object record " + std::to_string(i + 1) + " cannot be read");
+            length > bytes.size()) {
+            if (!losses)
+                return failure("object record " + std::to_string(i + 1) + " cannot be read");
+            losses->push_back("object records " + std::to_string(i + 1) + " to " +
+                              std::to_string(objectCount) + " cannot be read and are lost");
+            break;
+        }
         payload.resize(length);
-        if (body.readBytes(payload.data(), length) != Acad::eOk)
-            return failure("the data of object " + AcDbHandle(handle).text() + " is cut short");
+        if (body.readBytes(payload.data(), length) != Acad::eOk) {
+            if (!losses)
+                return failure("the data of object " + AcDbHandle(handle).text() +
+                               " is cut short");
+            losses->push_back("object " + AcDbHandle(handle).text() + " of class " + className +
+                              " is cut short and lost, with every record after it");
+            break;
+        }
 
         AcRxClass* cls = cad::rx::findClass(className.c_str());
         AcDbObject* obj = cls ? AcDbObject::cast(cls->create()) : nullptr;
@@ -359,24 +385,47 @@ Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& 
                 DbInternals::addObjectWithHandle(db, obj, AcDbHandle(handle), id);
             es != Acad::eOk) {
             delete obj;
-            return failure("object " + AcDbHandle(handle).text() + " of class " + className +
-                           " cannot be added (" + acadErrorStatusText(es) + ")");
+            std::string why = "object " + AcDbHandle(handle).text() + " of class " + className +
+                              " cannot be added (" + acadErrorStatusText(es) + ")";
+            if (!losses)
+                return failure(why);
+            losses->push_back(why + " and is lost");
+            continue;
         }
         record.setBuffer(payload);
         record.resetFilerStatus();
         Acad::ErrorStatus es = obj->dwgInFields(&record);
         bool complete = isProxy || record.readPosition() == payload.size();
-        if (flags & kErased)
+        const bool damaged = es != Acad::eOk || !complete;
+        // A damaged object kept in recovery is erased: what remains of it
+        // is not trusted, and erased it is neither drawn nor written.
+        if ((flags & kErased) || (damaged && losses))
             DbInternals::setErasedQuietly(*obj, true);
         DbInternals::closeQuietly(*obj);
-        if (es != Acad::eOk || !complete)
-            return failure("object " + AcDbHandle(handle).text() + " of class " + className +
-                           (es != Acad::eOk
-                                ? " cannot be read (" + std::string(acadErrorStatusText(es)) + ")"
-                                : " holds data its class does not read"));
+        if (damaged) {
+            std::string why = "object " + AcDbHandle(handle).text() + " of class " + className +
+                              (es != Acad::eOk ? " cannot be read (" +
+                                                     std::string(acadErrorStatusText(es)) + ")"
+                                               : " holds data its class does not read");
+            if (!losses)
+                return failure(why);
+            losses->push_back(why + " and is lost");
+        }
     }
-    if (body.readPosition() != body.buffer().size())
-        return failure("data follows the last object");
+    if (body.readPosition() != body.buffer().size()) {
+        if (!losses)
+            return failure("data follows the last object");
+        losses->push_back("data after the last object was left unread");
+    }
+    if (losses)
+        for (AcDbObjectId root : rootIds) {
+            const AcDbObject* obj = DbInternals::peek(root);
+            if (!obj || obj->isErased()) {
+                error = name + " cannot be recovered: its tables or its named-objects dictionary "
+                               "are lost";
+                return Acad::eDwgNeedsRecovery;
+            }
+        }
 
     DbInternals::setRootIds(db, {rootIds[0], rootIds[1], rootIds[2], rootIds[3], rootIds[4]});
     for (PendingVariable& v : variables) {
@@ -388,6 +437,18 @@ Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& 
     }
     db.setFilename(name.c_str());
     return Acad::eOk;
+}
+
+} // namespace
+
+Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& path,
+                                 std::string& error) {
+    return readNative(db, path, error, nullptr);
+}
+
+Acad::ErrorStatus recoverNativeFile(AcDbDatabase& db, const std::filesystem::path& path,
+                                    std::string& error, std::vector<std::string>& losses) {
+    return readNative(db, path, error, &losses);
 }
 
 } // namespace cad::persist

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class AcDbDatabase;
 
@@ -26,5 +27,15 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
 /// way in.
 Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& path,
                                  std::string& error);
+
+/// Reads a damaged native drawing keeping every object that can be read
+/// (RECOVER): a wrong checksum or body length is noted and read past; an
+/// object whose data cannot be read is dropped (kept erased, so nothing
+/// refers to it as live); a record that cannot even be stepped over ends the
+/// objects there. Each loss is one line of `losses`. Refused (with error) only
+/// when the file is not a native drawing at all, or its header variables or
+/// root objects cannot be read. The drawing usually needs an audit after.
+Acad::ErrorStatus recoverNativeFile(AcDbDatabase& db, const std::filesystem::path& path,
+                                    std::string& error, std::vector<std::string>& losses);
 
 } // namespace cad::persist
