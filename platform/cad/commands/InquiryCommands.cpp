@@ -19,6 +19,7 @@
 #include "platform/cad/db/entities/AcDbPoint.h"
 #include "platform/cad/db/entities/AcDbPolyline.h"
 #include "platform/cad/db/entities/AcDbSolid.h"
+#include "platform/cad/db/entities/AcDbSpline.h"
 #include "platform/cad/db/entities/AcDbText.h"
 #include "platform/cad/db/entities/AcDbTrace.h"
 #include "platform/cad/ed/CommandStack.h"
@@ -116,6 +117,19 @@ void listEntity(const AcDbEntity& entity) {
         if (!el->isClosed()) {
             line("start point,", ucsPoint(el->pointAtParam(el->startParam())));
             line("end point,", ucsPoint(el->pointAtParam(el->endParam())));
+        }
+    } else if (const auto* sp = AcDbSpline::cast(&entity)) {
+        line("degree", std::to_string(sp->degree()));
+        line("control points", std::to_string(sp->numControlPoints()));
+        for (int i = 0; i < sp->numControlPoints(); ++i) {
+            AcGePoint3d v;
+            if (sp->getControlPointAt(i, v) == Acad::eOk)
+                line("control point", ucsPoint(v));
+        }
+        for (int i = 0; i < sp->numFitPoints(); ++i) {
+            AcGePoint3d v;
+            if (sp->getFitPointAt(i, v) == Acad::eOk)
+                line("fit point", ucsPoint(v));
         }
     } else if (const auto* pt = AcDbPoint::cast(&entity)) {
         line("at point,", ucsPoint(pt->position()));

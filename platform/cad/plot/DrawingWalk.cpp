@@ -26,6 +26,7 @@
 #include "platform/cad/db/entities/AcDbPoint.h"
 #include "platform/cad/db/entities/AcDbPolyline.h"
 #include "platform/cad/db/entities/AcDbSolid.h"
+#include "platform/cad/db/entities/AcDbSpline.h"
 #include "platform/cad/db/entities/AcDbText.h"
 #include "platform/cad/db/entities/AcDbTrace.h"
 #include "platform/cad/ge/Ocs.h"
@@ -48,6 +49,8 @@ namespace {
 constexpr int kMaxBlockDepth = 64;
 // Bulge arcs of polylines are drawn as chords of at most this angle.
 constexpr double kArcStep = 2.0 * std::numbers::pi / 180.0;
+// Splines are drawn as chords, this many per knot span (per fit segment).
+constexpr int kSplineSamples = 16;
 
 // Where the entities of a block land and what "by block" means for them.
 struct Frame {
@@ -131,6 +134,7 @@ struct DrawingWalk::Impl {
     void arc(const AcDbArc& e, const Frame& f);
     void polyline(const AcDbPolyline& e, const Frame& f);
     void ellipse(const AcDbEllipse& e, const Frame& f);
+    void spline(const AcDbSpline& e, const Frame& f);
     void point(const AcDbPoint& e, const Frame& f);
     template <class Filled>
     void filledCorners(const Filled& e, const Frame& f);
@@ -262,6 +266,8 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
         polyline(*p, f);
     } else if (auto* el = AcDbEllipse::cast(&e)) {
         ellipse(*el, f);
+    } else if (auto* sp = AcDbSpline::cast(&e)) {
+        spline(*sp, f);
     } else if (auto* pt = AcDbPoint::cast(&e)) {
         point(*pt, f);
     } else if (auto* solid = AcDbSolid::cast(&e)) {
@@ -407,6 +413,15 @@ void DrawingWalk::Impl::ellipse(const AcDbEllipse& e, const Frame& f) {
     const double start = e.startParam();
     sink->arc(planAffine(f.toWorld, e.center(), e.majorAxis(), e.minorAxis()), start,
               start + e.sweep());
+}
+
+void DrawingWalk::Impl::spline(const AcDbSpline& e, const Frame& f) {
+    std::vector<AcGePoint3d> along = e.sample(kSplineSamples);
+    std::vector<Point2> points;
+    points.reserve(along.size());
+    for (const AcGePoint3d& p : along)
+        points.push_back(plan(f.toWorld, p));
+    sink->polyline(points, Closure::Open);
 }
 
 // A point plots as a dot, the look of the default point style.

@@ -17,5 +17,6 @@
 #include "platform/cad/db/entities/AcDbPoint.h"
 #include "platform/cad/db/entities/AcDbPolyline.h"
 #include "platform/cad/db/entities/AcDbSolid.h"
+#include "platform/cad/db/entities/AcDbSpline.h"
 #include "platform/cad/db/entities/AcDbText.h"
 #include "platform/cad/db/entities/AcDbTrace.h"

@@ -64,6 +64,17 @@ const DrawnCase kCases[] = {
      "100\nAcDbEntity\n8\n0\n100\nAcDbFace\n10\n20\n20\n20\n30\n0\n11\n80\n21\n20\n31\n5\n"
      "12\n80\n22\n60\n32\n5\n13\n80\n23\n60\n33\n5\n",
      "msp.add_3dface([(20, 20, 0), (80, 20, 5), (80, 60, 5)])", 20, 20, 80, 60, 50, 20},
+    {"spline", "SPLINE",
+     "100\nAcDbEntity\n8\n0\n100\nAcDbSpline\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n"
+     "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+     "10\n20\n20\n20\n30\n0\n10\n20\n20\n60\n30\n0\n10\n80\n20\n60\n30\n0\n"
+     "10\n80\n20\n20\n30\n0\n",
+     "msp.add_open_spline([(20, 20), (20, 60), (80, 60), (80, 20)], degree=3)", 20, 20, 80, 50,
+     50, 50},
+    {"spline_fit_points", "SPLINE",
+     "100\nAcDbEntity\n8\n0\n100\nAcDbSpline\n70\n8\n71\n3\n72\n0\n73\n0\n74\n3\n"
+     "11\n20\n21\n20\n31\n0\n11\n50\n21\n50\n31\n0\n11\n80\n21\n20\n31\n0\n",
+     "msp.add_spline(fit_points=[(20, 20), (50, 50), (80, 20)])", 20, 20, 80, 50, 50, 50},
 };
 
 /// Our own export of an empty drawing with the case's entity put in, as the

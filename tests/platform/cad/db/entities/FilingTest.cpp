@@ -140,6 +140,15 @@ AcDbEntity* makeFace(EntityTest&) {
     return face;
 }
 
+AcDbEntity* makeSpline(EntityTest&) {
+    auto* spline = new AcDbSpline();
+    spline->setNurbsData(2, {AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(0, 1, 2)},
+                         {0, 0, 0, 1, 1, 1}, {1, 0.7, 1});
+    spline->setFitData({AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 2)}, AcGeVector3d(0, 1, 0),
+                       AcGeVector3d(-1, 0, 0));
+    return spline;
+}
+
 const EntityCase kCases[] = {
     {"text", makeText},
     {"tilted_text", makeTiltedText},
@@ -157,6 +166,7 @@ const EntityCase kCases[] = {
     {"solid", makeSolid},
     {"trace", makeTrace},
     {"face", makeFace},
+    {"spline", makeSpline},
 };
 
 /// The groups from the first subclass marker on: what the entity classes
@@ -242,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Entities, EntityFiling, ::testing::ValuesIn(kCases),
 TEST_F(EntityTest, ClassesAreFoundByTheirDxfNames) {
     for (const char* dxf : {"TEXT", "ATTDEF", "ATTRIB", "INSERT", "LINE", "CIRCLE", "ARC",
                             "LWPOLYLINE", "LEADER", "MTEXT", "DIMENSION", "ELLIPSE", "POINT",
-                            "SOLID", "TRACE", "3DFACE"}) {
+                            "SOLID", "TRACE", "3DFACE", "SPLINE"}) {
         AcRxClass* cls = cad::rx::findClassByDxfName(dxf);
         ASSERT_NE(cls, nullptr) << dxf;
         std::unique_ptr<AcRxObject> made(cls->create());

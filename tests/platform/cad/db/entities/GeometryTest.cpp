@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 #include <memory>
 #include <numbers>
 
@@ -280,6 +283,109 @@ TEST_F(EntityTest, CornerEntitiesMoveTheirCornersAndBoxTheirThickness) {
     ASSERT_EQ(solid.getGeomExtents(box), Acad::eOk);
     expectNear(box.minPoint(), AcGePoint3d(0, -3, 0));
     expectNear(box.maxPoint(), AcGePoint3d(2, 0, 1));
+}
+
+} // namespace
+
+namespace {
+
+struct SplineCase {
+    const char* name;
+    std::function<void(AcDbSpline&)> make;
+    /// What every sample of the curve must satisfy; empty when all is well.
+    std::function<std::string(const AcGePoint3d&)> check;
+    std::vector<AcGePoint3d> passesThrough;
+};
+
+class SplineCurve : public EntityTest, public ::testing::WithParamInterface<SplineCase> {};
+
+TEST_P(SplineCurve, EvaluatesOnItsCurveAndFollowsUnevenScales) {
+    AcDbSpline spline;
+    GetParam().make(spline);
+    std::vector<AcGePoint3d> samples = spline.sample(16);
+    ASSERT_GT(samples.size(), 2u);
+    for (const AcGePoint3d& p : samples)
+        EXPECT_EQ(GetParam().check(p), "") << p.x << "," << p.y << "," << p.z;
+    for (const AcGePoint3d& through : GetParam().passesThrough) {
+        double nearest = 1e300;
+        for (const AcGePoint3d& p : samples)
+            nearest = std::min(nearest, p.distanceTo(through));
+        EXPECT_LT(nearest, 1e-9) << through.x << "," << through.y;
+    }
+    // A NURBS curve maps under an affine map as its points do.
+    AcGeMatrix3d stretch;
+    stretch(0, 0) = 3.0;
+    stretch(1, 3) = 2.0;
+    ASSERT_EQ(spline.transformBy(stretch), Acad::eOk);
+    std::vector<AcGePoint3d> after = spline.sample(16);
+    ASSERT_EQ(after.size(), samples.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        expectNear(after[i], stretch * samples[i], 1e-9);
+}
+
+std::string onUnitCircle(const AcGePoint3d& p) {
+    return std::abs(std::hypot(p.x, p.y) - 1.0) < 1e-12 && p.x >= -1e-12 && p.y >= -1e-12
+               ? ""
+               : "off the quarter circle";
+}
+
+std::string onSegments(const AcGePoint3d& p) {
+    // The polygon (0,0) - (2,0) - (2,2).
+    bool first = std::abs(p.y) < 1e-12 && p.x >= -1e-12 && p.x <= 2 + 1e-12;
+    bool second = std::abs(p.x - 2) < 1e-12 && p.y >= -1e-12 && p.y <= 2 + 1e-12;
+    return first || second ? "" : "off the control polygon";
+}
+
+std::string anywhere(const AcGePoint3d&) {
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplineCurve,
+    ::testing::Values(
+        SplineCase{"rational_quarter_circle",
+                   [](AcDbSpline& s) {
+                       ASSERT_EQ(s.setNurbsData(2,
+                                                {AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0),
+                                                 AcGePoint3d(0, 1, 0)},
+                                                {0, 0, 0, 1, 1, 1}, {1, std::sqrt(0.5), 1}),
+                                 Acad::eOk);
+                   },
+                   onUnitCircle,
+                   {AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0),
+                    AcGePoint3d(std::sqrt(0.5), std::sqrt(0.5), 0)}},
+        SplineCase{"degree_one",
+                   [](AcDbSpline& s) {
+                       ASSERT_EQ(s.setNurbsData(1,
+                                                {AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0),
+                                                 AcGePoint3d(2, 2, 0)},
+                                                {0, 0, 1, 3, 3}),
+                                 Acad::eOk);
+                   },
+                   onSegments, {AcGePoint3d(2, 0, 0), AcGePoint3d(2, 2, 0)}},
+        SplineCase{"fit_points_only",
+                   [](AcDbSpline& s) {
+                       ASSERT_EQ(s.setFitData({AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0),
+                                               AcGePoint3d(7, 1, 0), AcGePoint3d(9, 9, 1)}),
+                                 Acad::eOk);
+                   },
+                   anywhere,
+                   {AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0), AcGePoint3d(7, 1, 0),
+                    AcGePoint3d(9, 9, 1)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EntityTest, SplineRefusesNurbsDataThatMakesNoCurve) {
+    AcDbSpline spline;
+    const std::vector<AcGePoint3d> three{AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0),
+                                         AcGePoint3d(2, 0, 0)};
+    EXPECT_EQ(spline.setNurbsData(2, three, {0, 0, 1, 1, 1}), Acad::eInvalidInput) << "knots";
+    EXPECT_EQ(spline.setNurbsData(2, three, {0, 0, 0, 1, 0.5, 1}), Acad::eInvalidInput)
+        << "decreasing";
+    EXPECT_EQ(spline.setNurbsData(3, three, {0, 0, 0, 0, 1, 1, 1}), Acad::eInvalidInput)
+        << "degree";
+    EXPECT_EQ(spline.setNurbsData(2, three, {0, 0, 0, 1, 1, 1}, {1, 0, 1}), Acad::eInvalidInput)
+        << "weight";
+    EXPECT_EQ(spline.numControlPoints(), 0);
 }
 
 } // namespace
