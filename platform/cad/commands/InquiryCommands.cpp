@@ -15,6 +15,7 @@
 #include "platform/cad/db/entities/AcDbCircle.h"
 #include "platform/cad/db/entities/AcDbEllipse.h"
 #include "platform/cad/db/entities/AcDbFace.h"
+#include "platform/cad/db/entities/AcDbHatch.h"
 #include "platform/cad/db/entities/AcDbLine.h"
 #include "platform/cad/db/entities/AcDbPoint.h"
 #include "platform/cad/db/entities/AcDbPolyline.h"
@@ -118,6 +119,13 @@ void listEntity(const AcDbEntity& entity) {
             line("start point,", ucsPoint(el->pointAtParam(el->startParam())));
             line("end point,", ucsPoint(el->pointAtParam(el->endParam())));
         }
+    } else if (const auto* h = AcDbHatch::cast(&entity)) {
+        line("Pattern", h->isSolidFill() ? std::string("SOLID") : h->patternName());
+        if (!h->isSolidFill()) {
+            line("angle", angleText(h->patternAngle()));
+            line("scale", distanceText(h->patternScale()));
+        }
+        line("loops", std::to_string(h->numLoops()));
     } else if (const auto* sp = AcDbSpline::cast(&entity)) {
         line("degree", std::to_string(sp->degree()));
         line("control points", std::to_string(sp->numControlPoints()));

@@ -136,6 +136,28 @@ void CairoSink::fill(std::span<const Point2> polygon) {
     cairo_stroke(m_cr);
 }
 
+void CairoSink::fillLoops(std::span<const std::span<const Point2>> loops) {
+    flush();
+    bool any = false;
+    for (std::span<const Point2> loop : loops) {
+        if (loop.size() < 3 || !reaches(loop))
+            continue;
+        Point2 first = m_toDevice.apply(loop[0]);
+        cairo_move_to(m_cr, first.x, first.y);
+        for (std::size_t i = 1; i < loop.size(); ++i) {
+            Point2 p = m_toDevice.apply(loop[i]);
+            cairo_line_to(m_cr, p.x, p.y);
+        }
+        cairo_close_path(m_cr);
+        any = true;
+    }
+    if (!any)
+        return;
+    cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(m_cr);
+    cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+}
+
 void CairoSink::text(const TextLayout& layout, const Affine2& toPlan) {
     Affine2 m = m_toDevice * toPlan;
     Box2 box = layout.box();

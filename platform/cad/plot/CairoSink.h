@@ -25,6 +25,7 @@ public:
     void arc(const Affine2& unitCircle, double start, double end) override;
     void bezier(std::span<const Point2> points) override;
     void fill(std::span<const Point2> polygon) override;
+    void fillLoops(std::span<const std::span<const Point2>> loops) override;
     void text(const TextLayout& layout, const Affine2& toPlan) override;
 
 private:

@@ -2,6 +2,7 @@
 // entity to plan-view strokes through the frame of the block it sits in.
 #include "platform/cad/plot/DrawingWalk.h"
 
+#include "platform/cad/plot/Dashes.h"
 #include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/plot/MTextLayout.h"
 #include "platform/cad/plot/TextLayout.h"
@@ -19,6 +20,7 @@
 #include "platform/cad/db/entities/AcDbDimension.h"
 #include "platform/cad/db/entities/AcDbEllipse.h"
 #include "platform/cad/db/entities/AcDbFace.h"
+#include "platform/cad/db/entities/AcDbHatch.h"
 #include "platform/cad/db/entities/AcDbLeader.h"
 #include "platform/cad/db/entities/AcDbLine.h"
 #include "platform/cad/db/entities/AcDbMText.h"
@@ -51,6 +53,9 @@ constexpr int kMaxBlockDepth = 64;
 constexpr double kArcStep = 2.0 * std::numbers::pi / 180.0;
 // Splines are drawn as chords, this many per knot span (per fit segment).
 constexpr int kSplineSamples = 16;
+// The most line pieces one hatch pattern is drawn with; a pattern finer
+// than that for its area is filled instead, as it would look on paper.
+constexpr std::size_t kHatchPieces = 200000;
 
 // Where the entities of a block land and what "by block" means for them.
 struct Frame {
@@ -135,6 +140,7 @@ struct DrawingWalk::Impl {
     void polyline(const AcDbPolyline& e, const Frame& f);
     void ellipse(const AcDbEllipse& e, const Frame& f);
     void spline(const AcDbSpline& e, const Frame& f);
+    void hatch(const AcDbHatch& e, const Frame& f);
     void point(const AcDbPoint& e, const Frame& f);
     template <class Filled>
     void filledCorners(const Filled& e, const Frame& f);
@@ -266,6 +272,8 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
         polyline(*p, f);
     } else if (auto* el = AcDbEllipse::cast(&e)) {
         ellipse(*el, f);
+    } else if (auto* h = AcDbHatch::cast(&e)) {
+        hatch(*h, f);
     } else if (auto* sp = AcDbSpline::cast(&e)) {
         spline(*sp, f);
     } else if (auto* pt = AcDbPoint::cast(&e)) {
@@ -422,6 +430,64 @@ void DrawingWalk::Impl::spline(const AcDbSpline& e, const Frame& f) {
     for (const AcGePoint3d& p : along)
         points.push_back(plan(f.toWorld, p));
     sink->polyline(points, Closure::Open);
+}
+
+// A solid hatch fills its loops (holes left open); a pattern draws its
+// lines inside them.
+void DrawingWalk::Impl::hatch(const AcDbHatch& e, const Frame& f) {
+    const OcsAxes axes = axesOf(e.normal());
+    const Affine2 toPlan = planAffine(f.toWorld, AcGePoint3d::kOrigin + axes.zAxis * e.elevation(),
+                                      axes.xAxis, axes.yAxis);
+    std::vector<std::vector<Point2>> loops;
+    for (const std::vector<AcGePoint2d>& polygon : e.loopPolygons()) {
+        std::vector<Point2>& loop = loops.emplace_back();
+        for (const AcGePoint2d& p : polygon)
+            loop.push_back({p.x, p.y});
+    }
+    if (loops.empty())
+        return;
+    std::vector<std::span<const Point2>> spans(loops.begin(), loops.end());
+    auto fillAll = [&] {
+        std::vector<std::vector<Point2>> planned;
+        for (const std::vector<Point2>& loop : loops) {
+            std::vector<Point2>& out = planned.emplace_back();
+            for (Point2 p : loop)
+                out.push_back(toPlan.apply(p));
+        }
+        std::vector<std::span<const Point2>> planSpans(planned.begin(), planned.end());
+        sink->fillLoops(planSpans);
+    };
+    const std::vector<AcDbHatch::PatternLine>& lines = e.patternLines();
+    if (e.isSolidFill() || lines.empty()) {
+        if (e.isSolidFill()) {
+            fillAll();
+        } else {
+            for (const std::vector<Point2>& loop : loops) {
+                std::vector<Point2> outline;
+                for (Point2 p : loop)
+                    outline.push_back(toPlan.apply(p));
+                sink->polyline(outline, Closure::Closed);
+            }
+        }
+        return;
+    }
+    std::size_t budget = kHatchPieces;
+    for (const AcDbHatch::PatternLine& line : lines) {
+        HatchFamily family;
+        family.angle = line.angle * std::numbers::pi / 180.0;
+        family.base = {line.base.x, line.base.y};
+        family.offset = {line.offset.x, line.offset.y};
+        family.dashes = line.dashes;
+        hatchFamily(spans, family, budget, [&](Point2 a, Point2 b) {
+            Point2 piece[] = {toPlan.apply(a), toPlan.apply(b)};
+            sink->polyline(a == b ? std::span<const Point2>(piece, 1) : std::span<const Point2>(piece),
+                           Closure::Open);
+        });
+        if (budget == 0) {
+            fillAll();
+            return;
+        }
+    }
 }
 
 // A point plots as a dot, the look of the default point style.

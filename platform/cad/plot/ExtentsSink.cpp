@@ -58,6 +58,11 @@ void ExtentsSink::fill(std::span<const Point2> polygon) {
         m_box.add(p);
 }
 
+void ExtentsSink::fillLoops(std::span<const std::span<const Point2>> loops) {
+    for (std::span<const Point2> loop : loops)
+        fill(loop);
+}
+
 void ExtentsSink::text(const TextLayout& layout, const Affine2& toPlan) {
     if (!toPlan.isFinite())
         return;

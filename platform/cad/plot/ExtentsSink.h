@@ -19,6 +19,7 @@ public:
     /// The box of the control points, which holds the curve.
     void bezier(std::span<const Point2> points) override;
     void fill(std::span<const Point2> polygon) override;
+    void fillLoops(std::span<const std::span<const Point2>> loops) override;
     void text(const TextLayout& layout, const Affine2& toPlan) override;
 
 private:

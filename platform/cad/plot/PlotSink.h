@@ -34,6 +34,9 @@ public:
     virtual void bezier(std::span<const Point2> points) = 0;
     /// A filled polygon (arrow heads).
     virtual void fill(std::span<const Point2> polygon) = 0;
+    /// Closed loops filled together by the even-odd rule, so a loop inside
+    /// another is a hole (solid hatches); not outlined.
+    virtual void fillLoops(std::span<const std::span<const Point2>> loops) = 0;
     /// The strokes of a text line, mapped from the line's own coordinates.
     virtual void text(const TextLayout& layout, const Affine2& toPlan) = 0;
 };

@@ -10,6 +10,7 @@
 #include "platform/cad/db/entities/AcDbDimension.h"
 #include "platform/cad/db/entities/AcDbEllipse.h"
 #include "platform/cad/db/entities/AcDbFace.h"
+#include "platform/cad/db/entities/AcDbHatch.h"
 #include "platform/cad/db/entities/AcDbLeader.h"
 #include "platform/cad/db/entities/AcDbLine.h"
 #include "platform/cad/db/entities/AcDbMText.h"

@@ -33,6 +33,8 @@ struct DrawnCase {
     double x0, y0, x1, y1;
     /// A drawing point its plot inks.
     double inkX, inkY;
+    /// A point inside its box that stays blank (a hole; -1: none).
+    double blankX = -1, blankY = -1;
 };
 
 void PrintTo(const DrawnCase& c, std::ostream* os) {
@@ -75,6 +77,35 @@ const DrawnCase kCases[] = {
      "100\nAcDbEntity\n8\n0\n100\nAcDbSpline\n70\n8\n71\n3\n72\n0\n73\n0\n74\n3\n"
      "11\n20\n21\n20\n31\n0\n11\n50\n21\n50\n31\n0\n11\n80\n21\n20\n31\n0\n",
      "msp.add_spline(fit_points=[(20, 20), (50, 50), (80, 20)])", 20, 20, 80, 50, 50, 50},
+    {"hatch_solid_with_hole", "HATCH",
+     "100\nAcDbEntity\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n"
+     "2\nSOLID\n70\n1\n71\n0\n91\n2\n"
+     "92\n3\n72\n0\n73\n1\n93\n4\n10\n20\n20\n20\n10\n80\n20\n20\n10\n80\n20\n60\n"
+     "10\n20\n20\n60\n97\n0\n"
+     "92\n16\n93\n1\n72\n2\n10\n50\n20\n40\n40\n10\n50\n0\n51\n360\n73\n1\n97\n0\n"
+     "75\n0\n76\n1\n98\n0\n",
+     "h = msp.add_hatch()\n"
+     "h.paths.add_polyline_path([(20, 20), (80, 20), (80, 60), (20, 60)], is_closed=True)\n"
+     "e = h.paths.add_edge_path()\n"
+     "e.add_arc((50, 40), 10, 0, 360)",
+     20, 20, 80, 60, 25, 25, 50, 40},
+    {"hatch_pattern", "HATCH",
+     "100\nAcDbEntity\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n"
+     "2\nANSI31\n70\n0\n71\n0\n91\n1\n92\n1\n93\n4\n"
+     "72\n1\n10\n20\n20\n20\n11\n80\n21\n20\n"
+     "72\n3\n10\n80\n20\n40\n11\n0\n21\n20\n40\n0.5\n50\n180\n51\n360\n73\n1\n"
+     "72\n1\n10\n80\n20\n60\n11\n20\n21\n60\n"
+     "72\n1\n10\n20\n20\n60\n11\n20\n21\n20\n97\n0\n"
+     "75\n1\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n53\n45\n43\n0\n44\n0\n45\n-2.245\n"
+     "46\n2.245\n79\n0\n98\n0\n",
+     "h = msp.add_hatch()\n"
+     "h.set_pattern_fill('ANSI31', scale=1)\n"
+     "e = h.paths.add_edge_path()\n"
+     "e.add_line((20, 20), (80, 20))\n"
+     "e.add_ellipse((80, 40), (0, 20), 0.5, 180, 360)\n"
+     "e.add_line((80, 60), (20, 60))\n"
+     "e.add_line((20, 60), (20, 20))",
+     20, 20, 90, 60, 50, 40},
 };
 
 /// Our own export of an empty drawing with the case's entity put in, as the
@@ -156,6 +187,10 @@ TEST_P(DrawnEntity, ReadsWhatEzdxfWritesPlotsMovesCopiesErasesAndWritesItBack) {
     int inside = png.inkIn(lo.x, lo.y, hi.x, hi.y);
     cad::plot::Point2 a = pixel(0, 0), b = pixel(200, 100);
     EXPECT_EQ(png.inkIn(a.x, a.y, b.x, b.y), inside) << "no ink outside its box";
+    if (c.blankX >= 0) {
+        cad::plot::Point2 hole = pixel(c.blankX, c.blankY);
+        EXPECT_EQ(png.inkAround(hole.x, hole.y, 3), 0) << "a hole stays blank";
+    }
 
     h.run("MOVE L\n\n0,0 100,0\n");
     expectOneEntity(h, 100, 0, "moved");

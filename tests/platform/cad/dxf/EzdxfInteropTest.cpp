@@ -93,6 +93,7 @@ msp.add_mtext("multi\\Pline")
 hatch = msp.add_hatch(color=3)
 hatch.paths.add_polyline_path([(0, 0), (1, 0), (1, 1)], is_closed=True)
 msp.add_ellipse((0, 0), major_axis=(2, 0), ratio=0.5)
+msp.add_xline((0, 0), (1, 1))
 blk = doc.blocks.new("TAG")
 blk.add_line((0, 0), (1, 0))
 blk.add_attdef("PART", (0, 0), dxfattribs={"height": 1.0})
@@ -175,10 +176,10 @@ TEST_P(DxfEzdxfReleases, WeLoadWhatEzdxfWritesAndWriteItBackCleanly) {
     DxfReport read = readDxf(dir / "theirs.dxf", db);
     ASSERT_TRUE(read.ok) << read.message;
     EXPECT_GT(read.objects, 20u);
-    EXPECT_GT(read.proxies, 0u) << "HATCH and ELLIPSE at least are not modelled";
+    EXPECT_GT(read.proxies, 0u) << "XLINE at least is not modelled";
     bool named = false;
     for (const std::string& w : read.warnings) {
-        named = named || w.find("HATCH") != std::string::npos;
+        named = named || w.find("XLINE") != std::string::npos;
     }
     EXPECT_TRUE(named) << "the report names what could not be understood";
 

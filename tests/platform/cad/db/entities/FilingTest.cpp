@@ -149,6 +149,50 @@ AcDbEntity* makeSpline(EntityTest&) {
     return spline;
 }
 
+AcDbEntity* makeHatch(EntityTest&) {
+    auto* hatch = new AcDbHatch();
+    AcDbHatch::Loop outer;
+    outer.type = AcDbHatch::kExternal | AcDbHatch::kPolyline;
+    outer.vertices = {{AcGePoint2d(0, 0), 0.5}, {AcGePoint2d(10, 0), 0.0}, {AcGePoint2d(10, 8), 0.0}};
+    hatch->appendLoop(outer);
+    AcDbHatch::Loop edges;
+    edges.type = AcDbHatch::kOutermost;
+    AcDbHatch::Edge line;
+    line.start = AcGePoint2d(2, 2);
+    line.end = AcGePoint2d(4, 2);
+    AcDbHatch::Edge arc;
+    arc.kind = AcDbHatch::EdgeKind::kCircularArc;
+    arc.start = AcGePoint2d(4, 3);
+    arc.radius = 1.0;
+    arc.startAngle = 270;
+    arc.endAngle = 90;
+    arc.sense = AcDbHatch::Sense::kClockwise;
+    AcDbHatch::Edge ellipse;
+    ellipse.kind = AcDbHatch::EdgeKind::kEllipticalArc;
+    ellipse.start = AcGePoint2d(3, 4);
+    ellipse.end = AcGePoint2d(1, 0);
+    ellipse.radius = 0.5;
+    ellipse.startAngle = 0;
+    ellipse.endAngle = 180;
+    AcDbHatch::Edge spline;
+    spline.kind = AcDbHatch::EdgeKind::kSpline;
+    spline.degree = 2;
+    spline.knots = {0, 0, 0, 1, 1, 1};
+    spline.controlPoints = {AcGePoint2d(2, 4), AcGePoint2d(1, 3), AcGePoint2d(2, 2)};
+    spline.weights = {1, 0.5, 1};
+    spline.fitPoints = {AcGePoint2d(2, 4), AcGePoint2d(2, 2)};
+    spline.startTangent = AcGeVector2d(-1, 0);
+    spline.endTangent = AcGeVector2d(1, 0);
+    edges.edges = {line, arc, ellipse, spline};
+    hatch->appendLoop(edges);
+    hatch->setPatternScale(2.0);
+    hatch->setPatternAngle(0.25);
+    hatch->setPattern(AcDbHatch::kPreDefined, "ANSI37");
+    hatch->setElevation(1.5);
+    hatch->setNormal(AcGeVector3d(0, 0, -1));
+    return hatch;
+}
+
 const EntityCase kCases[] = {
     {"text", makeText},
     {"tilted_text", makeTiltedText},
@@ -167,6 +211,7 @@ const EntityCase kCases[] = {
     {"trace", makeTrace},
     {"face", makeFace},
     {"spline", makeSpline},
+    {"hatch", makeHatch},
 };
 
 /// The groups from the first subclass marker on: what the entity classes
@@ -252,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Entities, EntityFiling, ::testing::ValuesIn(kCases),
 TEST_F(EntityTest, ClassesAreFoundByTheirDxfNames) {
     for (const char* dxf : {"TEXT", "ATTDEF", "ATTRIB", "INSERT", "LINE", "CIRCLE", "ARC",
                             "LWPOLYLINE", "LEADER", "MTEXT", "DIMENSION", "ELLIPSE", "POINT",
-                            "SOLID", "TRACE", "3DFACE", "SPLINE"}) {
+                            "SOLID", "TRACE", "3DFACE", "SPLINE", "HATCH"}) {
         AcRxClass* cls = cad::rx::findClassByDxfName(dxf);
         ASSERT_NE(cls, nullptr) << dxf;
         std::unique_ptr<AcRxObject> made(cls->create());
