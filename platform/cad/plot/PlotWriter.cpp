@@ -135,6 +135,10 @@ public:
         poll();
         m_inner.fill(polygon);
     }
+    void fillLoops(std::span<const std::span<const Point2>> loops) override {
+        poll();
+        m_inner.fillLoops(loops);
+    }
     void text(const TextLayout& layout, const Affine2& toPlan) override {
         poll();
         m_inner.text(layout, toPlan);
