@@ -6,6 +6,7 @@
 
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Transaction.h"
 #include "platform/ui/EditableList.h"
 #include "platform/ui/text/RecordingPainter.h"
 
@@ -43,7 +44,9 @@ private:
 };
 
 std::string programCode(int p) {
-    return "P" + std::to_string(p);
+    std::string code = std::to_string(p);
+    code.insert(code.begin(), 'P');
+    return code;
 }
 std::string sizeName(int s) {
     return std::to_string(s + 1) + "/16";
@@ -55,6 +58,7 @@ void makeDatabases(const std::string& master, const std::string& user) {
     m.executeScript("CREATE TABLE stock_descr (program TEXT(10), description TEXT(50));"
                     "CREATE TABLE stock_sizes (program TEXT(10), sort_number INTEGER, size TEXT(10));"
                     "CREATE TABLE stock_lengths (program TEXT(10), size TEXT(10), length DOUBLE);");
+    jet::Transaction masterRows(m);
     for (int p = 0; p < kPrograms; ++p) {
         m.execute("INSERT INTO stock_descr VALUES (?, ?)",
                   {jet::Variant(programCode(p)), jet::Variant("Bar stock " + std::to_string(p))});
@@ -63,15 +67,18 @@ void makeDatabases(const std::string& master, const std::string& user) {
                       {jet::Variant(programCode(p)), jet::Variant(std::int32_t{s}),
                        jet::Variant(sizeName(s))});
     }
+    masterRows.commit();
     jet::Database u;
     u.create(user);
     u.executeScript("CREATE TABLE stock_lengths (program TEXT(10), size TEXT(10), length DOUBLE);");
+    jet::Transaction userRows(u);
     for (int p = 0; p < kPrograms; ++p)
         for (int s = 0; s < kSizes; ++s)
             for (int l = 0; l < kLengthsPerSize; ++l)
                 u.execute("INSERT INTO stock_lengths VALUES (?, ?, ?)",
                           {jet::Variant(programCode(p)), jet::Variant(sizeName(s)),
                            jet::Variant(12.0 * (l + 1))});
+    userRows.commit();
 }
 
 void BM_LoadAndWriteOut(benchmark::State& state) {

@@ -279,10 +279,16 @@ void EditableList::drawItem(Painter& painter, const DrawItem& item) {
                                      FrameControl::ComboArrow);
             break;
         }
-        case RowKind::CheckRow:
-            painter.drawFrameControl(cell, FrameControl::CheckBox,
+        case RowKind::CheckRow: {
+            // A square box at the start of the cell, as a check box shows
+            // it; stretched over the whole cell its tick would be a line.
+            int side = std::max(0, std::min(cell.height() - 2, 13));
+            Rect box = Rect::fromSize(cell.left + 2, cell.top + (cell.height() - side) / 2, side,
+                                      side);
+            painter.drawFrameControl(box, FrameControl::CheckBox,
                                      r->flag ? FrameStates{FrameState::Checked} : FrameStates{});
             break;
+        }
         case RowKind::TextRow:
             painter.drawText(r->text, cell, singleLine(HAlign::Centre), text, m_editorFont);
             break;

@@ -446,7 +446,7 @@ TEST(EditableList, EachKindDrawsItsValueCell) {
                                      "text \"2.5\" 54,37 32x12 left/centre single literal& #000000",
                                      "combo-arrow 88,35 16x16"));
     EXPECT_EQ(rows[2].at(5), "text \"txt\" 54,53 32x12 left/centre single literal& #000000");
-    EXPECT_EQ(rows[3].at(3), "check-box 52,67 52x16 checked");
+    EXPECT_EQ(rows[3].at(3), "check-box 54,68 13x13 checked");
     EXPECT_EQ(rows[4].at(3), "text \"Hi\" 52,83 52x16 centre/centre single literal& #000000");
     EXPECT_EQ(rows[5].at(0), "fill 0,99 104x16 #000080") << "the selected row";
     EXPECT_EQ(rows[5].at(3), "text \"1e+06\" 52,99 52x16 centre/centre single literal& #ffffff");
