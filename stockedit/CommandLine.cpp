@@ -1,8 +1,9 @@
 // Cutting the database paths from the command line.
 #include "stockedit/CommandLine.h"
 
+#include "platform/base/Ascii.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace stockedit {
 
@@ -19,9 +20,8 @@ std::string_view trim(std::string_view s) {
 /// The first ".mdb" without regard to case, or npos.
 std::size_t findExtension(std::string_view text) {
     constexpr std::string_view ext = ".mdb";
-    auto it = std::search(text.begin(), text.end(), ext.begin(), ext.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+    auto it = std::search(text.begin(), text.end(), ext.begin(), ext.end(),
+                          [](char a, char b) { return base::toLowerAscii(a) == b; });
     return it == text.end() ? std::string_view::npos
                             : static_cast<std::size_t>(it - text.begin());
 }

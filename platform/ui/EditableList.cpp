@@ -96,6 +96,12 @@ public:
             m_list.closeEditor();
             return KeyResult::Handled;
         }
+        // The extended keyboard interface: the down arrow opens the list
+        // rather than stepping through the entries while it is closed.
+        if (key.key == Key::Down && key.modifiers == Modifiers{} && !isDroppedDown()) {
+            showDropDown(true);
+            return KeyResult::Handled;
+        }
         ComboBox::onKey(key);
         return KeyResult::Handled;
     }

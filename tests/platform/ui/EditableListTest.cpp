@@ -335,6 +335,11 @@ TEST(EditableList, ATypeableNumberChoiceTakesAChoiceNumberOrTheTypedNumber) {
         EXPECT_FALSE(box->isDroppedDown()) << "a click on the arrow part leaves the list closed";
         EXPECT_EQ(box->text(), "0.5");
     });
+    ui.queue("DLG KEY 101 DOWN");
+    ui.step([&] {
+        EXPECT_TRUE(dialog.combo()->isDroppedDown()) << "the down arrow opens the list";
+        EXPECT_EQ(dialog.combo()->text(), "0.5") << "and does not step to another entry";
+    });
     ui.queue("DLG SET 101 Quarter");
     ui.queue("DLG KEY 101 ENTER");
     ui.step([&] { EXPECT_EQ(dialog.list.GetValue(0), 0.25); });
