@@ -138,6 +138,11 @@ void BM_UndoMoveAll(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoMoveAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+void BM_UndoCopyAll(benchmark::State& state) {
+    perEntity(state, "U\n", "COPY ALL\n\n0,0 0,20\n", "");
+}
+BENCHMARK(BM_UndoCopyAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -331,7 +331,11 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
                 DbInternals::reappend(*w.obj);
             break;
         case AppendAction::kKeep:
-            if (e.state != nullptr)
+            // Only a filing shared with another scope (heard by both at one
+            // first change) is known elsewhere: one this entry alone holds
+            // needs no search through every undo group, which would make the
+            // undo of a large change grow with the length of the undo stack.
+            if (e.state != nullptr && e.state.use_count() > 1)
                 forgetEverywhere(e.id, e.state);
             else if (e.listLength != kWholeState && e.listTail.empty())
                 forgetEverywhere(e.id, nullptr, e.listLength);

@@ -81,7 +81,9 @@ ChangeScope& UndoManager::current() {
 }
 
 Acad::ErrorStatus UndoManager::rollbackGroup(Group& group, Group& inverse) {
+    m_ownRollback = &group.scope;
     Acad::ErrorStatus es = group.scope.rollback(RestoreMode::kNotify, &inverse.scope);
+    m_ownRollback = nullptr;
     if (es != Acad::eOk)
         return es;
     Restoring restoring(this);
@@ -181,6 +183,12 @@ void UndoManager::forgetObject(AcDbObjectId id, const ChangeScope* except,
                                const FiledState& onlyWith, std::size_t onlyListLength) {
     if (m_hasCurrent && &m_current.scope != except)
         m_current.scope.forget(id, onlyWith, onlyListLength);
+    // The groups under the one being undone or redone came before it: they
+    // never knew an object it added, nor shared a filing with it (a filing is
+    // shared only with the scopes active at that change). Not searching them
+    // keeps an undo linear in what it undoes, however long the stack is.
+    if (except != nullptr && except == m_ownRollback)
+        return;
     for (Group& g : m_undo) {
         if (&g.scope != except)
             g.scope.forget(id, onlyWith, onlyListLength);

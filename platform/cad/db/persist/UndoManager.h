@@ -168,6 +168,8 @@ private:
     /// Group counts of m_undo at each mark.
     std::vector<std::size_t> m_marks;
     int m_restoring = 0;
+    /// The scope of the group rollbackGroup is putting back, while it does.
+    const ChangeScope* m_ownRollback = nullptr;
 };
 
 } // namespace cad
