@@ -9,6 +9,7 @@
 #include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/AcDbTextStyleTable.h"
+#include "platform/cad/db/entities/AcDb2dPolyline.h"
 #include "platform/cad/db/entities/AcDbArc.h"
 #include "platform/cad/db/entities/AcDbAttributeDefinition.h"
 #include "platform/cad/db/entities/AcDbBlockReference.h"
@@ -23,6 +24,8 @@
 #include "platform/cad/db/entities/AcDbSpline.h"
 #include "platform/cad/db/entities/AcDbText.h"
 #include "platform/cad/db/entities/AcDbTrace.h"
+#include "platform/cad/db/entities/DxfFields.h"
+#include "platform/cad/db/entities/AcDbVertex.h"
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/Prompts.h"
@@ -118,6 +121,23 @@ void listEntity(const AcDbEntity& entity) {
         if (!el->isClosed()) {
             line("start point,", ucsPoint(el->pointAtParam(el->startParam())));
             line("end point,", ucsPoint(el->pointAtParam(el->endParam())));
+        }
+    } else if (const auto* p2 = AcDb2dPolyline::cast(&entity)) {
+        line("", p2->isClosed() ? "Closed" : "Open");
+        for (AcDbObjectId id : p2->vertexIds()) {
+            AcDbObjectPointer<AcDb2dVertex> v(id, AcDb::kForRead);
+            if (v && !v->isFrameOnly()) {
+                AcGePoint3d p = v->position();
+                line("at point", ucsPoint(cad::dxf_fields::toWcs(
+                                     AcGePoint3d(p.x, p.y, p2->elevation()), p2->normal())));
+            }
+        }
+    } else if (const auto* p3 = AcDb3dPolyline::cast(&entity)) {
+        line("", p3->isClosed() ? "Closed" : "Open");
+        for (AcDbObjectId id : p3->vertexIds()) {
+            AcDbObjectPointer<AcDb3dPolylineVertex> v(id, AcDb::kForRead);
+            if (v && !v->isFrameOnly())
+                line("at point", ucsPoint(v->position()));
         }
     } else if (const auto* h = AcDbHatch::cast(&entity)) {
         line("Pattern", h->isSolidFill() ? std::string("SOLID") : h->patternName());

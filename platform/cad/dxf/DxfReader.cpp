@@ -151,6 +151,9 @@ private:
     bool readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std::string& type,
                   AcDbObjectId& id);
     AcDbObject* createFor(std::string_view dxfName, Place place, bool& isProxy);
+    /// For DXF names of more than one class: true when the name is one, with
+    /// the class its groups ask for in `cls` (null: kept as a proxy).
+    bool flaggedClass(const std::string& name, Place place, const AcRxClass*& cls);
     /// The class to create for a DXF name in a place; null for a proxy.
     const AcRxClass* classFor(const std::string& name, Place place);
     bool readXData(AcDbObject& obj, AcDbObjectId id);
@@ -415,7 +418,10 @@ const AcRxClass* Reader::classFor(const std::string& name, Place place) {
 AcDbObject* Reader::createFor(std::string_view dxfName, Place place, bool& isProxy) {
     isProxy = false;
     std::string name(dxfName);
-    if (const AcRxClass* cls = classFor(name, place)) {
+    const AcRxClass* cls = nullptr;
+    if (!flaggedClass(name, place, cls))
+        cls = classFor(name, place);
+    if (cls) {
         if (AcRxObject* made = cls->create()) {
             // The factory of an object class makes an object of it.
             return static_cast<AcDbObject*>(made);
@@ -450,6 +456,35 @@ AcDbObject* Reader::createFor(std::string_view dxfName, Place place, bool& isPro
                            AcRxClass::kLayerChangeAllowed | AcRxClass::kLinetypeChangeAllowed;
     }
     return proxy;
+}
+
+bool Reader::flaggedClass(const std::string& name, Place place, const AcRxClass*& cls) {
+    // POLYLINE and VERTEX each name two classes; the entity's own 70 flags
+    // say which: 8 a 3D polyline, 32 a vertex of one. Meshes and polyface
+    // meshes (16, 64) are not modelled and stay proxies.
+    if ((name != "POLYLINE" && name != "VERTEX") ||
+        (place != Place::kEntities && place != Place::kBlock))
+        return false;
+    TagReader probe = m_tags;
+    Tag tag;
+    long flags = 0;
+    while (probe.next(tag) && tag.code != 0) {
+        if (tag.code == 70) {
+            flags = std::strtol(std::string(trimBlanks(tag.value)).c_str(), nullptr, 10);
+            break;
+        }
+    }
+    const char* className = nullptr;
+    if (name == "POLYLINE")
+        className = (flags & (16 | 64)) != 0 ? nullptr
+                    : (flags & 8) != 0       ? "AcDb3dPolyline"
+                                             : "AcDb2dPolyline";
+    else
+        className = (flags & (64 | 128)) != 0 ? nullptr
+                    : (flags & 32) != 0 ? "AcDb3dPolylineVertex"
+                                        : "AcDb2dVertex";
+    cls = className ? cad::rx::findClass(className) : nullptr;
+    return true;
 }
 
 bool Reader::regAppKnown(const std::string& name) {

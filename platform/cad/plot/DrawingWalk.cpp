@@ -11,7 +11,9 @@
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
+#include "platform/cad/db/AcDbProxyObject.h"
 #include "platform/cad/db/AcDbTextStyleTable.h"
+#include "platform/cad/db/entities/AcDb2dPolyline.h"
 #include "platform/cad/db/entities/AcDbArc.h"
 #include "platform/cad/db/entities/AcDbAttribute.h"
 #include "platform/cad/db/entities/AcDbAttributeDefinition.h"
@@ -31,6 +33,7 @@
 #include "platform/cad/db/entities/AcDbSpline.h"
 #include "platform/cad/db/entities/AcDbText.h"
 #include "platform/cad/db/entities/AcDbTrace.h"
+#include "platform/cad/db/entities/AcDbVertex.h"
 #include "platform/cad/ge/Ocs.h"
 #include "platform/cad/rx/adsdef.h"
 
@@ -141,6 +144,7 @@ struct DrawingWalk::Impl {
     void ellipse(const AcDbEllipse& e, const Frame& f);
     void spline(const AcDbSpline& e, const Frame& f);
     void hatch(const AcDbHatch& e, const Frame& f);
+    void polyline3d(const AcDb3dPolyline& e, const Frame& f);
     void point(const AcDbPoint& e, const Frame& f);
     template <class Filled>
     void filledCorners(const Filled& e, const Frame& f);
@@ -153,7 +157,29 @@ struct DrawingWalk::Impl {
                    const AcGeVector3d& normal, const Frame& f);
     void blockReference(const AcDbBlockReference& e, const Look& look, const Frame& f);
     bool exploded(const AcDbEntity& e, const Frame& f);
+    AcDbObjectId proxyDimensionBlock(const AcDbEntity& e) const;
 };
+
+// The block a dimension kept as a proxy names in its group 2; null for
+// anything else or a name the drawing has no block of.
+AcDbObjectId DrawingWalk::Impl::proxyDimensionBlock(const AcDbEntity& e) const {
+    const auto* proxy = AcDbProxyEntity::cast(&e);
+    if (proxy == nullptr || proxy->proxyData().dxfName != "DIMENSION")
+        return AcDbObjectId::kNull;
+    for (const cad::DxfItem& item : proxy->proxyData().dxfItems) {
+        if (item.code != 2 || item.text.empty())
+            continue;
+        AcDbBlockTable* raw = nullptr;
+        if (const_cast<AcDbDatabase&>(db).getBlockTable(raw, AcDb::kForRead) != Acad::eOk)
+            return AcDbObjectId::kNull;
+        AcDbObjectPointer<AcDbBlockTable> table(raw);
+        AcDbObjectId id;
+        if (table->getAt(item.text.c_str(), id) != Acad::eOk)
+            return AcDbObjectId::kNull;
+        return id;
+    }
+    return AcDbObjectId::kNull;
+}
 
 const LayerInfo& DrawingWalk::Impl::layer(AcDbObjectId id) {
     auto it = layers.find(id);
@@ -272,6 +298,15 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
         polyline(*p, f);
     } else if (auto* el = AcDbEllipse::cast(&e)) {
         ellipse(*el, f);
+    } else if (auto* p2 = AcDb2dPolyline::cast(&e)) {
+        AcDbPolyline shape;
+        if (p2->getLightweight(shape) != Acad::eOk) {
+            ++counts.unreadable;
+            return;
+        }
+        polyline(shape, f);
+    } else if (auto* p3 = AcDb3dPolyline::cast(&e)) {
+        polyline3d(*p3, f);
     } else if (auto* h = AcDbHatch::cast(&e)) {
         hatch(*h, f);
     } else if (auto* sp = AcDbSpline::cast(&e)) {
@@ -295,6 +330,15 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
         inner.byBlockLayer = look->layer;
         inner.depth = f.depth + 1;
         walkBlock(dim->dimBlockId(), inner);
+        sink->setColor(look->color);
+    } else if (AcDbObjectId block = proxyDimensionBlock(e); !block.isNull()) {
+        // A dimension of a type the host does not model (diameter, radius,
+        // angular, ordinate) still names its drawing's block.
+        Frame inner = f;
+        inner.byBlockColor = look->colorIndex;
+        inner.byBlockLayer = look->layer;
+        inner.depth = f.depth + 1;
+        walkBlock(block, inner);
         sink->setColor(look->color);
     } else if (auto* rotated = AcDbRotatedDimension::cast(&e)) {
         rotatedDimension(*rotated, f);
@@ -488,6 +532,17 @@ void DrawingWalk::Impl::hatch(const AcDbHatch& e, const Frame& f) {
             return;
         }
     }
+}
+
+void DrawingWalk::Impl::polyline3d(const AcDb3dPolyline& e, const Frame& f) {
+    std::vector<Point2> points;
+    for (AcDbObjectId id : e.vertexIds()) {
+        AcDbObjectPointer<AcDb3dPolylineVertex> vertex(id, AcDb::kForRead);
+        if (vertex && !vertex->isFrameOnly())
+            points.push_back(plan(f.toWorld, vertex->position()));
+    }
+    if (!points.empty())
+        sink->polyline(points, e.isClosed() ? Closure::Closed : Closure::Open);
 }
 
 // A point plots as a dot, the look of the default point style.

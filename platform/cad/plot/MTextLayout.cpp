@@ -122,9 +122,10 @@ MTextLayout::MTextLayout(const StrokeFont& font, std::string_view contents,
                          const MTextShape& shape) {
     const TextShape& ts = shape.text;
     const double unit = ts.height * ts.widthFactor;
-    auto advanceOf = [&](const TextChar& c) {
-        return font.glyph(c.code == kNoBreakSpace ? U' ' : c.code).advance * unit;
+    auto glyphOf = [&](const TextChar& c) -> const Glyph& {
+        return font.glyph(c.code == kNoBreakSpace ? U' ' : c.code);
     };
+    auto advanceOf = [&](const TextChar& c) { return glyphOf(c).advance * unit; };
 
     // Break each paragraph into lines at blanks where it outgrows the width.
     std::vector<std::vector<TextChar>> lines;
@@ -137,15 +138,23 @@ MTextLayout::MTextLayout(const StrokeFont& font, std::string_view contents,
         double lineWidth = 0.0;
         std::size_t i = 0;
         while (i < paragraph.size()) {
+            // A word is measured to the right end of its last glyph's ink:
+            // the space a glyph leaves after its strokes is not on the
+            // paper, and the writers whose files give the width do not
+            // count it either.
             std::size_t wordEnd = i;
             double wordWidth = 0.0;
-            while (wordEnd < paragraph.size() && paragraph[wordEnd].code != U' ')
-                wordWidth += advanceOf(paragraph[wordEnd++]);
+            double wordInk = 0.0;
+            while (wordEnd < paragraph.size() && paragraph[wordEnd].code != U' ') {
+                const Glyph& g = glyphOf(paragraph[wordEnd++]);
+                wordInk = wordWidth + (g.ink.isEmpty() ? g.advance : g.ink.upperRight().x) * unit;
+                wordWidth += g.advance * unit;
+            }
             std::size_t blanksEnd = wordEnd;
             double blanksWidth = 0.0;
             while (blanksEnd < paragraph.size() && paragraph[blanksEnd].code == U' ')
                 blanksWidth += advanceOf(paragraph[blanksEnd++]);
-            if (!line.empty() && lineWidth + wordWidth > shape.width) {
+            if (!line.empty() && lineWidth + wordInk > shape.width) {
                 while (!line.empty() && line.back().code == U' ')
                     line.pop_back();
                 lines.push_back(std::move(line));

@@ -1,6 +1,7 @@
 // Every entity class of the drawing database.
 #pragma once
 
+#include "platform/cad/db/entities/AcDb2dPolyline.h"
 #include "platform/cad/db/entities/AcDbArc.h"
 #include "platform/cad/db/entities/AcDbAttribute.h"
 #include "platform/cad/db/entities/AcDbAttributeDefinition.h"
@@ -21,3 +22,4 @@
 #include "platform/cad/db/entities/AcDbSpline.h"
 #include "platform/cad/db/entities/AcDbText.h"
 #include "platform/cad/db/entities/AcDbTrace.h"
+#include "platform/cad/db/entities/AcDbVertex.h"

@@ -106,6 +106,20 @@ const DrawnCase kCases[] = {
      "e.add_line((80, 60), (20, 60))\n"
      "e.add_line((20, 60), (20, 20))",
      20, 20, 90, 60, 50, 40},
+    {"polyline_2d", "POLYLINE",
+     "100\nAcDbEntity\n8\n0\n100\nAcDb2dPolyline\n66\n1\n10\n0\n20\n0\n30\n0\n70\n0\n40\n1\n41\n1\n"
+     "0\nVERTEX\n5\nFFF3\n100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n10\n20\n20\n20\n30\n0\n70\n0\n"
+     "0\nVERTEX\n5\nFFF4\n100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n10\n60\n20\n20\n30\n0\n42\n1\n70\n0\n"
+     "0\nVERTEX\n5\nFFF5\n100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n10\n60\n20\n50\n30\n0\n70\n0\n0\nSEQEND\n5\nFFFA\n100\nAcDbEntity\n8\n0\n",
+     "msp.add_polyline2d([(20, 20, 1, 1, 0), (60, 20, 1, 1, 1), (60, 50, 1, 1, 0)], "
+     "format='xyseb')",
+     20, 20, 75, 50, 75, 35},
+    {"polyline_3d", "POLYLINE",
+     "100\nAcDbEntity\n8\n0\n100\nAcDb3dPolyline\n66\n1\n10\n0\n20\n0\n30\n0\n70\n8\n"
+     "0\nVERTEX\n5\nFFF3\n100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb3dPolylineVertex\n10\n20\n20\n20\n30\n0\n70\n32\n"
+     "0\nVERTEX\n5\nFFF4\n100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb3dPolylineVertex\n10\n80\n20\n20\n30\n5\n70\n32\n"
+     "0\nVERTEX\n5\nFFF5\n100\nAcDbEntity\n8\n0\n100\nAcDbVertex\n100\nAcDb3dPolylineVertex\n10\n80\n20\n60\n30\n10\n70\n32\n0\nSEQEND\n5\nFFFA\n100\nAcDbEntity\n8\n0\n",
+     "msp.add_polyline3d([(20, 20, 0), (80, 20, 5), (80, 60, 10)])", 20, 20, 80, 60, 50, 20},
 };
 
 /// Our own export of an empty drawing with the case's entity put in, as the

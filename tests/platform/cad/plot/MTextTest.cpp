@@ -86,6 +86,14 @@ TEST(MTextLayout, WrapsAtBlanksWhereLinesOutgrowTheWidth) {
     MTextLayout kept(font(), "alpha\\~beta", MTextShape{TextShape{h, 1, 0}, advanceOf("alpha", h)});
     EXPECT_EQ(kept.lines().size(), 1u);
     EXPECT_DOUBLE_EQ(kept.lines()[0].layout.advance(), advanceOf("alpha beta", h));
+    // A line fits when its ink does: the blank a glyph leaves after its
+    // strokes may stand out beyond the width.
+    const double ink = TextLayout(font(), "alpha beta", TextShape{h, 1, 0}).box().upperRight().x;
+    ASSERT_LT(ink, advanceOf("alpha beta", h));
+    MTextLayout snug(font(), "alpha beta", MTextShape{TextShape{h, 1, 0}, ink + 1e-9});
+    EXPECT_EQ(snug.lines().size(), 1u);
+    MTextLayout tight(font(), "alpha beta", MTextShape{TextShape{h, 1, 0}, ink - 0.05});
+    EXPECT_EQ(tight.lines().size(), 2u);
     // Without a width nothing wraps.
     MTextLayout unwrapped(font(), "alpha beta gamma", MTextShape{TextShape{h, 1, 0}, 0.0});
     EXPECT_EQ(unwrapped.lines().size(), 1u);

@@ -5,6 +5,7 @@
 #include "platform/cad/plot/TextBox.h"
 
 #include "platform/cad/db/AcDbExtents.h"
+#include "platform/cad/db/AcDbProxyObject.h"
 #include "platform/cad/db/entities/AcDbArc.h"
 #include "platform/cad/db/entities/AcDbAttribute.h"
 #include "platform/cad/db/entities/AcDbAttributeDefinition.h"
@@ -532,4 +533,22 @@ TEST(PlotDrawing, ExtentsPdfAndSvgOfADrawingParse) {
     DrawingPlotResult failed = plot(d.db(), settings, dir / "missing" / "drawing.pdf");
     EXPECT_EQ(failed.status, PlotStatus::CannotWrite);
     EXPECT_THAT(failed.message, HasSubstr("No such file or directory"));
+}
+
+// A dimension the host keeps as a proxy (a diameter, say) plots its block.
+TEST(PlotDrawing, DimensionsOfOtherTypesPlotTheirBlock) {
+    DrawingFixture d;
+    AcDbObjectId block = d.block("*D7");
+    d.addTo(block, new AcDbLine(AcGePoint3d(40, 50, 0), AcGePoint3d(160, 50, 0)));
+    auto* dimension = new AcDbProxyEntity();
+    dimension->proxyData().dxfName = "DIMENSION";
+    cad::DxfItem name;
+    name.code = 2;
+    name.text = "*D7";
+    dimension->proxyData().dxfItems.push_back(name);
+    d.add(dimension);
+    Plotted p = plotPng(d.db(), "proxy-dimension");
+    EXPECT_EQ(p.result.counts.undrawable, 0u);
+    EXPECT_GT(p.inkAt(100, 50), 0);
+    EXPECT_EQ(p.inkAt(100, 60), 0);
 }

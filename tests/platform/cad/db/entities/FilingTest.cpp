@@ -193,6 +193,29 @@ AcDbEntity* makeHatch(EntityTest&) {
     return hatch;
 }
 
+AcDbEntity* makePolyline2d(EntityTest&) {
+    auto* pline = new AcDb2dPolyline();
+    pline->setElevation(2.0);
+    pline->setNormal(AcGeVector3d(0, 1, 0));
+    pline->setDefaultStartWidth(0.5);
+    pline->makeClosed();
+    return pline;
+}
+
+AcDbEntity* makePolyline3d(EntityTest&) {
+    auto* pline = new AcDb3dPolyline();
+    pline->makeClosed();
+    return pline;
+}
+
+AcDbEntity* make2dVertex(EntityTest&) {
+    return new AcDb2dVertex(AcGePoint3d(1, 2, 0), 0.5, 0.1, 0.2);
+}
+
+AcDbEntity* make3dVertex(EntityTest&) {
+    return new AcDb3dPolylineVertex(AcGePoint3d(1, 2, 3));
+}
+
 const EntityCase kCases[] = {
     {"text", makeText},
     {"tilted_text", makeTiltedText},
@@ -212,6 +235,10 @@ const EntityCase kCases[] = {
     {"face", makeFace},
     {"spline", makeSpline},
     {"hatch", makeHatch},
+    {"polyline_2d", makePolyline2d},
+    {"polyline_3d", makePolyline3d},
+    {"vertex_2d", make2dVertex},
+    {"vertex_3d", make3dVertex},
 };
 
 /// The groups from the first subclass marker on: what the entity classes
