@@ -217,6 +217,14 @@ long CDaoDatabase::GetRecordsAffected() const {
     return m_recordsAffected;
 }
 
+std::string CDaoDatabase::QuoteTable(const std::string& table) const {
+    return daoCall([&] { return m_database.quoteTable(table); });
+}
+
+std::string CDaoDatabase::QuoteColumn(const std::string& table, const std::string& column) const {
+    return daoCall([&] { return m_database.quoteColumn(table, column); });
+}
+
 CDaoTableDef::CDaoTableDef(CDaoDatabase* database) : m_pDatabase(database) {}
 CDaoTableDef::~CDaoTableDef() = default;
 

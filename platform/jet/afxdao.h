@@ -167,6 +167,14 @@ public:
     /// Rows changed by the last Execute.
     long GetRecordsAffected() const;
 
+    /// A table's name as the schema spells it, quoted for a statement: the
+    /// way a name that comes from data (a size table named after a program)
+    /// goes into SQL. Raises (3078) when the database has no such table.
+    std::string QuoteTable(const std::string& table) const;
+    /// A column of that table, checked and quoted likewise. Raises (3078)
+    /// for the table, (3265) for a column the table does not have.
+    std::string QuoteColumn(const std::string& table, const std::string& column) const;
+
 private:
     friend class CDaoTableDef;
     friend class CDaoRecordset;

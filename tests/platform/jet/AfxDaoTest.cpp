@@ -202,6 +202,33 @@ TEST_F(Facade, FileNamesAreFoundWithoutRegardToCase) {
     EXPECT_TRUE(std::filesystem::exists(folder / "BRQ3.MDB"));
 }
 
+// A size table named after a program and a column a note names reach SQL
+// only as the schema spells them, quoted; a name the schema lacks is refused
+// with the engine's codes, so it never becomes part of a statement.
+TEST_F(Facade, NamesFromDataAreCheckedAgainstTheSchemaAndQuoted) {
+    CDaoDatabase db;
+    db.Create(userPath);
+    db.Execute("CREATE TABLE \"CB\"\"ORE_ENG\" (_siz TEXT, \"DEPTH\" DOUBLE)");
+    EXPECT_EQ(db.QuoteTable("cb\"ore_eng"), "\"CB\"\"ORE_ENG\"");
+    EXPECT_EQ(db.QuoteColumn("CB\"ORE_ENG", "depth"), "\"DEPTH\"");
+    db.Execute("INSERT INTO " + db.QuoteTable("CB\"ORE_ENG") + " VALUES (?, ?)",
+               {COleVariant("1/4"), COleVariant(0.5)});
+    CDaoRecordset rs(&db);
+    rs.Open(dbOpenSnapshot,
+            "SELECT " + db.QuoteColumn("CB\"ORE_ENG", "DEPTH") + " FROM " +
+                db.QuoteTable("CB\"ORE_ENG") + " WHERE _siz=?",
+            {COleVariant("1/4")}, dbReadOnly);
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(rs.GetFieldValue(0).dblVal, 0.5);
+    rs.Close();
+
+    long code = 0;
+    daoFailure([&] { (void)db.QuoteTable("CBORE_ENG]; DROP TABLE x; --"); }, &code);
+    EXPECT_EQ(code, 3078);
+    daoFailure([&] { (void)db.QuoteColumn("CB\"ORE_ENG", "DEPTH] FROM x --"); }, &code);
+    EXPECT_EQ(code, 3265);
+}
+
 TEST(COleVariantValues, ConstructorsSetTheirTags) {
     EXPECT_EQ(COleVariant().vt, VT_EMPTY);
     EXPECT_EQ(COleVariant(short{5}).vt, VT_I2);
