@@ -26,6 +26,17 @@ public:
         other.m_object = nullptr;
         other.m_status = Acad::eNullObjectPointer;
     }
+    /// Closes what it holds and takes over the other's object.
+    AcDbObjectPointer& operator=(AcDbObjectPointer&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_object = other.m_object;
+            m_status = other.m_status;
+            other.m_object = nullptr;
+            other.m_status = Acad::eNullObjectPointer;
+        }
+        return *this;
+    }
 
     /// Closes what it holds, then opens id.
     Acad::ErrorStatus open(AcDbObjectId id, AcDb::OpenMode mode,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -205,6 +206,23 @@ TEST_F(OpenTest, GuardClosesOnEveryPathAndDeletesNewObjects) {
     // Leak checking of the sanitizer build proves the new object is deleted.
     AcDbObjectPointer<TestEntity> fresh(new TestEntity(3.0));
     EXPECT_EQ(fresh->value(), 3.0);
+}
+
+TEST_F(OpenTest, AssigningAGuardClosesWhatItHeldAndTakesTheOther) {
+    AcDbObjectPointer<TestEntity> held(m_id, AcDb::kForWrite);
+    ASSERT_TRUE(held);
+    AcDbObjectPointer<TestEntity> empty;
+    held = std::move(empty);
+    EXPECT_FALSE(held);
+    // The write open was closed by the assignment, so the id opens again.
+    AcDbObjectPointer<TestEntity> reader(m_id, AcDb::kForRead);
+    ASSERT_TRUE(reader);
+    held = std::move(reader);
+    EXPECT_FALSE(reader);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->objectId(), m_id);
+    EXPECT_EQ(AcDbObjectPointer<TestEntity>(m_id, AcDb::kForWrite).openStatus(),
+              Acad::eWasOpenedForRead);
 }
 
 TEST_F(OpenTest, IdsHandlesAndAdsNames) {
