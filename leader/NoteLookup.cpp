@@ -4,13 +4,8 @@
 
 #include "leader/NoteDatabase.h"
 
-#include "platform/cad/db/AcDbBlockTable.h"
-#include "platform/cad/db/AcDbDatabase.h"
-#include "platform/cad/db/AcDbDictionary.h"
-#include "platform/cad/db/AcDbGroup.h"
-#include "platform/cad/db/AcDbHostApplicationServices.h"
-#include "platform/cad/db/entities/AcDbBlockReference.h"
-#include "platform/cad/ed/ads.h"
+#include "host/acdb.h"
+#include "host/aced.h"
 
 #include <cstdio>
 #include <cstring>

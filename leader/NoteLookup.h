@@ -7,8 +7,7 @@
 
 #include "leader/LeaderState.h"
 
-#include "platform/cad/db/AcDbObjectId.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
+#include "host/acdb.h"
 
 #include <string>
 

@@ -4,13 +4,9 @@
 
 #include "leader/NoteDatabase.h"
 
-#include "platform/cad/db/AcDbBlockTable.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
-#include "platform/cad/db/entities/AcDbAttribute.h"
-#include "platform/cad/db/entities/AcDbBlockReference.h"
-#include "platform/cad/db/entities/AcDbObjectIterator.h"
-#include "platform/cad/ed/ads.h"
-#include "platform/jet/afxdao.h"
+#include "host/acdb.h"
+#include "host/aced.h"
+#include "host/dao.h"
 
 #include <cstdio>
 #include <memory>

@@ -3,7 +3,7 @@
 // family's main plug-in marks them: block references with "QELT_PRG",
 // "QELT_SIZ", "QELT_DIA" and "QELT_UN" data (one of them a user-defined
 // "usr" size), and a drilled hole drawn as loose entities in a group named
-// "QELT_..." whose last entity carries the data. A nameplate block with
+// "QELT_..." whose last entity carries the data. A part-tag block with
 // attributes and a plain bracket block carry no feature data.
 #include "platform/cad/db/db.h"
 #include "platform/cad/db/entities/entities.h"
@@ -151,8 +151,8 @@ void build(AcDbDatabase& db) {
     markFeature(mark, {"DRILL", "#7", 0.201, "ENGLISH"});
     group(db, "QELT_DRL1", drilled);
 
-    // A nameplate with attributes, and a bracket: blocks without feature data.
-    AcDbObjectId plate = defineBlock(db, "NAMEPLATE");
+    // A part tag with attributes, and a bracket: blocks without feature data.
+    AcDbObjectId plate = defineBlock(db, "PARTTAG");
     auto* frame = new AcDbPolyline();
     frame->addVertexAt(0, AcGePoint2d(0, 0));
     frame->addVertexAt(1, AcGePoint2d(2.5, 0));
