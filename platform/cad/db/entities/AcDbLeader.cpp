@@ -4,7 +4,9 @@
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbDwgFiler.h"
 #include "platform/cad/db/AcDbExtents.h"
+#include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/entities/AcDbMText.h"
 #include "platform/cad/db/entities/DxfFields.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
 
@@ -128,6 +130,28 @@ Acad::ErrorStatus AcDbLeader::attachAnnotation(AcDbObjectId annotationId) {
     if (annotationId.isNull())
         return Acad::eNullObjectId;
     m_annotation = annotationId;
+    // A multiline text is centred across the leader's end: its block moves
+    // along its own vertical until its middle is level with the last vertex,
+    // keeping the side and the gap it was given. A text open elsewhere is
+    // linked where it stands.
+    AcDbObjectPointer<AcDbMText> text(annotationId, AcDb::kForWrite);
+    if (!text)
+        return Acad::eOk;
+    const double height = text->actualHeight();
+    m_annoHeight = height;
+    m_annoWidth = text->actualWidth();
+    if (m_vertices.empty())
+        return Acad::eOk;
+    AcGeVector3d up = text->normal().crossProduct(text->direction());
+    if (up.isZeroLength())
+        return Acad::eOk;
+    up.normalize();
+    const int row = (static_cast<int>(text->attachment()) - 1) / 3; // 0 top, 1 middle, 2 bottom
+    const double toMiddle = row == 0 ? -height / 2.0 : row == 2 ? height / 2.0 : 0.0;
+    const AcGePoint3d middle = text->location() + up * toMiddle;
+    const double rise = (m_vertices.back() - middle).dotProduct(up);
+    if (rise != 0.0)
+        (void)text->setLocation(text->location() + up * rise);
     return Acad::eOk;
 }
 

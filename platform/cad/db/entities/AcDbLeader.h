@@ -39,7 +39,10 @@ public:
     Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
 
     /// Ties the leader to its annotation (a multiline text); the leader
-    /// then files it as a hard pointer.
+    /// then files it as a hard pointer. A multiline text that can be opened
+    /// for write is moved along its own vertical so that the middle of its
+    /// block is level with the last vertex (side and gap stay), and its
+    /// block's height and width become annoHeight() and annoWidth().
     Acad::ErrorStatus attachAnnotation(AcDbObjectId annotationId);
     Acad::ErrorStatus detachAnnotation();
     AcDbObjectId annotationObjId() const;

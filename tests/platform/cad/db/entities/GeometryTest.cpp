@@ -188,6 +188,47 @@ TEST_F(EntityTest, LeaderArrowSizeFollowsTheDimensionVariables) {
     EXPECT_NEAR(Opened<AcDbLeader>(id)->arrowSize(), 0.25, 1e-12);
 }
 
+TEST_F(EntityTest, AttachingAMultilineTextCentresItsBlockAcrossTheLeadersEnd) {
+    auto text = [&](const char* contents, AcDbMText::AttachmentPoint at, AcGePoint3d where) {
+        auto* t = new AcDbMText();
+        t->setTextHeight(1.0);
+        t->setContents(contents);
+        t->setAttachment(at);
+        t->setLocation(where);
+        return append(t);
+    };
+    auto* l = new AcDbLeader();
+    l->appendVertex(AcGePoint3d(0, 0, 0));
+    l->appendVertex(AcGePoint3d(2, 1, 0));
+    const AcDbObjectId leader = append(l);
+    struct Case {
+        const char* contents;
+        AcDbMText::AttachmentPoint at;
+        double rowToMiddle; ///< from the location to the block's middle, in block heights
+    };
+    for (const Case& c : {Case{"one", AcDbMText::kTopLeft, -0.5},
+                          Case{"one\\Ptwo\\Pthree", AcDbMText::kTopLeft, -0.5},
+                          Case{"one\\Ptwo", AcDbMText::kBottomRight, 0.5},
+                          Case{"one\\Ptwo", AcDbMText::kMiddleCenter, 0.0}}) {
+        const AcDbObjectId id = text(c.contents, c.at, AcGePoint3d(2.1, 1.5, 0));
+        ASSERT_EQ(Opened<AcDbLeader>(leader, AcDb::kForWrite)->attachAnnotation(id), Acad::eOk);
+        Opened<AcDbMText> t(id);
+        const double height = t->actualHeight();
+        EXPECT_NEAR(t->location().x, 2.1, 1e-12) << c.contents;
+        EXPECT_NEAR(t->location().y + c.rowToMiddle * height, 1.0, 1e-9) << c.contents;
+        Opened<AcDbLeader> linked(leader);
+        EXPECT_EQ(linked->annotationObjId(), id);
+        EXPECT_NEAR(linked->annoHeight(), height, 1e-12);
+        EXPECT_NEAR(linked->annoWidth(), t->actualWidth(), 1e-12);
+    }
+    // A text someone holds open is linked where it stands.
+    const AcDbObjectId held = text("one\\Ptwo", AcDbMText::kTopLeft, AcGePoint3d(2.1, 1.5, 0));
+    Opened<AcDbMText> reader(held);
+    ASSERT_EQ(Opened<AcDbLeader>(leader, AcDb::kForWrite)->attachAnnotation(held), Acad::eOk);
+    EXPECT_EQ(reader->location().y, 1.5);
+    EXPECT_EQ(Opened<AcDbLeader>(leader)->annotationObjId(), held);
+}
+
 TEST_F(EntityTest, MTextHeightCountsItsParagraphs) {
     AcDbMText mtext;
     mtext.setTextHeight(1.0);
