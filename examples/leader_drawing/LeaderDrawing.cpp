@@ -4,7 +4,8 @@
 // "QELT_SIZ", "QELT_DIA" and "QELT_UN" data (one of them a user-defined
 // "usr" size), and a drilled hole drawn as loose entities in a group named
 // "QELT_..." whose last entity carries the data. A part-tag block with
-// attributes and a plain bracket block carry no feature data.
+// attributes and a plain bracket block carry no feature data; the plate's
+// width is dimensioned.
 #include "platform/cad/db/db.h"
 #include "platform/cad/db/entities/entities.h"
 
@@ -176,6 +177,10 @@ void build(AcDbDatabase& db) {
     appendTo(bracket, line(0.3, 1.2, 0, 1.2));
     appendTo(bracket, line(0, 1.2, 0, 0));
     insert(db, bracket, 9.5, 3.0);
+
+    // The plate's width, dimensioned below it.
+    appendTo(model, new AcDbRotatedDimension(0.0, AcGePoint3d(0, 0, 0), AcGePoint3d(12, 0, 0),
+                                             AcGePoint3d(6, -1.0, 0)));
 }
 
 } // namespace
