@@ -312,9 +312,13 @@ bool ReadHoleNote(const std::string& prog, const std::string& size,
     std::string rowNote;
     if (readHoleRow(prog, &rowDescr, &rowNote) <= 0)
         return false;
+    // A size table or row that is missing leaves the note's placeholders as
+    // typed; an engine error in the size query fails the hole note as one in
+    // its own query would (the expander has printed the engine's message).
+    if (ExpandPlaceholders(rowNote, entityId, HoleContext{prog, diameterText, units, size}) ==
+        ExpandOutcome::EngineError)
+        return false;
     descr = rowDescr;
-    // A failed expansion leaves the note's unresolved text in place.
-    (void)GetBRQData(rowNote, entityId, prog, diameterText, units, size);
     for (char& c : rowNote)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');

@@ -82,7 +82,8 @@ bool HoleNoteExists(const std::string& prog);
 
 /// The description and note of `prog` from hole_notes, the note expanded
 /// for the feature (its unresolved placeholders kept when expansion fails)
-/// and in capitals. False when there is no row.
+/// and in capitals. False when there is no row, or when the engine fails a
+/// size-table query of the expansion.
 bool ReadHoleNote(const std::string& prog, const std::string& size,
                   const std::string& diameterText, const std::string& units,
                   AcDbObjectId entityId, std::string& descr, std::string& note);

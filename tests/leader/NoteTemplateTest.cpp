@@ -3,6 +3,8 @@
 // expansion gives up and leaves the note as typed.
 #include "leader/NoteTemplate.h"
 
+#include "leader/NoteDatabase.h"
+
 #include "tests/leader/NoteHost.h"
 
 #include "platform/cad/db/entities/AcDbCircle.h"
@@ -50,7 +52,12 @@ protected:
                 "B YESNO, T TEXT(20), C CURRENCY, N DOUBLE)",
                 "INSERT INTO PRG_ENG VALUES ('1/4', 20, 102501, 0.25, 0.266, -1, "
                 "'1/4-20 \"UNC\"', 1.5, NULL)",
-                "INSERT INTO PRG_ENG VALUES ('Q\"1', 7, 7, 7, 7, 0, 'quoted size', 0, 0)"});
+                "INSERT INTO PRG_ENG VALUES ('Q\"1', 7, 7, 7, 7, 0, 'quoted size', 0, 0)",
+                "CREATE TABLE hole_notes (prog TEXT(20), descr TEXT(100), note LONGTEXT)",
+                "INSERT INTO hole_notes VALUES ('PRG', 'Good', '{td_D 2 3} drill')",
+                "INSERT INTO hole_notes VALUES ('BAD', 'Bad column', '{td_NOPE} drill')",
+                "CREATE TABLE BAD_ENG (_siz TEXT(10), D DOUBLE)",
+                "INSERT INTO BAD_ENG VALUES ('1/4', 1)"});
         tagged = taggedReference("TAGGED", {{"TAG1", "A"}, {"DUP", "first"}, {"DUP", "second"}});
         xdata(tagged, acutBuildList(1001, "APP_S", 1070, 1, 1000, "text \"q\"", 1001, "APP_R",
                                     1070, 1, 1040, 2.5, 1001, "APP_I", 1070, 1, 1070, 7, 1001,
@@ -146,6 +153,23 @@ TEST_F(Expansion, GetBRQDataTakesTheHoleContext) {
     EXPECT_EQ(text, "0.266 DRILL");
     EXPECT_FALSE(brqldr::GetBRQData(text = "{td_D}", tagged, "PRG", "", "ENG", "none"));
     EXPECT_EQ(text, "{td_D}");
+}
+
+// The hole note reads its note, expands it and shows it in capitals; a size
+// query the engine fails (a column the table lacks) fails the hole note,
+// while a missing size row only leaves the placeholders as typed.
+TEST_F(Expansion, HoleNotesFailOnlyWhenTheSizeQueryFails) {
+    std::string descr, note;
+    ASSERT_TRUE(brqldr::ReadHoleNote("PRG", "1/4", "", "ENG", tagged, descr, note));
+    EXPECT_EQ(descr, "Good");
+    EXPECT_EQ(note, "0.266 DRILL");
+    ASSERT_TRUE(brqldr::ReadHoleNote("PRG", "9/9", "", "ENG", tagged, descr, note));
+    EXPECT_EQ(note, "{TD_D 2 3} DRILL");
+    output.clear();
+    note = "unchanged";
+    EXPECT_FALSE(brqldr::ReadHoleNote("BAD", "1/4", "", "ENG", tagged, descr, note));
+    EXPECT_EQ(note, "unchanged");
+    EXPECT_NE(output.find("NOPE"), std::string::npos) << output;
 }
 
 } // namespace
