@@ -597,9 +597,9 @@ int ads_rtos(ads_real val, int unit, int prec, char* str) {
     if (prec == -1)
         prec = ed ? static_cast<int>(ed->sysvars().getInt("LUPREC", 4)) : 4;
     auto text = cad::ed::realToString(val, unit, prec);
-    if (!text)
+    if (!text || text->size() > static_cast<std::size_t>(kMaxUnitsText))
         return RTERROR;
-    std::strcpy(str, text->c_str());
+    copyOut(*text, str, kMaxUnitsText);
     return RTNORM;
 }
 
@@ -612,9 +612,9 @@ int ads_angtos(ads_real v, int unit, int prec, char* str) {
     if (prec == -1)
         prec = ed ? static_cast<int>(ed->sysvars().getInt("AUPREC", 0)) : 0;
     auto text = cad::ed::angleToString(v, unit, prec);
-    if (!text)
+    if (!text || text->size() > static_cast<std::size_t>(kMaxUnitsText))
         return RTERROR;
-    std::strcpy(str, text->c_str());
+    copyOut(*text, str, kMaxUnitsText);
     return RTNORM;
 }
 
@@ -785,7 +785,7 @@ int ads_findfile(const char* fname, char* result) {
     std::string path = found->string();
     if (path.size() > static_cast<std::size_t>(kMaxFindFilePath))
         return RTERROR;
-    std::strcpy(result, path.c_str());
+    copyOut(path, result, kMaxFindFilePath);
     return RTNORM;
 }
 

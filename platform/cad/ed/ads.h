@@ -29,6 +29,11 @@ constexpr int RSG_OTHER = 128;
 constexpr int kMaxStringAnswer = 132;
 /// The longest path ads_findfile copies, without the terminating zero.
 constexpr int kMaxFindFilePath = 511;
+/// The longest text ads_rtos and ads_angtos copy, without the terminating
+/// zero: the caller's buffer holds at least kMaxUnitsText + 1 bytes. A value
+/// whose text would be longer (1e300 in decimal units) is RTERROR, with
+/// nothing written, never a cut number.
+constexpr int kMaxUnitsText = 255;
 
 // --- Output ------------------------------------------------------------------
 
@@ -60,7 +65,8 @@ int ads_getstring(int cronly, const char* prompt, char* result);
 /// The keyword as listed (at most kMaxStringAnswer bytes).
 int ads_getkword(const char* prompt, char* result);
 /// The keyword (or, with RSG_OTHER, the text) of the last request that
-/// returned RTKWORD; RTERROR when there is none.
+/// returned RTKWORD, at most kMaxStringAnswer bytes; RTERROR when there is
+/// none.
 int ads_getinput(char* str);
 
 // --- Selection ----------------------------------------------------------------
@@ -116,9 +122,11 @@ int ads_textbox(const resbuf* args, ads_point pt1, ads_point pt2);
 
 // --- Units, geometry, system variables -----------------------------------------
 
-/// unit -1: LUNITS; prec -1: LUPREC. RTERROR for a bad unit.
+/// unit -1: LUNITS; prec -1: LUPREC. At most kMaxUnitsText bytes and the
+/// terminator are written to str; RTERROR, str untouched, for a bad unit or
+/// a text that does not fit.
 int ads_rtos(ads_real val, int unit, int prec, char* str);
-/// unit -1: AUNITS; prec -1: AUPREC.
+/// unit -1: AUNITS; prec -1: AUPREC. Bounded as ads_rtos.
 int ads_angtos(ads_real v, int unit, int prec, char* str);
 int ads_distof(const char* str, int unit, ads_real* v);
 int ads_angtof(const char* str, int unit, ads_real* v);

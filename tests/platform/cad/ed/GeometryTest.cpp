@@ -13,6 +13,7 @@
 #include "tests/support/TempDir.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <numbers>
 
@@ -123,6 +124,42 @@ TEST(Units, RtosAndAngtosTakeTheDrawingsUnits) {
     EXPECT_EQ(v, 14.0);
     ASSERT_EQ(ads_angtof("180", 0, &v), RTNORM);
     EXPECT_NEAR(v, std::numbers::pi, 1e-12);
+}
+
+// The host never writes past kMaxUnitsText + 1 bytes; a text that does not
+// fit is refused whole, the caller's buffer untouched.
+TEST(Units, RtosAndAngtosStayInsideTheDocumentedBuffer) {
+    EditorHarness host;
+    struct Case {
+        ads_real value;
+        int unit, prec;
+        int expected;
+        std::size_t length; // of the text when RTNORM
+    };
+    const Case cases[] = {
+        {1e300, 2, 8, RTERROR, 0},   // 301 digits, a point and 8 decimals
+        {1e260, 2, 0, RTERROR, 0},   // 261 digits
+        {1e200, 2, 0, RTNORM, 200},  // the double just below 10^200: 200 digits
+        {1e250, 2, 4, RTNORM, 255},  // 250 digits, a point, 4 decimals: exactly fits
+        {1e250, 2, 5, RTERROR, 0},   // one byte too many
+        {-1e300, 1, 8, RTNORM, 0},   // scientific stays short
+    };
+    for (const Case& c : cases) {
+        char buffer[kMaxUnitsText + 1 + 16];
+        std::memset(buffer, '#', sizeof buffer);
+        int rc = ads_rtos(c.value, c.unit, c.prec, buffer);
+        EXPECT_EQ(rc, c.expected) << c.value << " mode " << c.unit << " prec " << c.prec;
+        for (std::size_t i = kMaxUnitsText + 1; i < sizeof buffer; ++i)
+            ASSERT_EQ(buffer[i], '#') << "written past the buffer at " << i << " for " << c.value;
+        if (rc == RTERROR) {
+            EXPECT_EQ(buffer[0], '#') << "a refused text leaves the buffer as it was";
+        } else if (c.length != 0) {
+            EXPECT_EQ(std::strlen(buffer), c.length) << c.value;
+        }
+    }
+    char buffer[kMaxUnitsText + 1];
+    EXPECT_EQ(ads_angtos(1e300, 0, 8, buffer), RTNORM);
+    EXPECT_LE(std::strlen(buffer), static_cast<std::size_t>(kMaxUnitsText));
 }
 
 TEST(FindFile, PerUserFolderFirstAndNeverTheCurrentFolder) {
