@@ -26,13 +26,12 @@ int currentViewport() {
 
 } // namespace
 
-bool AppendToCurrentSpace(AcDbEntity* entity) {
+AcDbEntity* AppendToCurrentSpace(std::unique_ptr<AcDbEntity> entity) {
     AcDbDatabase* db = acdbCurDwg();
     AcDbBlockTable* table = nullptr;
     if (db == nullptr || db->getBlockTable(table, AcDb::kForRead) != Acad::eOk) {
         ads_alert("\nFailed to get block table!");
-        delete entity;
-        return false;
+        return nullptr;
     }
     const char* space =
         (!db->tilemode() && currentViewport() == 1) ? "*PAPER_SPACE" : "*MODEL_SPACE";
@@ -40,16 +39,14 @@ bool AppendToCurrentSpace(AcDbEntity* entity) {
     if (table->getAt(space, record, AcDb::kForWrite) != Acad::eOk) {
         ads_alert("\nFailed to get block table record!");
         table->close();
-        delete entity;
-        return false;
+        return nullptr;
     }
-    Acad::ErrorStatus es = record->appendAcDbEntity(entity);
+    Acad::ErrorStatus es = record->appendAcDbEntity(entity.get());
     record->close();
     table->close();
     if (es != Acad::eOk) {
         ads_alert("\nFailed to append entity!");
-        delete entity;
-        return false;
+        return nullptr;
     }
-    return true;
+    return entity.release();
 }

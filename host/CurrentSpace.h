@@ -1,11 +1,13 @@
 // Adding a new entity to the space the user works in.
 #pragma once
 
+#include <memory>
+
 class AcDbEntity;
 
 /// Appends the entity (new, not in a database) to the current drawing's
 /// paper space when TILEMODE is 0 and CVPORT is 1, otherwise to its model
-/// space, and returns true; the caller closes the entity. On failure an
-/// alert box says which step failed, the entity is deleted and the result
-/// is false.
-bool AppendToCurrentSpace(AcDbEntity* entity);
+/// space. The drawing owns it then; the result is the entity, still open
+/// for write, for the caller to close. On failure an alert box says which
+/// step failed, the entity is deleted and the result is null.
+[[nodiscard]] AcDbEntity* AppendToCurrentSpace(std::unique_ptr<AcDbEntity> entity);

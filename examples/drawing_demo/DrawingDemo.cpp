@@ -29,15 +29,13 @@ AcDbObjectId defineTitleBlock(AcDbDatabase& db) {
     AcDbBlockTable* table = nullptr;
     if (db.getBlockTable(table, AcDb::kForWrite) != Acad::eOk)
         return AcDbObjectId::kNull;
-    auto* record = new AcDbBlockTableRecord();
-    record->setName("TITLE");
+    auto record = std::make_unique<AcDbBlockTableRecord>();
     AcDbObjectId blockId;
-    if (table->add(blockId, record) != Acad::eOk) {
-        delete record;
+    if (record->setName("TITLE") != Acad::eOk || table->add(blockId, record.get()) != Acad::eOk) {
         table->close();
         return AcDbObjectId::kNull;
     }
-    record->close();
+    record.release()->close();
     table->close();
     auto* frame = new AcDbPolyline();
     frame->addVertexAt(0, AcGePoint2d(0, 0));

@@ -71,13 +71,15 @@ AcDbText* completeAppendedText(AcDbObjectId textId, const char* reopenFailure) {
     }
     if (text->createExtensionDictionary() != Acad::eOk) {
         ads_printf("\nUnable to create an Extension Dictionary for the new Plot Stamp Entity!");
-        text->erase();
+        // Our own new text, open for write: nothing refuses its erase.
+        (void)text->erase();
         text->close();
         return nullptr;
     }
     if (text->extensionDictionary().isNull()) {
         ads_printf("\nUnable to create an Extension Dictionary for the new Plot Stamp Entity! (2)");
-        text->erase();
+        // Our own new text, open for write: nothing refuses its erase.
+        (void)text->erase();
         text->close();
         return nullptr;
     }
@@ -139,11 +141,9 @@ void createOnCommandLine() {
     finishPlacement(*text, height, rotation);
     text->setTextString(ComposeStampString(stamp.get()).c_str());
 
-    if (!AppendToCurrentSpace(text.get())) {
-        text.release();
+    AcDbEntity* appended = AppendToCurrentSpace(std::move(text));
+    if (appended == nullptr)
         return;
-    }
-    AcDbText* appended = text.release();
     AcDbObjectId textId = appended->objectId();
     appended->close();
     AcDbText* stampText = completeAppendedText(textId, "\nError creating Plot Stamp Entity! (1)");
@@ -165,7 +165,7 @@ void createOnCommandLine() {
             if (stampText == nullptr)
                 stampText = openText(textId);
             if (stampText != nullptr) {
-                stampText->erase();
+                (void)stampText->erase();
                 stampText->close();
             }
             return;
@@ -201,11 +201,9 @@ void createInDialog() {
         return;
     }
     text->setTextString(ComposeStampString(stamp.get()).c_str());
-    if (!AppendToCurrentSpace(text.get())) {
-        text.release();
+    AcDbEntity* appended = AppendToCurrentSpace(std::move(text));
+    if (appended == nullptr)
         return;
-    }
-    AcDbText* appended = text.release();
     AcDbObjectId textId = appended->objectId();
     appended->close();
     AcDbText* stampText = completeAppendedText(textId, "\nError creating Plot Stamp Entity! (2)");
@@ -228,7 +226,7 @@ void createInDialog() {
             if (stampText == nullptr && (stampText = openText(textId)) == nullptr)
                 return;
             if (!PlaceNewStamp(stampText)) {
-                stampText->erase();
+                (void)stampText->erase();
                 stampText->close();
                 return;
             }

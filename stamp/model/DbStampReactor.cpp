@@ -135,8 +135,10 @@ void updateRegistryOnErase(const AcDbText& text, bool erased) {
     }
     for (AcDbObjectId id : entries) {
         AcDbObjectPointer<VistagObjId> entry(id, AcDb::kForWrite, true);
+        // An entry open elsewhere keeps its state: a reactor has nobody to
+        // tell, and the entry follows its text at the next erase or undo.
         if (entry)
-            entry->erase(erased);
+            (void)entry->erase(erased);
     }
     if (erased && !entries.empty()) {
         auto& remembered = state.erasedEntries[textId];

@@ -164,7 +164,12 @@ void adoptClone(AcDbDictionary& owner, const char* key, AcDbObject* clone,
         return;
     if (!owner.has(clone->objectId())) {
         AcDbObjectId id;
-        owner.setAt(anonymous == AnonymousKey::Renew && key[0] == '*' ? "*" : key, clone, id);
+        const char* entryKey = anonymous == AnonymousKey::Renew && key[0] == '*' ? "*" : key;
+        if (owner.setAt(entryKey, clone, id) != Acad::eOk && clone->objectId().isNull()) {
+            // Never added to the drawing, so nothing else owns it.
+            delete clone;
+            return;
+        }
     }
     if (!clone->objectId().isNull())
         clone->close();

@@ -301,13 +301,15 @@ void DropDictionaryIfNoStamps() {
             entries.push_back(it->objectId());
         }
     }
+    // A value that cannot go now (open elsewhere) keeps the dictionary, so
+    // nothing is left without its owner; the next drop takes both.
+    bool allErased = true;
     for (AcDbObjectId id : entries) {
         AcDbObjectPointer<AcDbObject> entry(id, AcDb::kForWrite);
-        if (entry)
-            entry->erase();
+        allErased = allErased && entry && entry->erase() == Acad::eOk;
     }
-    if (dict->upgradeOpen() == Acad::eOk)
-        dict->erase();
+    if (allErased && dict->upgradeOpen() == Acad::eOk)
+        (void)dict->erase();
 }
 
 std::vector<AcDbObjectId> StampTextIds() {

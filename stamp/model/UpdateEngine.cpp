@@ -57,8 +57,10 @@ public:
     ~RewriteTarget() {
         if (m_text == nullptr)
             return;
+        // Back to the notifying state it was lifted from; that cannot be
+        // refused while the notification still runs.
         if (m_lifted)
-            m_text->downgradeToNotify(m_wasWritable);
+            (void)m_text->downgradeToNotify(m_wasWritable);
         else
             m_text->close();
     }

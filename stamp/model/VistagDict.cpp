@@ -70,7 +70,7 @@ Acad::ErrorStatus VistagDict::dwgInFields(AcDbDwgFiler* filer) {
     assertWriteEnabled();
     // The base object's status is not looked at here: a failure there
     // sticks in the filer and makes the first own read fail.
-    AcDbObject::dwgInFields(filer);
+    (void)AcDbObject::dwgInFields(filer);
     Adesk::Int32 reserved = 0;
     std::string value;
     Adesk::UInt32 bits = 0;

@@ -69,7 +69,7 @@ Acad::ErrorStatus VistagObjId::dwgInFields(AcDbDwgFiler* filer) {
     assertWriteEnabled();
     // The base object's status is not looked at here: a failure there
     // sticks in the filer and makes the first own read fail.
-    AcDbObject::dwgInFields(filer);
+    (void)AcDbObject::dwgInFields(filer);
     Adesk::Int32 reserved = 0;
     AcDbSoftPointerId stamp;
     Adesk::Int32 noUpdate = 0;

@@ -51,7 +51,7 @@ protected:
     AcDbObjectId block(const char* name) {
         AcDbObjectPointer<AcDbBlockTable> table(db().blockTableId(), AcDb::kForWrite);
         auto* record = new AcDbBlockTableRecord();
-        record->setName(name);
+        EXPECT_EQ(record->setName(name), Acad::eOk);
         AcDbObjectId id;
         EXPECT_EQ(table->add(id, record), Acad::eOk);
         record->close();
@@ -135,8 +135,8 @@ TEST_F(HostUtilities, AppendGoesToTheSpaceOfTilemodeAndCvport) {
         rb.restype = RTSHORT;
         rb.resval.rint = static_cast<short>(c.cvport);
         ASSERT_EQ(ads_setvar("CVPORT", &rb), RTNORM);
-        AcDbText* t = text("x");
-        ASSERT_TRUE(AppendToCurrentSpace(t));
+        AcDbEntity* t = AppendToCurrentSpace(std::unique_ptr<AcDbText>(text("x")));
+        ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->ownerId(), c.paper ? db().paperSpaceId() : db().modelSpaceId())
             << "TILEMODE " << c.tilemode << " CVPORT " << c.cvport;
         t->close();

@@ -140,10 +140,10 @@ void insertBlockReference(AcDbObjectId blockId, const BlockPlacement& placement)
         }
         values.emplace_back(defId, value);
     }
-    auto* ref = new AcDbBlockReference(toWorld(placement.pointUcs), blockId);
+    auto ref = std::make_unique<AcDbBlockReference>(toWorld(placement.pointUcs), blockId);
     ref->setScaleFactors(placement.scale);
     ref->setRotation(placement.rotation);
-    AcDbObjectId refId = appendToCurrentSpace(ref);
+    AcDbObjectId refId = appendToCurrentSpace(std::move(ref));
     if (refId.isNull() || values.empty())
         return;
     AcDbObjectPointer<AcDbBlockReference> open(refId, AcDb::kForWrite);

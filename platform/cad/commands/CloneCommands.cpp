@@ -91,7 +91,7 @@ bool cloneInto(AcDbObjectIdArray ids, AcDbObjectId owner, AcDb::DeepCloneType co
         for (AcDbObjectId id : made) {
             AcDbObjectPointer<AcDbEntity> clone(id, AcDb::kForWrite);
             if (clone)
-                clone->erase();
+                eraseOrSay(*clone.object());
         }
         failed(std::to_string(refused) + " of the objects cannot take that transform; nothing "
                                          "was changed.");
@@ -236,14 +236,12 @@ void blockCommand() {
             failed("The block table cannot be changed now.");
             return;
         }
-        auto* rec = new AcDbBlockTableRecord();
-        rec->setName(name.c_str());
-        if (table->add(blockId, rec) != Acad::eOk) {
-            delete rec;
+        auto rec = std::make_unique<AcDbBlockTableRecord>();
+        if (rec->setName(name.c_str()) != Acad::eOk || table->add(blockId, rec.get()) != Acad::eOk) {
             failed("Block " + name + " could not be made.");
             return;
         }
-        rec->close();
+        rec.release()->close();
     } else {
         // A redefinition replaces the contents; references follow it.
         AcDbObjectPointer<AcDbBlockTableRecord> rec(blockId, AcDb::kForRead);
@@ -252,7 +250,7 @@ void blockCommand() {
         for (AcDbObjectId id : old) {
             AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
             if (entity)
-                entity->erase();
+                eraseOrSay(*entity.object());
         }
     }
     {
@@ -269,7 +267,7 @@ void blockCommand() {
     for (AcDbObjectId id : set.ids()) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
         if (entity)
-            entity->erase();
+            eraseOrSay(*entity.object());
     }
 }
 
@@ -425,13 +423,10 @@ bool registerXrefApp() {
         return true;
     if (table->upgradeOpen() != Acad::eOk)
         return false;
-    auto* rec = new AcDbRegAppTableRecord();
-    rec->setName(kXrefApp);
-    if (table->add(rec) != Acad::eOk) {
-        delete rec;
+    auto rec = std::make_unique<AcDbRegAppTableRecord>();
+    if (rec->setName(kXrefApp) != Acad::eOk || table->add(rec.get()) != Acad::eOk)
         return false;
-    }
-    rec->close();
+    rec.release()->close();
     return true;
 }
 
@@ -521,14 +516,14 @@ AcDbObjectId attachXref(const fs::path& file) {
             failed("The block table cannot be changed now.");
             return AcDbObjectId();
         }
-        auto* rec = new AcDbBlockTableRecord();
-        rec->setName(name.c_str());
-        rec->setOrigin(source->insbase());
-        if (table->add(blockId, rec) != Acad::eOk) {
-            delete rec;
+        auto made = std::make_unique<AcDbBlockTableRecord>();
+        if (made->setName(name.c_str()) != Acad::eOk ||
+            made->setOrigin(source->insbase()) != Acad::eOk ||
+            table->add(blockId, made.get()) != Acad::eOk) {
             failed("Xref " + name + " could not be made.");
             return AcDbObjectId();
         }
+        AcDbBlockTableRecord* rec = made.release();
         Acad::ErrorStatus es = setXrefPath(*rec, fs::absolute(file).string());
         rec->close();
         if (es != Acad::eOk) {
@@ -551,7 +546,7 @@ AcDbObjectId attachXref(const fs::path& file) {
     if (es != Acad::eOk) {
         AcDbObjectPointer<AcDbBlockTableRecord> rec(blockId, AcDb::kForWrite);
         if (rec)
-            rec->erase();
+            eraseOrSay(*rec.object());
         failed("Cannot attach \"" + file.string() + "\" (" + acadErrorStatusText(es) + ").");
         return AcDbObjectId();
     }
@@ -582,7 +577,7 @@ void bindXref(const Xref& xref) {
     for (AcDbObjectId id : ids) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
         if (entity)
-            entity->erase();
+            eraseOrSay(*entity.object());
     }
     AcDbObjectPointer<AcDbBlockTableRecord> rec(xref.block, AcDb::kForWrite);
     if (rec)
@@ -610,7 +605,7 @@ void detachXref(const Xref& xref) {
     for (AcDbObjectId id : referencesTo(xref.block)) {
         AcDbObjectPointer<AcDbEntity> ref(id, AcDb::kForWrite);
         if (ref)
-            ref->erase();
+            eraseOrSay(*ref.object());
     }
     AcDbObjectPointer<AcDbBlockTableRecord> rec(xref.block, AcDb::kForWrite);
     if (!rec)
@@ -618,9 +613,9 @@ void detachXref(const Xref& xref) {
     for (AcDbObjectId id : rec->entityIds()) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
         if (entity)
-            entity->erase();
+            eraseOrSay(*entity.object());
     }
-    rec->erase();
+    eraseOrSay(*rec.object());
     editor().write("\nXref " + xref.name + " detached.");
 }
 

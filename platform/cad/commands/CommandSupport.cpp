@@ -38,8 +38,7 @@ bool dialogsWanted(std::string_view variable) {
     return !inScript() && editor().sysvars().getInt(variable, 1) == 1;
 }
 
-AcDbObjectId appendToCurrentSpace(AcDbEntity* entity) {
-    std::unique_ptr<AcDbEntity> owned(entity);
+AcDbObjectId appendToCurrentSpace(std::unique_ptr<AcDbEntity> owned) {
     AcDbDatabase& db = drawing();
     owned->setDatabaseDefaults(&db);
     AcDbObjectPointer<AcDbBlockTableRecord> space(db.currentSpaceId(), AcDb::kForWrite);
@@ -51,6 +50,16 @@ AcDbObjectId appendToCurrentSpace(AcDbEntity* entity) {
     }
     owned.release()->close();
     return id;
+}
+
+bool eraseOrSay(AcDbObject& object, Erase what) {
+    Acad::ErrorStatus es = object.erase(what == Erase::Do);
+    if (es == Acad::eOk)
+        return true;
+    editor().write(std::string(what == Erase::Do ? "\nAn object could not be erased ("
+                                                 : "\nAn object could not be brought back (") +
+                   acadErrorStatusText(es) + ").");
+    return false;
 }
 
 std::string lowerExtension(const std::filesystem::path& path) {

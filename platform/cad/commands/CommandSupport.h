@@ -9,11 +9,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class AcDbDatabase;
 class AcDbEntity;
+class AcDbObject;
 class AcGeMatrix3d;
 class AcGePoint3d;
 
@@ -36,9 +38,10 @@ bool inScript();
 bool dialogsWanted(std::string_view variable);
 
 /// Gives the entity the drawing's defaults (CLAYER, CECOLOR), appends it to
-/// the current space and closes it. The id, or null when the space could not
-/// be opened (the entity is deleted then and the command marked failed).
-AcDbObjectId appendToCurrentSpace(AcDbEntity* entity);
+/// the current space, which owns it then, and closes it. The id, or null when
+/// the space could not be opened (the entity is deleted then and the command
+/// marked failed).
+AcDbObjectId appendToCurrentSpace(std::unique_ptr<AcDbEntity> entity);
 
 /// How a file name request behaves.
 enum class FileUse {
@@ -77,6 +80,12 @@ std::size_t transformSelection(const ed::SelectionSet& set, const AcGeMatrix3d& 
 
 /// Prints "\n<n> could not be changed (open elsewhere or locked)." when n > 0.
 void reportSkipped(std::size_t skipped);
+
+/// Erases (or with Erase::Undo brings back) an object open for write. When
+/// its class refuses, says "\nAn object could not be erased (<status>)."
+/// and answers false; the object is unchanged.
+enum class Erase { Do, Undo };
+bool eraseOrSay(AcDbObject& object, Erase what = Erase::Do);
 
 /// A distance as the drawing shows it (LUNITS, LUPREC).
 std::string distanceText(double value);

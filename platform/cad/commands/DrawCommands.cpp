@@ -24,6 +24,7 @@
 #include "platform/cad/rx/adsdef.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -79,7 +80,7 @@ void lineCommand() {
                 }
                 AcDbObjectPointer<AcDbEntity> last(segments.back(), AcDb::kForWrite);
                 if (last)
-                    last->erase();
+                    eraseOrSay(*last.object());
                 segments.pop_back();
                 from = starts.back();
                 starts.pop_back();
@@ -89,7 +90,7 @@ void lineCommand() {
         }
         if (rc != RTNORM && rc != RTKWORD)
             return;
-        AcDbObjectId id = appendToCurrentSpace(new AcDbLine(toWorld(from), toWorld(to)));
+        AcDbObjectId id = appendToCurrentSpace(std::make_unique<AcDbLine>(toWorld(from), toWorld(to)));
         if (id.isNull())
             return;
         segments.push_back(id);
@@ -108,7 +109,7 @@ void addCircle(const AcGePoint3d& centreWcs, double radius) {
         editor().markCommand(ed::CommandOutcome::Failed);
         return;
     }
-    appendToCurrentSpace(new AcDbCircle(centreWcs, AcGeVector3d::kZAxis, radius));
+    appendToCurrentSpace(std::make_unique<AcDbCircle>(centreWcs, AcGeVector3d::kZAxis, radius));
 }
 
 void circleCommand() {
@@ -160,7 +161,7 @@ void circleCommand() {
 // --- ARC -------------------------------------------------------------------
 
 void addArc(const AcGePoint3d& centre, double radius, double start, double end) {
-    appendToCurrentSpace(new AcDbArc(centre, radius, start, end));
+    appendToCurrentSpace(std::make_unique<AcDbArc>(centre, radius, start, end));
 }
 
 void arcCommand() {
@@ -257,13 +258,13 @@ void plineCommand() {
     }
     if (points.size() < 2)
         return;
-    auto* pline = new AcDbPolyline();
+    auto pline = std::make_unique<AcDbPolyline>();
     for (unsigned int i = 0; i < points.size(); ++i)
         pline->addVertexAt(i, AcGePoint2d(points[i].x, points[i].y));
     pline->setElevation(points.front().z);
     pline->setConstantWidth(width);
     pline->setClosed(closed);
-    appendToCurrentSpace(pline);
+    appendToCurrentSpace(std::move(pline));
 }
 
 // --- TEXT and ATTDEF -------------------------------------------------------
@@ -424,10 +425,10 @@ void textCommand() {
         return;
     if (value.empty())
         return;
-    auto* text = new AcDbText();
+    auto text = std::make_unique<AcDbText>();
     text->setTextString(value.c_str());
     place(*text, placement);
-    appendToCurrentSpace(text);
+    appendToCurrentSpace(std::move(text));
 }
 
 void attdefCommand() {
@@ -470,7 +471,7 @@ void attdefCommand() {
     TextPlacement placement;
     if (!askPlacement(placement))
         return;
-    auto* def = new AcDbAttributeDefinition();
+    auto def = std::make_unique<AcDbAttributeDefinition>();
     def->setTag(tag.c_str());
     def->setPrompt(promptText.empty() ? tag.c_str() : promptText.c_str());
     def->setTextString(value.c_str());
@@ -479,7 +480,7 @@ void attdefCommand() {
     def->setVerifiable(verify);
     def->setPreset(preset);
     place(*def, placement);
-    appendToCurrentSpace(def);
+    appendToCurrentSpace(std::move(def));
 }
 
 } // namespace

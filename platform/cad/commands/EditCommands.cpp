@@ -300,7 +300,7 @@ void oopsCommand() {
     for (AcDbObjectId id : last.ids) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite, true);
         if (entity && entity->isErased())
-            entity->erase(false);
+            eraseOrSay(*entity.object(), Erase::Undo);
     }
     last.ids.clear();
 }
@@ -344,6 +344,14 @@ void listGroups() {
     }
 }
 
+// Members that are not entities of this drawing (or, on removal, not in the
+// group) are left out and counted.
+void reportGroupRefusals(std::size_t refused, const char* how) {
+    if (refused > 0)
+        editor().write("\n" + std::to_string(refused) + " object(s) could not be " + how +
+                       " the group.");
+}
+
 void createGroup() {
     std::string name;
     if (!askGroupName("\nGroup name: ", name))
@@ -376,9 +384,11 @@ void createGroup() {
         editor().markCommand(ed::CommandOutcome::Failed);
         return;
     }
+    std::size_t refused = 0;
     for (AcDbObjectId member : set.ids())
-        group->append(member);
+        refused += group->append(member) != Acad::eOk;
     group->close();
+    reportGroupRefusals(refused, "added to");
 }
 
 void changeMembers(bool adding) {
@@ -396,12 +406,10 @@ void changeMembers(bool adding) {
         editor().markCommand(ed::CommandOutcome::Failed);
         return;
     }
-    for (AcDbObjectId member : set.ids()) {
-        if (adding)
-            group->append(member);
-        else
-            group->remove(member);
-    }
+    std::size_t refused = 0;
+    for (AcDbObjectId member : set.ids())
+        refused += (adding ? group->append(member) : group->remove(member)) != Acad::eOk;
+    reportGroupRefusals(refused, adding ? "added to" : "removed from");
 }
 
 void groupCommand() {
@@ -425,7 +433,7 @@ void groupCommand() {
         AcDbObjectId id = findGroup(name);
         AcDbObjectPointer<AcDbGroup> group(id, AcDb::kForWrite);
         if (group)
-            group->erase();
+            eraseOrSay(*group.object());
     } else if (option == "REName") {
         std::string from, to;
         if (!askGroupName("\nOld group name: ", from) || !askGroupName("\nNew group name: ", to))

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -152,14 +153,13 @@ void styleCommand() {
             editor().markCommand(ed::CommandOutcome::Failed);
             return;
         }
-        auto* rec = new AcDbTextStyleTableRecord();
-        rec->setName(name.c_str());
-        if (writable->add(id, rec) != Acad::eOk) {
-            delete rec;
+        auto rec = std::make_unique<AcDbTextStyleTableRecord>();
+        if (rec->setName(name.c_str()) != Acad::eOk || writable->add(id, rec.get()) != Acad::eOk) {
+            editor().write("\nThe style " + name + " cannot be made.");
             editor().markCommand(ed::CommandOutcome::Failed);
             return;
         }
-        rec->close();
+        rec.release()->close();
     }
     AcDbObjectPointer<AcDbTextStyleTableRecord> rec(id, AcDb::kForWrite);
     if (!rec) {
@@ -253,13 +253,10 @@ AcDbObjectId layerNamed(const std::string& name, Missing missing) {
     }
     if (table->upgradeOpen() != Acad::eOk)
         return AcDbObjectId();
-    auto* rec = new AcDbLayerTableRecord();
-    rec->setName(name.c_str());
-    if (table->add(id, rec) != Acad::eOk) {
-        delete rec;
+    auto rec = std::make_unique<AcDbLayerTableRecord>();
+    if (rec->setName(name.c_str()) != Acad::eOk || table->add(id, rec.get()) != Acad::eOk)
         return AcDbObjectId();
-    }
-    rec->close();
+    rec.release()->close();
     return id;
 }
 

@@ -162,8 +162,10 @@ Acad::ErrorStatus AcDbBlockTableRecord::dxfInFields(AcDbDxfFiler* filer) {
         return Acad::eBadDxfSequence;
     resbuf rb{};
     while ((es = filer->readItem(&rb)) == Acad::eOk) {
+        // A name setName refuses (an empty one) stays unset: the reader
+        // repairs the table's names once every record is in (SymbolNames.h).
         if (rb.restype == AcDb::kDxfSymbolTableName && rb.resval.rstring != nullptr)
-            setName(rb.resval.rstring);
+            (void)setName(rb.resval.rstring);
     }
     return es == Acad::eEndOfObject ? filer->filerStatus() : es;
 }

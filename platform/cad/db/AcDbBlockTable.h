@@ -23,10 +23,10 @@ public:
     /// has no layer yet; its colour stays) and stays open for write: the
     /// caller closes it. eAlreadyInDb for an entity already in a database,
     /// eNotInDatabase when the record is not in one, eNullEntityPointer.
-    Acad::ErrorStatus appendAcDbEntity(AcDbEntity* pEntity);
-    Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& pOutputId, AcDbEntity* pEntity);
+    [[nodiscard]] Acad::ErrorStatus appendAcDbEntity(AcDbEntity* pEntity);
+    [[nodiscard]] Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& pOutputId, AcDbEntity* pEntity);
     /// The caller deletes the iterator.
-    Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& pIterator,
+    [[nodiscard]] Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& pIterator,
                                   Adesk::Boolean atBeginning = true,
                                   Adesk::Boolean skipDeleted = true) const;
     /// An entity of class AcDbAttributeDefinition (or derived) that is not
@@ -67,12 +67,12 @@ public:
     void start(Adesk::Boolean atBeginning = true, Adesk::Boolean skipDeleted = true);
     Adesk::Boolean done() const;
     void step(Adesk::Boolean forward = true, Adesk::Boolean skipDeleted = true);
-    Acad::ErrorStatus getEntityId(AcDbObjectId& entityId) const;
-    Acad::ErrorStatus getEntity(AcDbEntity*& pEntity, AcDb::OpenMode openMode,
+    [[nodiscard]] Acad::ErrorStatus getEntityId(AcDbObjectId& entityId) const;
+    [[nodiscard]] Acad::ErrorStatus getEntity(AcDbEntity*& pEntity, AcDb::OpenMode openMode,
                                 Adesk::Boolean openErasedEntity = false) const;
     const AcDbBlockTableRecord* blockTableRecord() const { return &m_record; }
     /// Moves to that entity; eKeyNotFound when it is not in the record.
-    Acad::ErrorStatus seek(AcDbObjectId id);
+    [[nodiscard]] Acad::ErrorStatus seek(AcDbObjectId id);
 
 private:
     void skip(bool forward, bool skipDeleted);
@@ -84,7 +84,7 @@ class AcDbBlockTableIterator : public AcDbSymbolTableIterator {
 public:
     using AcDbSymbolTableIterator::AcDbSymbolTableIterator;
     using AcDbSymbolTableIterator::getRecord;
-    Acad::ErrorStatus getRecord(AcDbBlockTableRecord*& pRecord, AcDb::OpenMode openMode,
+    [[nodiscard]] Acad::ErrorStatus getRecord(AcDbBlockTableRecord*& pRecord, AcDb::OpenMode openMode,
                                 Adesk::Boolean openErasedRec = false) const;
 };
 
@@ -96,10 +96,10 @@ public:
     ~AcDbBlockTable() override;
 
     using AcDbSymbolTable::getAt;
-    Acad::ErrorStatus getAt(const char* entryName, AcDbBlockTableRecord*& pRec,
+    [[nodiscard]] Acad::ErrorStatus getAt(const char* entryName, AcDbBlockTableRecord*& pRec,
                             AcDb::OpenMode openMode, Adesk::Boolean openErasedRec = false) const;
     using AcDbSymbolTable::newIterator;
-    Acad::ErrorStatus newIterator(AcDbBlockTableIterator*& pIterator,
+    [[nodiscard]] Acad::ErrorStatus newIterator(AcDbBlockTableIterator*& pIterator,
                                   Adesk::Boolean atBeginning = true,
                                   Adesk::Boolean skipDeleted = true) const;
 

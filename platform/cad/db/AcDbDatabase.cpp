@@ -13,6 +13,7 @@
 #include "platform/cad/db/DatabaseImpl.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 ACRX_CONS_DEFINE_MEMBERS(AcDbDatabase, AcRxObject)
@@ -174,9 +175,15 @@ AcDbDatabase::AcDbDatabase(Adesk::Boolean buildDefaultDrawing, Adesk::Boolean)
     // The default objects exist before anyone can listen: they are added
     // and closed without notifications and without undo records.
     std::vector<AcDbObject*> made;
+    // Every step below works on a database that holds nothing else yet, with
+    // names that are valid and distinct, so a failure is this code's fault.
+    auto must = [](Acad::ErrorStatus es) {
+        assert(es == Acad::eOk && "the default objects of a new drawing");
+        (void)es;
+    };
     auto add = [&](AcDbObject* obj, AcDbObjectId owner) {
         AcDbObjectId id;
-        addAcDbObject(id, obj);
+        must(addAcDbObject(id, obj));
         obj->setOwnerId(owner);
         made.push_back(obj);
         return id;
@@ -189,39 +196,39 @@ AcDbDatabase::AcDbDatabase(Adesk::Boolean buildDefaultDrawing, Adesk::Boolean)
     roots.namedObjects = add(nod, AcDbObjectId());
     auto* groups = new AcDbDictionary();
     AcDbObjectId groupsId;
-    nod->setAt("ACAD_GROUP", groups, groupsId);
+    must(nod->setAt("ACAD_GROUP", groups, groupsId));
     made.push_back(groups);
 
     auto* blocks = new AcDbBlockTable();
     roots.blockTable = add(blocks, AcDbObjectId());
     for (const char* name : {ACDB_MODEL_SPACE, ACDB_PAPER_SPACE}) {
         auto* rec = new AcDbBlockTableRecord();
-        rec->setName(name);
-        blocks->add(rec);
+        must(rec->setName(name));
+        must(blocks->add(rec));
         made.push_back(rec);
     }
 
     auto* layers = new AcDbLayerTable();
     roots.layerTable = add(layers, AcDbObjectId());
     auto* layer0 = new AcDbLayerTableRecord();
-    layer0->setName("0");
+    must(layer0->setName("0"));
     layer0->setColorIndex(7);
-    layers->add(m_impl->header.clayer, layer0);
+    must(layers->add(m_impl->header.clayer, layer0));
     made.push_back(layer0);
 
     auto* styles = new AcDbTextStyleTable();
     roots.textStyleTable = add(styles, AcDbObjectId());
     auto* standard = new AcDbTextStyleTableRecord();
-    standard->setName("STANDARD");
+    must(standard->setName("STANDARD"));
     standard->setFileName("txt");
-    styles->add(m_impl->header.textstyle, standard);
+    must(styles->add(m_impl->header.textstyle, standard));
     made.push_back(standard);
 
     auto* apps = new AcDbRegAppTable();
     roots.regAppTable = add(apps, AcDbObjectId());
     auto* acad = new AcDbRegAppTableRecord();
-    acad->setName("ACAD");
-    apps->add(acad);
+    must(acad->setName("ACAD"));
+    must(apps->add(acad));
     made.push_back(acad);
 
     for (AcDbObject* obj : made)

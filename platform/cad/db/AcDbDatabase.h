@@ -53,13 +53,13 @@ public:
     /// owner is the caller's to set (containers do it). eAlreadyInDb,
     /// eNullObjectPointer; eNullHandle when the seed has passed the last
     /// handle (no handle is left: handle 0 is never given).
-    Acad::ErrorStatus addAcDbObject(AcDbObjectId& objId, AcDbObject* pObj);
-    Acad::ErrorStatus addAcDbObject(AcDbObject* pObj);
+    [[nodiscard]] Acad::ErrorStatus addAcDbObject(AcDbObjectId& objId, AcDbObject* pObj);
+    [[nodiscard]] Acad::ErrorStatus addAcDbObject(AcDbObject* pObj);
     /// The id of a handle. With createIfNotFound a missing handle gets an
     /// id without an object (a forward reference of a file being read; the
     /// object is bound to it when it is added with that handle). eUnknownHandle
     /// when absent and not created, eNullHandle for the null handle.
-    Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& retId, Adesk::Boolean createIfNotFound,
+    [[nodiscard]] Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& retId, Adesk::Boolean createIfNotFound,
                                       const AcDbHandle& objHandle, Adesk::UInt32 xRefId = 0);
     /// Number of ids ever made in this database (erased objects included).
     Adesk::Int32 approxNumObjects() const;
@@ -77,24 +77,24 @@ public:
     AcDbObjectId currentSpaceId() const;
     AcDbObjectId modelSpaceId() const;
     AcDbObjectId paperSpaceId() const;
-    Acad::ErrorStatus getBlockTable(AcDbBlockTable*& pTable, AcDb::OpenMode mode) const;
-    Acad::ErrorStatus getLayerTable(AcDbLayerTable*& pTable, AcDb::OpenMode mode) const;
-    Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& pTable, AcDb::OpenMode mode) const;
-    Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& pTable, AcDb::OpenMode mode) const;
-    Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& pTable, AcDb::OpenMode mode) const {
+    [[nodiscard]] Acad::ErrorStatus getBlockTable(AcDbBlockTable*& pTable, AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getLayerTable(AcDbLayerTable*& pTable, AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& pTable, AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& pTable, AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& pTable, AcDb::OpenMode mode) const {
         return getBlockTable(pTable, mode);
     }
-    Acad::ErrorStatus getSymbolTable(AcDbLayerTable*& pTable, AcDb::OpenMode mode) const {
+    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbLayerTable*& pTable, AcDb::OpenMode mode) const {
         return getLayerTable(pTable, mode);
     }
-    Acad::ErrorStatus getSymbolTable(AcDbTextStyleTable*& pTable, AcDb::OpenMode mode) const {
+    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbTextStyleTable*& pTable, AcDb::OpenMode mode) const {
         return getTextStyleTable(pTable, mode);
     }
-    Acad::ErrorStatus getSymbolTable(AcDbRegAppTable*& pTable, AcDb::OpenMode mode) const {
+    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbRegAppTable*& pTable, AcDb::OpenMode mode) const {
         return getRegAppTable(pTable, mode);
     }
-    Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& pDict, AcDb::OpenMode mode) const;
-    Acad::ErrorStatus getGroupDictionary(AcDbDictionary*& pDict, AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& pDict, AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getGroupDictionary(AcDbDictionary*& pDict, AcDb::OpenMode mode) const;
 
     // --- reactors -----------------------------------------------------------
     /// Not owned; adding one twice adds it once. Remove before deleting.
@@ -168,13 +168,13 @@ public:
     /// without the default drawing). On failure lastFileError() says what was
     /// wrong, in which file, where, and the database holds a partial drawing
     /// to be discarded: read into a new database and swap on success.
-    Acad::ErrorStatus readDwgFile(const char* fileName);
+    [[nodiscard]] Acad::ErrorStatus readDwgFile(const char* fileName);
     /// Writes the drawing atomically (temporary file, flush, <name>.bak of
     /// the previous file, rename) and makes fileName the drawing's name. On
     /// failure the previous file is untouched and lastFileError() says why.
-    Acad::ErrorStatus saveAs(const char* fileName);
+    [[nodiscard]] Acad::ErrorStatus saveAs(const char* fileName);
     /// saveAs under the current file name; eNotApplicable without one.
-    Acad::ErrorStatus save();
+    [[nodiscard]] Acad::ErrorStatus save();
     /// The file the drawing was read from or last saved to ("" for none).
     Acad::ErrorStatus getFilename(const char*& pOutput) const;
     void setFilename(const char* fileName);
@@ -186,27 +186,27 @@ public:
     /// Deep-clones the objects into owner (same database), recording pairs
     /// in idMap (context kDcCopy unless set); then translates references
     /// unless deferXlation.
-    Acad::ErrorStatus deepCloneObjects(AcDbObjectIdArray& objectIds, AcDbObjectId& owner,
+    [[nodiscard]] Acad::ErrorStatus deepCloneObjects(AcDbObjectIdArray& objectIds, AcDbObjectId& owner,
                                        AcDbIdMapping& idMap, Adesk::Boolean deferXlation = false);
     /// Wblock-clones objects of another database into owner of this one.
-    Acad::ErrorStatus wblockCloneObjects(AcDbObjectIdArray& objectIds, AcDbObjectId& owner,
+    [[nodiscard]] Acad::ErrorStatus wblockCloneObjects(AcDbObjectIdArray& objectIds, AcDbObjectId& owner,
                                          AcDbIdMapping& idMap, AcDb::DuplicateRecordCloning drc,
                                          Adesk::Boolean deferXlation = false);
     /// Inserts the source drawing as a new block named pBlockName.
-    Acad::ErrorStatus insert(AcDbObjectId& blockId, const char* pBlockName, AcDbDatabase* pDb,
+    [[nodiscard]] Acad::ErrorStatus insert(AcDbObjectId& blockId, const char* pBlockName, AcDbDatabase* pDb,
                              Adesk::Boolean preserveSourceDatabase = true);
     /// Merges the source drawing's tables and model space into this one,
     /// its entities transformed by xform.
-    Acad::ErrorStatus insert(const AcGeMatrix3d& xform, AcDbDatabase* pDb,
+    [[nodiscard]] Acad::ErrorStatus insert(const AcGeMatrix3d& xform, AcDbDatabase* pDb,
                              Adesk::Boolean preserveSourceDatabase = true);
     /// A new database (the caller deletes it) with the objects and what they
     /// need, based at basePoint.
-    Acad::ErrorStatus wblock(AcDbDatabase*& pOutputDb, const AcDbObjectIdArray& outObjIds,
+    [[nodiscard]] Acad::ErrorStatus wblock(AcDbDatabase*& pOutputDb, const AcDbObjectIdArray& outObjIds,
                              const AcGePoint3d& basePoint, AcDb::DuplicateRecordCloning drc);
     /// A new database whose model space is the block's contents.
-    Acad::ErrorStatus wblock(AcDbDatabase*& pOutputDb, AcDbObjectId blockId);
+    [[nodiscard]] Acad::ErrorStatus wblock(AcDbDatabase*& pOutputDb, AcDbObjectId blockId);
     /// A new database holding a copy of the whole drawing.
-    Acad::ErrorStatus wblock(AcDbDatabase*& pOutputDb);
+    [[nodiscard]] Acad::ErrorStatus wblock(AcDbDatabase*& pOutputDb);
 
     // --- undo ----------------------------------------------------------------
     /// The undo engine of this database; null when none is installed.

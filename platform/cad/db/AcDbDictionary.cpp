@@ -203,12 +203,13 @@ Acad::ErrorStatus AcDbDictionary::setAt(const char* srchKey, AcDbObject* newValu
     auto it = m_entries.find(key);
     if (it != m_entries.end()) {
         // The entry replaced is erased, as its owner no longer holds it;
-        // an entry open elsewhere is only let go.
+        // an entry open elsewhere, or one whose class refuses the erase, is
+        // only let go.
         AcDbObject* old = nullptr;
         if (it->second != id &&
             acdbOpenAcDbObject(old, it->second, AcDb::kForWrite, true) == Acad::eOk) {
             cad::DbInternals::setOwnerQuietly(*old, AcDbObjectId());
-            old->erase();
+            (void)old->erase();
             old->close();
         }
         eraseEntry(it);

@@ -24,12 +24,12 @@ public:
 
     /// Opens the entry. eKeyNotFound when there is none (or it is erased),
     /// otherwise the status of the open.
-    Acad::ErrorStatus getAt(const char* entryName, AcDbObject*& entryObj,
+    [[nodiscard]] Acad::ErrorStatus getAt(const char* entryName, AcDbObject*& entryObj,
                             AcDb::OpenMode mode) const;
-    Acad::ErrorStatus getAt(const char* entryName, AcDbObjectId& entryId) const;
+    [[nodiscard]] Acad::ErrorStatus getAt(const char* entryName, AcDbObjectId& entryId) const;
     /// A new copy of the key of that entry (release with acutDelString);
     /// eKeyNotFound when the id is not an entry.
-    Acad::ErrorStatus nameAt(AcDbObjectId objId, char*& name) const;
+    [[nodiscard]] Acad::ErrorStatus nameAt(AcDbObjectId objId, char*& name) const;
     bool has(const char* entryName) const;
     bool has(AcDbObjectId objId) const;
     /// Entries that are not erased.
@@ -43,12 +43,12 @@ public:
     /// eInvalidKey for a null or empty key, eAlreadyInDb when the object
     /// belongs to another database or is already an entry of a dictionary,
     /// eNullObjectPointer for null.
-    Acad::ErrorStatus setAt(const char* srchKey, AcDbObject* newValue, AcDbObjectId& retObjId);
+    [[nodiscard]] Acad::ErrorStatus setAt(const char* srchKey, AcDbObject* newValue, AcDbObjectId& retObjId);
     /// Takes the entry out of the dictionary without erasing it; its owner
     /// becomes null. Requires write. eKeyNotFound when absent.
-    Acad::ErrorStatus remove(const char* key);
-    Acad::ErrorStatus remove(const char* key, AcDbObjectId& returnId);
-    Acad::ErrorStatus remove(AcDbObjectId objId);
+    [[nodiscard]] Acad::ErrorStatus remove(const char* key);
+    [[nodiscard]] Acad::ErrorStatus remove(const char* key, AcDbObjectId& returnId);
+    [[nodiscard]] Acad::ErrorStatus remove(AcDbObjectId objId);
     /// Renames an entry; false when oldName is absent or newName is taken.
     bool setName(const char* oldName, const char* newName);
 
@@ -94,7 +94,7 @@ public:
     const char* name() const;
     AcDbObjectId objectId() const;
     /// Opens the current entry.
-    Acad::ErrorStatus getObject(AcDbObject*& pObject, AcDb::OpenMode mode);
+    [[nodiscard]] Acad::ErrorStatus getObject(AcDbObject*& pObject, AcDb::OpenMode mode);
     bool done() const;
     /// Moves to the next entry that is not erased; false at the end.
     bool next();

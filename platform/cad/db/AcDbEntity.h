@@ -25,7 +25,7 @@ public:
     char* layer() const;
     /// By name: the layer must exist in the entity's database (or the
     /// working database for a new entity): eKeyNotFound otherwise.
-    Acad::ErrorStatus setLayer(const char* newVal, Adesk::Boolean doSubents = true);
+    [[nodiscard]] Acad::ErrorStatus setLayer(const char* newVal, Adesk::Boolean doSubents = true);
     Acad::ErrorStatus setLayer(AcDbObjectId newVal, Adesk::Boolean doSubents = true);
     /// 0 by block, 1-255 the colours, 256 by layer (the default).
     Adesk::UInt16 colorIndex() const;
@@ -44,16 +44,16 @@ public:
 
     /// Applies the transformation; requires write. The base answers
     /// eNotApplicable.
-    virtual Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
+    [[nodiscard]] virtual Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
     /// A new transformed copy (not in a database), by clone() and
     /// transformBy.
-    virtual Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform,
+    [[nodiscard]] virtual Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform,
                                                  AcDbEntity*& pEnt) const;
     /// The world box of the entity; the base answers eInvalidExtents.
-    virtual Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const;
+    [[nodiscard]] virtual Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const;
     /// Appends new entities (not in a database, owned by the caller) that
     /// together draw this one; the base answers eNotApplicable.
-    virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
+    [[nodiscard]] virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
 
     /// Base entity filing: DWG layer (hard pointer) and colour (Int16);
     /// DXF 100 AcDbEntity, 67 1 in paper space, 8 layer name, 62 colour when

@@ -23,7 +23,7 @@ public:
     Acad::ErrorStatus getName(char*& name) const;
     /// Renames the group in its owning dictionary (open for write by this
     /// call); eDuplicateKey when the name is taken.
-    Acad::ErrorStatus setName(const char* newName);
+    [[nodiscard]] Acad::ErrorStatus setName(const char* newName);
     const char* description() const;
     Acad::ErrorStatus setDescription(const char* description);
     bool isSelectable() const;
@@ -31,9 +31,9 @@ public:
 
     /// Adds at the end; an id already in the group is not added again
     /// (eOk). Requires write. eNullObjectId for null.
-    Acad::ErrorStatus append(AcDbObjectId id);
-    Acad::ErrorStatus append(const AcDbObjectIdArray& ids);
-    Acad::ErrorStatus remove(AcDbObjectId id);
+    [[nodiscard]] Acad::ErrorStatus append(AcDbObjectId id);
+    [[nodiscard]] Acad::ErrorStatus append(const AcDbObjectIdArray& ids);
+    [[nodiscard]] Acad::ErrorStatus remove(AcDbObjectId id);
     Acad::ErrorStatus clear();
     bool has(const AcDbEntity* pEntity) const;
     bool has(AcDbObjectId id) const;

@@ -110,8 +110,10 @@ Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(AcDbDxfFiler* filer) {
     while ((es = filer->readItem(&rb)) == Acad::eOk) {
         switch (rb.restype) {
         case AcDb::kDxfSymbolTableName:
+            // A name setName refuses (an empty one) stays unset: the reader
+            // repairs the table's names once every record is in (SymbolNames.h).
             if (rb.resval.rstring != nullptr)
-                setName(rb.resval.rstring);
+                (void)setName(rb.resval.rstring);
             break;
         case AcDb::kDxfInt16:
             m_frozen = (rb.resval.rint & 1) != 0;

@@ -44,7 +44,7 @@ class AcDbLayerTableIterator : public AcDbSymbolTableIterator {
 public:
     using AcDbSymbolTableIterator::AcDbSymbolTableIterator;
     using AcDbSymbolTableIterator::getRecord;
-    Acad::ErrorStatus getRecord(AcDbLayerTableRecord*& pRecord, AcDb::OpenMode openMode,
+    [[nodiscard]] Acad::ErrorStatus getRecord(AcDbLayerTableRecord*& pRecord, AcDb::OpenMode openMode,
                                 Adesk::Boolean openErasedRec = false) const;
 };
 
@@ -56,10 +56,10 @@ public:
     ~AcDbLayerTable() override;
 
     using AcDbSymbolTable::getAt;
-    Acad::ErrorStatus getAt(const char* entryName, AcDbLayerTableRecord*& pRec,
+    [[nodiscard]] Acad::ErrorStatus getAt(const char* entryName, AcDbLayerTableRecord*& pRec,
                             AcDb::OpenMode openMode, Adesk::Boolean openErasedRec = false) const;
     using AcDbSymbolTable::newIterator;
-    Acad::ErrorStatus newIterator(AcDbLayerTableIterator*& pIterator,
+    [[nodiscard]] Acad::ErrorStatus newIterator(AcDbLayerTableIterator*& pIterator,
                                   Adesk::Boolean atBeginning = true,
                                   Adesk::Boolean skipDeleted = true) const;
 

@@ -851,7 +851,12 @@ Acad::ErrorStatus AcDbObject::releaseExtensionDictionary() {
         return Acad::eNotApplicable;
     }
     assertWriteEnabled(true, false);
-    dict->erase();
+    // A dictionary that refuses its erase stays this object's, so it is
+    // never left in the drawing without an owner.
+    if (Acad::ErrorStatus erased = dict->erase(); erased != Acad::eOk) {
+        dict->close();
+        return erased;
+    }
     dict->close();
     m_extras->extensionDictionary = AcDbObjectId();
     m_flags |= kModified;

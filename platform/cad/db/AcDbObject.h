@@ -62,15 +62,15 @@ public:
     /// Read to write. eHadMultipleReaders when others read it too,
     /// eWasOpenedForNotify while it is being notified, eNotOpenForRead when
     /// it is not open for read.
-    Acad::ErrorStatus upgradeOpen();
+    [[nodiscard]] Acad::ErrorStatus upgradeOpen();
     /// Write to read; sends the close-after-write notifications first.
-    Acad::ErrorStatus downgradeOpen();
+    [[nodiscard]] Acad::ErrorStatus downgradeOpen();
     /// While being notified: lifts the object to write. wasWritable tells
     /// whether it already was; pass it back to downgradeToNotify. Changes
     /// made meanwhile are notified in a further round when the current round
     /// ends. eNotOpenForNotify when the object is not being notified.
-    Acad::ErrorStatus upgradeFromNotify(Adesk::Boolean& wasWritable);
-    Acad::ErrorStatus downgradeToNotify(Adesk::Boolean wasWritable);
+    [[nodiscard]] Acad::ErrorStatus upgradeFromNotify(Adesk::Boolean& wasWritable);
+    [[nodiscard]] Acad::ErrorStatus downgradeToNotify(Adesk::Boolean wasWritable);
     /// Open for read, write or notify.
     Adesk::Boolean isReadEnabled() const;
     Adesk::Boolean isWriteEnabled() const;
@@ -103,18 +103,18 @@ public:
     /// owned objects. Erasing an erased object (or unerasing a live one)
     /// changes nothing and answers eOk. The erased and objectErased
     /// notifications go out when the object is closed.
-    Acad::ErrorStatus erase(Adesk::Boolean erasing = true);
+    [[nodiscard]] Acad::ErrorStatus erase(Adesk::Boolean erasing = true);
     Adesk::Boolean isErased() const;
 
     // --- extension dictionary -------------------------------------------
     /// Creates the object's extension dictionary (owned by this object);
     /// requires write and a database. eAlreadyInDb when there is one.
-    Acad::ErrorStatus createExtensionDictionary();
+    [[nodiscard]] Acad::ErrorStatus createExtensionDictionary();
     /// Null when the object has none.
     AcDbObjectId extensionDictionary() const;
     /// Erases an empty extension dictionary and forgets it; eNotApplicable
     /// when it has entries.
-    Acad::ErrorStatus releaseExtensionDictionary();
+    [[nodiscard]] Acad::ErrorStatus releaseExtensionDictionary();
 
     // --- reactors ---------------------------------------------------------
     /// Transient reactors: not owned, not filed. Adding one twice adds it
@@ -147,7 +147,7 @@ public:
     /// eRegappIdNotFound otherwise, and nothing is changed. A chain that
     /// does not start with 1001 or holds codes outside the xdata range
     /// gives eInvalidResBuf.
-    virtual Acad::ErrorStatus setXData(const resbuf* xdata);
+    [[nodiscard]] virtual Acad::ErrorStatus setXData(const resbuf* xdata);
 
     // --- filing -----------------------------------------------------------
     /// DWG filing of this class's fields; derived classes call their base
@@ -155,28 +155,28 @@ public:
     /// (Int32 count, soft pointers), extension dictionary (hard owner),
     /// xdata (Int32 count of items, then per item Int16 group code and the
     /// value). The handle is filed by the file format's record, not here.
-    virtual Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer);
-    virtual Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const;
+    [[nodiscard]] virtual Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer);
+    [[nodiscard]] virtual Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const;
     /// DXF filing. The base writes 5 handle, 102 {ACAD_REACTORS / 330 ids /
     /// 102 } when there are persistent reactors, 102 {ACAD_XDICTIONARY / 360
     /// / 102 } when there is an extension dictionary, and 330 owner. Input
     /// reads those (and skips other 102 {...} groups) up to the first 100
     /// subclass marker or the end of the object, which it leaves unread.
-    virtual Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer);
-    virtual Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const;
+    [[nodiscard]] virtual Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer);
+    [[nodiscard]] virtual Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const;
     /// Whole-object DXF filing for the DXF reader and writer: the fields,
     /// then the xdata (1001 sections) at the end of the object.
-    Acad::ErrorStatus dxfOut(AcDbDxfFiler* filer) const;
-    Acad::ErrorStatus dxfIn(AcDbDxfFiler* filer);
+    [[nodiscard]] Acad::ErrorStatus dxfOut(AcDbDxfFiler* filer) const;
+    [[nodiscard]] Acad::ErrorStatus dxfIn(AcDbDxfFiler* filer);
 
     // --- cloning ----------------------------------------------------------
     /// Deep clone (copy within or across databases) and wblock clone,
     /// recorded in idMap. The default work is the clone engine's
     /// (cad::CloneEngine); eNotImplementedYet when none is installed.
-    virtual Acad::ErrorStatus deepClone(AcDbObject* pOwnerObject, AcDbObject*& pClonedObject,
+    [[nodiscard]] virtual Acad::ErrorStatus deepClone(AcDbObject* pOwnerObject, AcDbObject*& pClonedObject,
                                         AcDbIdMapping& idMap,
                                         Adesk::Boolean isPrimary = true) const;
-    virtual Acad::ErrorStatus wblockClone(AcRxObject* pOwnerObject, AcDbObject*& pClonedObject,
+    [[nodiscard]] virtual Acad::ErrorStatus wblockClone(AcRxObject* pOwnerObject, AcDbObject*& pClonedObject,
                                           AcDbIdMapping& idMap,
                                           Adesk::Boolean isPrimary = true) const;
     /// A new object (not in a database) with this object's fields, made

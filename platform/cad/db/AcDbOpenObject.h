@@ -16,17 +16,17 @@ class AcDbEntity;
 ///               eWasOpenedForRead (81) while someone reads it.
 ///   kForNotify: always (except the erased case).
 /// pObj is null on failure.
-Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
+[[nodiscard]] Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
                                      Adesk::Boolean openErasedObject = false);
 /// As acdbOpenAcDbObject, and the object must be an entity: otherwise it is
 /// closed again and the answer is eNotThatKindOfClass.
-Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& pEnt, AcDbObjectId id, AcDb::OpenMode mode,
+[[nodiscard]] Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& pEnt, AcDbObjectId id, AcDb::OpenMode mode,
                                      Adesk::Boolean openErasedEntity = false);
 
 /// Opens the object as a T (T or derived); an object of another class is
 /// closed again and the answer is eNotThatKindOfClass.
 template <typename T>
-Acad::ErrorStatus acdbOpenObject(T*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
+[[nodiscard]] Acad::ErrorStatus acdbOpenObject(T*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
                                  Adesk::Boolean openErased = false) {
     pObj = nullptr;
     AcDbObject* obj = nullptr;

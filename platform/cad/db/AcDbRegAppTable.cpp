@@ -5,6 +5,8 @@
 #include "platform/cad/db/AcDbDxfFiler.h"
 #include "platform/cad/db/AcDbOpenObject.h"
 
+#include <memory>
+
 ACRX_DXF_DEFINE_MEMBERS(AcDbRegAppTableRecord, AcDbSymbolTableRecord, 0, APPID, "ObjectDBX Classes")
 ACRX_CONS_DEFINE_MEMBERS(AcDbRegAppTable, AcDbSymbolTable)
 
@@ -29,8 +31,10 @@ Acad::ErrorStatus AcDbRegAppTableRecord::dxfInFields(AcDbDxfFiler* filer) {
         return Acad::eBadDxfSequence;
     resbuf rb{};
     while ((es = filer->readItem(&rb)) == Acad::eOk) {
+        // A name setName refuses (an empty one) stays unset: the reader
+        // repairs the table's names once every record is in (SymbolNames.h).
         if (rb.restype == AcDb::kDxfSymbolTableName && rb.resval.rstring != nullptr)
-            setName(rb.resval.rstring);
+            (void)setName(rb.resval.rstring);
     }
     return es == Acad::eEndOfObject ? filer->filerStatus() : es;
 }
@@ -75,13 +79,12 @@ Acad::ErrorStatus acdbRegApp(AcDbDatabase* pDb, const char* appName) {
     }
     es = table->upgradeOpen();
     if (es == Acad::eOk) {
-        auto* rec = new AcDbRegAppTableRecord();
-        rec->setName(appName);
-        es = table->add(rec);
+        auto rec = std::make_unique<AcDbRegAppTableRecord>();
+        es = rec->setName(appName);
         if (es == Acad::eOk)
-            rec->close();
-        else
-            delete rec;
+            es = table->add(rec.get());
+        if (es == Acad::eOk)
+            rec.release()->close();
     }
     table->close();
     return es;

@@ -20,7 +20,7 @@ class AcDbRegAppTableIterator : public AcDbSymbolTableIterator {
 public:
     using AcDbSymbolTableIterator::AcDbSymbolTableIterator;
     using AcDbSymbolTableIterator::getRecord;
-    Acad::ErrorStatus getRecord(AcDbRegAppTableRecord*& pRecord, AcDb::OpenMode openMode,
+    [[nodiscard]] Acad::ErrorStatus getRecord(AcDbRegAppTableRecord*& pRecord, AcDb::OpenMode openMode,
                                 Adesk::Boolean openErasedRec = false) const;
 };
 
@@ -32,10 +32,10 @@ public:
     ~AcDbRegAppTable() override;
 
     using AcDbSymbolTable::getAt;
-    Acad::ErrorStatus getAt(const char* entryName, AcDbRegAppTableRecord*& pRec,
+    [[nodiscard]] Acad::ErrorStatus getAt(const char* entryName, AcDbRegAppTableRecord*& pRec,
                             AcDb::OpenMode openMode, Adesk::Boolean openErasedRec = false) const;
     using AcDbSymbolTable::newIterator;
-    Acad::ErrorStatus newIterator(AcDbRegAppTableIterator*& pIterator,
+    [[nodiscard]] Acad::ErrorStatus newIterator(AcDbRegAppTableIterator*& pIterator,
                                   Adesk::Boolean atBeginning = true,
                                   Adesk::Boolean skipDeleted = true) const;
 
@@ -45,4 +45,4 @@ protected:
 
 /// Registers appName in the database's regapp table when it is not there
 /// (opening the table for write). eOk when it was already registered.
-Acad::ErrorStatus acdbRegApp(AcDbDatabase* pDb, const char* appName);
+[[nodiscard]] Acad::ErrorStatus acdbRegApp(AcDbDatabase* pDb, const char* appName);

@@ -21,12 +21,12 @@ public:
     ~AcDbSymbolTableRecord() override;
 
     /// A new copy of the name (release with acutDelString).
-    Acad::ErrorStatus getName(char*& pName) const;
+    [[nodiscard]] Acad::ErrorStatus getName(char*& pName) const;
     /// The name, valid while the record is open and unchanged.
-    Acad::ErrorStatus getName(const char*& pName) const;
+    [[nodiscard]] Acad::ErrorStatus getName(const char*& pName) const;
     /// Requires write. eInvalidSymbolTableName for a null or empty name;
     /// eDuplicateRecordName when another record of the owning table has it.
-    Acad::ErrorStatus setName(const char* pName);
+    [[nodiscard]] Acad::ErrorStatus setName(const char* pName);
     /// Referenced from an external drawing (name contains "|").
     Adesk::Boolean isDependent() const;
 
@@ -56,9 +56,9 @@ public:
 
     /// Opens the record of that name. eKeyNotFound when there is none, or
     /// it is erased and openErasedRec is false.
-    Acad::ErrorStatus getAt(const char* entryName, AcDbSymbolTableRecord*& pRec,
+    [[nodiscard]] Acad::ErrorStatus getAt(const char* entryName, AcDbSymbolTableRecord*& pRec,
                             AcDb::OpenMode openMode, Adesk::Boolean openErasedRec = false) const;
-    Acad::ErrorStatus getAt(const char* entryName, AcDbObjectId& recordId,
+    [[nodiscard]] Acad::ErrorStatus getAt(const char* entryName, AcDbObjectId& recordId,
                             Adesk::Boolean getErasedRecord = false) const;
     /// A record of that name that is not erased.
     bool has(const char* name) const;
@@ -69,10 +69,10 @@ public:
     /// eInvalidSymbolTableName for an empty name, eWrongObjectType for a
     /// record of another table's class, eAlreadyInDb for a record that is
     /// already in a database.
-    Acad::ErrorStatus add(AcDbSymbolTableRecord* pRecord);
-    Acad::ErrorStatus add(AcDbObjectId& recordId, AcDbSymbolTableRecord* pRecord);
+    [[nodiscard]] Acad::ErrorStatus add(AcDbSymbolTableRecord* pRecord);
+    [[nodiscard]] Acad::ErrorStatus add(AcDbObjectId& recordId, AcDbSymbolTableRecord* pRecord);
     /// The caller deletes the iterator.
-    Acad::ErrorStatus newIterator(AcDbSymbolTableIterator*& pIterator,
+    [[nodiscard]] Acad::ErrorStatus newIterator(AcDbSymbolTableIterator*& pIterator,
                                   Adesk::Boolean atBeginning = true,
                                   Adesk::Boolean skipDeleted = true) const;
     /// Records that are not erased.
@@ -98,7 +98,7 @@ protected:
     AcDbObjectId find(const char* name, bool includeErased) const;
     /// Typed open of a record by name for the derived tables' getAt.
     template <typename Record>
-    Acad::ErrorStatus getTypedAt(const char* name, Record*& pRec, AcDb::OpenMode mode,
+    [[nodiscard]] Acad::ErrorStatus getTypedAt(const char* name, Record*& pRec, AcDb::OpenMode mode,
                                  Adesk::Boolean openErased) const {
         AcDbSymbolTableRecord* rec = nullptr;
         Acad::ErrorStatus es = getAt(name, rec, mode, openErased);
@@ -107,7 +107,7 @@ protected:
     }
     /// A new iterator of the derived table's kind, for its newIterator.
     template <typename Iterator>
-    Acad::ErrorStatus newTypedIterator(Iterator*& pIterator, Adesk::Boolean atBeginning,
+    [[nodiscard]] Acad::ErrorStatus newTypedIterator(Iterator*& pIterator, Adesk::Boolean atBeginning,
                                        Adesk::Boolean skipDeleted) const {
         pIterator = nullptr;
         Acad::ErrorStatus es = assertReadEnabled();
@@ -132,16 +132,16 @@ public:
     void start(Adesk::Boolean atBeginning = true, Adesk::Boolean skipDeleted = true);
     Adesk::Boolean done() const;
     void step(Adesk::Boolean forward = true, Adesk::Boolean skipDeleted = true);
-    Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
-    Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& pRecord, AcDb::OpenMode openMode,
+    [[nodiscard]] Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
+    [[nodiscard]] Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& pRecord, AcDb::OpenMode openMode,
                                 Adesk::Boolean openErasedRec = false) const;
     /// Moves to that record; eKeyNotFound when it is not in the table.
-    Acad::ErrorStatus seek(AcDbObjectId id);
+    [[nodiscard]] Acad::ErrorStatus seek(AcDbObjectId id);
 
 protected:
     /// Typed open of the current record for the derived iterators' getRecord.
     template <typename Record>
-    Acad::ErrorStatus getTypedRecord(Record*& pRecord, AcDb::OpenMode openMode,
+    [[nodiscard]] Acad::ErrorStatus getTypedRecord(Record*& pRecord, AcDb::OpenMode openMode,
                                      Adesk::Boolean openErasedRec) const {
         pRecord = nullptr;
         AcDbObjectId id;

@@ -151,7 +151,9 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::dxfInFields(AcDbDxfFiler* filer) {
         const char* text = rb.resval.rstring != nullptr ? rb.resval.rstring : "";
         switch (rb.restype) {
         case AcDb::kDxfSymbolTableName:
-            setName(text);
+            // A name setName refuses (an empty one) stays unset: the reader
+            // repairs the table's names once every record is in (SymbolNames.h).
+            (void)setName(text);
             break;
         case AcDb::kDxfInt16:
             m_vertical = (rb.resval.rint & 4) != 0;

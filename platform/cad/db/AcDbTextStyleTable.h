@@ -56,7 +56,7 @@ class AcDbTextStyleTableIterator : public AcDbSymbolTableIterator {
 public:
     using AcDbSymbolTableIterator::AcDbSymbolTableIterator;
     using AcDbSymbolTableIterator::getRecord;
-    Acad::ErrorStatus getRecord(AcDbTextStyleTableRecord*& pRecord, AcDb::OpenMode openMode,
+    [[nodiscard]] Acad::ErrorStatus getRecord(AcDbTextStyleTableRecord*& pRecord, AcDb::OpenMode openMode,
                                 Adesk::Boolean openErasedRec = false) const;
 };
 
@@ -68,10 +68,10 @@ public:
     ~AcDbTextStyleTable() override;
 
     using AcDbSymbolTable::getAt;
-    Acad::ErrorStatus getAt(const char* entryName, AcDbTextStyleTableRecord*& pRec,
+    [[nodiscard]] Acad::ErrorStatus getAt(const char* entryName, AcDbTextStyleTableRecord*& pRec,
                             AcDb::OpenMode openMode, Adesk::Boolean openErasedRec = false) const;
     using AcDbSymbolTable::newIterator;
-    Acad::ErrorStatus newIterator(AcDbTextStyleTableIterator*& pIterator,
+    [[nodiscard]] Acad::ErrorStatus newIterator(AcDbTextStyleTableIterator*& pIterator,
                                   Adesk::Boolean atBeginning = true,
                                   Adesk::Boolean skipDeleted = true) const;
 

@@ -19,7 +19,7 @@ public:
     ~AcTransaction() override;
     /// Opens the object within this transaction; asking again for the same
     /// object gives the same pointer (upgraded to write when asked).
-    virtual Acad::ErrorStatus getObject(AcDbObject*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
+    [[nodiscard]] virtual Acad::ErrorStatus getObject(AcDbObject*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
                                         Adesk::Boolean openErased = false) = 0;
     /// The objects this transaction holds open.
     virtual Acad::ErrorStatus getAllObjects(AcArray<AcDbObject*>& objs) = 0;
@@ -38,18 +38,18 @@ public:
     virtual AcTransaction* startTransaction() = 0;
     /// Ends the innermost transaction: its objects are closed (notifying as
     /// a close does). eNoActiveTransactions when none.
-    virtual Acad::ErrorStatus endTransaction() = 0;
+    [[nodiscard]] virtual Acad::ErrorStatus endTransaction() = 0;
     /// Rolls back what the innermost transaction changed, then closes its
     /// objects; objects it added are removed. eNoActiveTransactions.
     virtual Acad::ErrorStatus abortTransaction() = 0;
     virtual int numActiveTransactions() = 0;
     virtual AcTransaction* topTransaction() = 0;
     /// getObject of the innermost transaction; eNoActiveTransactions.
-    virtual Acad::ErrorStatus getObject(AcDbObject*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
+    [[nodiscard]] virtual Acad::ErrorStatus getObject(AcDbObject*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
                                         Adesk::Boolean openErased = false) = 0;
     /// A new object added to the database during the transaction: the
     /// transaction closes it at its end (add) or forgets it (not add).
-    virtual Acad::ErrorStatus addNewlyCreatedDBRObject(AcDbObject* pObj,
+    [[nodiscard]] virtual Acad::ErrorStatus addNewlyCreatedDBRObject(AcDbObject* pObj,
                                                        Adesk::Boolean add = true) = 0;
     /// Records that the objects changed in the transactions should be
     /// redrawn; flushGraphics redraws what was queued (counted, so the plot

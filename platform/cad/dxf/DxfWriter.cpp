@@ -584,8 +584,11 @@ bool Writer::writeEntity(AcDbObjectId id, bool paperSpace) {
             return false;
         }
     }
+    // The owner was written just above; should it not open now, the SEQEND
+    // still closes the run, on layer "0".
     AcDbEntity* owner = nullptr;
-    acdbOpenObject(owner, id, AcDb::kForRead);
+    if (acdbOpenObject(owner, id, AcDb::kForRead) != Acad::eOk)
+        owner = nullptr;
     ReadGuard guard{owner};
     m_out.writeString(0, "SEQEND");
     m_out.writeHandle(5, newHandle());

@@ -149,7 +149,7 @@ TEST_F(Attachment, ErasingTheMiddleOfAChainUnlinksItAndUnerasingRelinks) {
     attach(b, c, 1.0);
     {
         AcDbObjectPointer<AcDbText> middle(b, AcDb::kForWrite);
-        middle->erase();
+        EXPECT_EQ(middle->erase(), Acad::eOk);
     }
     EXPECT_TRUE(slaveOf(a).isNull());
     EXPECT_TRUE(masterOf(c).isNull());
@@ -162,7 +162,7 @@ TEST_F(Attachment, ErasingTheMiddleOfAChainUnlinksItAndUnerasingRelinks) {
     }
     {
         AcDbObjectPointer<AcDbText> middle(b, AcDb::kForWrite, true);
-        middle->erase(false);
+        EXPECT_EQ(middle->erase(false), Acad::eOk);
     }
     EXPECT_EQ(slaveOf(a), b);
     EXPECT_EQ(masterOf(c), attachmentOf(b));
@@ -195,7 +195,7 @@ TEST_F(Attachment, AnAttachmentNamingAnErasedSlaveChangesNothing) {
         vistag::BusyScope busy;
         db()->removeReactor(&dbReactor);
         AcDbObjectPointer<AcDbText> s(slave, AcDb::kForWrite);
-        s->erase();
+        EXPECT_EQ(s->erase(), Acad::eOk);
     }
     db()->addReactor(&dbReactor);
     output.clear();

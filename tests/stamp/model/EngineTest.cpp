@@ -246,8 +246,8 @@ TEST_F(Engine, ExplodedCopiesTakeOverTheRegistryEntries) {
     {
         AcDbObjectPointer<AcDbBlockTable> table(db()->blockTableId(), AcDb::kForWrite);
         auto* record = new AcDbBlockTableRecord();
-        record->setName("TITLE");
-        table->add(block, record);
+        EXPECT_EQ(record->setName("TITLE"), Acad::eOk);
+        EXPECT_EQ(table->add(block, record), Acad::eOk);
         record->close();
     }
     StampOptions o;
@@ -256,7 +256,7 @@ TEST_F(Engine, ExplodedCopiesTakeOverTheRegistryEntries) {
     {
         AcDbObjectPointer<AcDbBlockTableRecord> space(db()->modelSpaceId(), AcDb::kForWrite);
         auto* ref = new AcDbBlockReference(AcGePoint3d(100, 100, 0), block);
-        space->appendAcDbEntity(ref);
+        EXPECT_EQ(space->appendAcDbEntity(ref), Acad::eOk);
         ref->close();
     }
     command("EXPLODE L\n\n");
@@ -309,7 +309,7 @@ TEST_F(Engine, InsertingIntoADrawingWithStampsKeepsItsNamedValues) {
     AcDbObjectPointer<AcDbBlockTableRecord> owner(inserted->ownerId(), AcDb::kForRead);
     ASSERT_TRUE(owner);
     const char* name = nullptr;
-    owner->getName(name);
+    EXPECT_EQ(owner->getName(name), Acad::eOk);
     EXPECT_STRCASEEQ(name, "source");
 }
 
@@ -436,9 +436,9 @@ TEST_F(Engine, DamagedStampDataIsSkippedAndTheRestGoesOn) {
         AcDbObjectId goneId;
         {
             AcDbObjectPointer<AcDbBlockTableRecord> space(db()->modelSpaceId(), AcDb::kForWrite);
-            space->appendAcDbEntity(goneId, gone);
+            EXPECT_EQ(space->appendAcDbEntity(goneId, gone), Acad::eOk);
         }
-        gone->erase();
+        EXPECT_EQ(gone->erase(), Acad::eOk);
         gone->close();
         auto dangling = std::make_unique<VistagObjId>();
         dangling->setStampEntityId(goneId);
@@ -448,7 +448,7 @@ TEST_F(Engine, DamagedStampDataIsSkippedAndTheRestGoesOn) {
         AcDbObjectPointer<AcDbText> text(bare, AcDb::kForRead);
         AcDbObjectPointer<AcDbDictionary> ext(text->extensionDictionary(), AcDb::kForWrite);
         AcDbObjectId attachId;
-        ext->remove("SheetmarkAttach", attachId);
+        EXPECT_EQ(ext->remove("SheetmarkAttach", attachId), Acad::eOk);
     }
     TempDir dir("stamp-damaged");
     command("SAVEAS " + (dir / "D4.dwg").string() + "\n");

@@ -45,7 +45,7 @@ protected:
         auto* text = new AcDbText(AcGePoint3d(1, 2, 0), "x", db()->textstyle(), 1.0, 0.0);
         AcDbObjectPointer<AcDbBlockTableRecord> space(db()->modelSpaceId(), AcDb::kForWrite);
         AcDbObjectId id;
-        space->appendAcDbEntity(id, text);
+        EXPECT_EQ(space->appendAcDbEntity(id, text), Acad::eOk);
         text->close();
         return id;
     }

@@ -14,7 +14,8 @@ protected:
     AcDbObjectId dictionaryId() {
         AcDbObjectPointer<AcDbDictionary> named(db()->namedObjectsDictionaryId(), AcDb::kForRead);
         AcDbObjectId id;
-        named->getAt(vistag::kStampDictionaryName, id);
+        if (named->getAt(vistag::kStampDictionaryName, id) != Acad::eOk)
+            return AcDbObjectId(); // no dictionary yet
         return id;
     }
     unsigned entries() {
@@ -50,7 +51,7 @@ TEST_F(StampDictionary, AMissingValueIsAddedAndTheOthersKept) {
         AcDbObjectId plotBy;
         ASSERT_EQ(dict->remove("PlotBy", plotBy), Acad::eOk);
         AcDbObjectPointer<AcDbObject> orphan(plotBy, AcDb::kForWrite);
-        orphan->erase();
+        EXPECT_EQ(orphan->erase(), Acad::eOk);
     }
     EXPECT_FALSE(vistag::CheckDictionary(vistag::CreateIfMissing::No));
     EXPECT_FALSE(vistag::SetVistagDictVal("ModBy", std::string("refused")))
@@ -170,7 +171,7 @@ TEST_F(StampDictionary, RegisteredStampsAreFoundAndTheLastOneTakesTheDictionary)
     ASSERT_EQ(registry.size(), 2u);
     for (AcDbObjectId id : registry) {
         AcDbObjectPointer<AcDbObject> entry(id, AcDb::kForWrite);
-        entry->erase();
+        EXPECT_EQ(entry->erase(), Acad::eOk);
     }
     vistag::DropDictionaryIfNoStamps();
     EXPECT_TRUE(dictionaryId().isNull());

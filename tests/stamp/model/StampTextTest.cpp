@@ -159,11 +159,11 @@ TEST_F(StampText, MissingNamedValueShowsLabelsWithTheMessage) {
     {
         AcDbObjectPointer<AcDbDictionary> named(db()->namedObjectsDictionaryId(), AcDb::kForRead);
         AcDbObjectId dictId;
-        named->getAt(vistag::kStampDictionaryName, dictId);
+        EXPECT_EQ(named->getAt(vistag::kStampDictionaryName, dictId), Acad::eOk);
         named.close();
         AcDbObjectPointer<AcDbDictionary> dict(dictId, AcDb::kForWrite);
         AcDbObjectId gone;
-        dict->remove("ModBy", gone);
+        EXPECT_EQ(dict->remove("ModBy", gone), Acad::eOk);
     }
     StampOptions o;
     o.kind = vistag::kModBy;

@@ -24,7 +24,7 @@ public:
     ~AcDbBlockReference() override;
 
     AcDbObjectId blockTableRecord() const;
-    Acad::ErrorStatus setBlockTableRecord(AcDbObjectId blockId);
+    [[nodiscard]] Acad::ErrorStatus setBlockTableRecord(AcDbObjectId blockId);
     AcGePoint3d position() const;
     Acad::ErrorStatus setPosition(const AcGePoint3d& position);
     AcGeScale3d scaleFactors() const;
@@ -47,8 +47,8 @@ public:
     /// Adds an attribute owned by this reference; requires write and that
     /// the reference is in a database. The attribute is added to the
     /// database and stays open for write: the caller closes it.
-    Acad::ErrorStatus appendAttribute(AcDbAttribute* attribute);
-    Acad::ErrorStatus appendAttribute(AcDbObjectId& attributeId, AcDbAttribute* attribute);
+    [[nodiscard]] Acad::ErrorStatus appendAttribute(AcDbAttribute* attribute);
+    [[nodiscard]] Acad::ErrorStatus appendAttribute(AcDbObjectId& attributeId, AcDbAttribute* attribute);
     /// Over the live attributes in the order they were appended; the caller
     /// deletes the iterator.
     AcDbObjectIterator* attributeIterator() const;

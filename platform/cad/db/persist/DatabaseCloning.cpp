@@ -368,14 +368,14 @@ Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const char* pBlock
             if (table->has(pBlockName)) {
                 es = Acad::eDuplicateRecordName;
             } else {
-                auto* block = new AcDbBlockTableRecord();
-                block->setName(pBlockName);
-                block->setOrigin(pDb->insbase());
-                es = table->add(blockId, block);
+                auto block = std::make_unique<AcDbBlockTableRecord>();
+                es = block->setName(pBlockName);
                 if (es == Acad::eOk)
-                    block->close();
-                else
-                    delete block;
+                    es = block->setOrigin(pDb->insbase());
+                if (es == Acad::eOk)
+                    es = table->add(blockId, block.get());
+                if (es == Acad::eOk)
+                    block.release()->close();
             }
             table->close();
         }

@@ -340,8 +340,10 @@ Acad::ErrorStatus Cloner::add(AcDbObject* clone, const Placement& where,
     }
     if (auto* table = AcDbSymbolTable::cast(target)) {
         if (auto* record = AcDbSymbolTableRecord::cast(clone)) {
-            if (!newName.empty())
-                record->setName(newName.c_str());
+            if (!newName.empty()) {
+                if (Acad::ErrorStatus es = record->setName(newName.c_str()); es != Acad::eOk)
+                    return es;
+            }
             return table->add(record);
         }
     }

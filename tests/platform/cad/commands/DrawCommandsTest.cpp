@@ -144,7 +144,7 @@ TEST(TableCommands, LayerMakeColourOffAndNewEntitiesOnIt) {
     for (const char* name : {"WALLS", "walls", "DOORS", "windows"})
         EXPECT_TRUE(table->has(name)) << name;
     AcDbObjectId walls;
-    table->getAt("walls", walls);
+    EXPECT_EQ(table->getAt("walls", walls), Acad::eOk);
     table.close();
     auto layer = open<AcDbLayerTableRecord>(walls);
     EXPECT_EQ(layer->colorIndex(), 1);

@@ -86,13 +86,13 @@ TEST_F(DictionaryTest, StarMakesUniqueAnonymousKeys) {
     EXPECT_NE(first, second);
     AcDbDictionary* dict = openDict(AcDb::kForRead);
     char* name = nullptr;
-    dict->nameAt(first, name);
+    EXPECT_EQ(dict->nameAt(first, name), Acad::eOk);
     EXPECT_STREQ(name, "*A1");
     acutDelString(name);
-    dict->nameAt(second, name);
+    EXPECT_EQ(dict->nameAt(second, name), Acad::eOk);
     EXPECT_STREQ(name, "*A3") << "a key already taken is skipped";
     acutDelString(name);
-    dict->nameAt(third, name);
+    EXPECT_EQ(dict->nameAt(third, name), Acad::eOk);
     EXPECT_STREQ(name, "*A4");
     acutDelString(name);
     EXPECT_EQ(dict->numEntries(), 4u);
@@ -104,7 +104,7 @@ TEST_F(DictionaryTest, ErasedEntriesAreInvisibleUntilUnerased) {
     add("b");
     AcDbObject* entry = nullptr;
     ASSERT_EQ(acdbOpenAcDbObject(entry, a, AcDb::kForWrite), Acad::eOk);
-    entry->erase();
+    EXPECT_EQ(entry->erase(), Acad::eOk);
     entry->close();
     EXPECT_EQ(keys(), (std::vector<std::string>{"b"}));
     AcDbDictionary* dict = openDict(AcDb::kForRead);
@@ -115,7 +115,7 @@ TEST_F(DictionaryTest, ErasedEntriesAreInvisibleUntilUnerased) {
     dict->close();
 
     ASSERT_EQ(acdbOpenAcDbObject(entry, a, AcDb::kForWrite, true), Acad::eOk);
-    entry->erase(false);
+    EXPECT_EQ(entry->erase(false), Acad::eOk);
     entry->close();
     EXPECT_EQ(keys(), (std::vector<std::string>{"a", "b"}));
 }
@@ -172,7 +172,7 @@ TEST_F(DictionaryTest, SetAtRefusesWhatItCannotOwn) {
     EXPECT_DEATH(
         {
             auto* e = new AcDbDictionary();
-            dict->setAt("x", e, id);
+            EXPECT_EQ(dict->setAt("x", e, id), Acad::eOk);
         },
         "not open for write");
 #endif
@@ -189,7 +189,7 @@ TEST_F(DictionaryTest, IteratingWhileErasingEveryEntry) {
         AcDbObject* entry = nullptr;
         ASSERT_EQ(it->getObject(entry, AcDb::kForWrite), Acad::eOk);
         EXPECT_EQ(entry->objectId(), it->objectId());
-        entry->erase();
+        EXPECT_EQ(entry->erase(), Acad::eOk);
         entry->close();
         ++erased;
     }
@@ -200,7 +200,7 @@ TEST_F(DictionaryTest, IteratingWhileErasingEveryEntry) {
     EXPECT_EQ(dict->erase(), Acad::eOk);
     dict->close();
     AcDbDictionary* nod = nullptr;
-    m_db->getNamedObjectsDictionary(nod, AcDb::kForRead);
+    EXPECT_EQ(m_db->getNamedObjectsDictionary(nod, AcDb::kForRead), Acad::eOk);
     EXPECT_FALSE(nod->has("QELT_TEST_DICT"));
     nod->close();
 }
@@ -279,15 +279,15 @@ TEST(GroupTest, GroupsKeepTheirEntitiesInOrderUnderTheirName) {
     AcDbObjectId groupId;
     ASSERT_EQ(groups->setAt("QELT_HOLES", group, groupId), Acad::eOk);
     groups->close();
-    group->append(c);
-    group->append(a);
-    group->append(c);
-    group->append(b);
+    EXPECT_EQ(group->append(c), Acad::eOk);
+    EXPECT_EQ(group->append(a), Acad::eOk);
+    EXPECT_EQ(group->append(c), Acad::eOk);
+    EXPECT_EQ(group->append(b), Acad::eOk);
     group->close();
 
     AcDbObject* obj = nullptr;
     ASSERT_EQ(acdbOpenAcDbObject(obj, a, AcDb::kForWrite), Acad::eOk);
-    obj->erase();
+    EXPECT_EQ(obj->erase(), Acad::eOk);
     obj->close();
 
     AcDbGroup* g = nullptr;

@@ -404,7 +404,7 @@ TEST_F(FilingTest, CoreClassesRefuseTruncatedData) {
     AcDbObjectId groupId;
     ASSERT_EQ(groups->setAt("G", group, groupId), Acad::eOk);
     groups->close();
-    group->append(members);
+    EXPECT_EQ(group->append(members), Acad::eOk);
     group->close();
 
     check(groupId, AcDbGroup::desc());

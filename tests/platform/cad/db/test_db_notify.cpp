@@ -235,8 +235,8 @@ TEST_F(NotifyTest, EraseAndUneraseSendErasedWithTheFlag) {
                Log{"T:erased(0)", "P:erased(0)", "D:objectErased(0)", "T:objectClosed"});
     g_log.clear();
     ent = open(AcDb::kForWrite);
-    ent->erase();
-    ent->erase(false);
+    EXPECT_EQ(ent->erase(), Acad::eOk);
+    EXPECT_EQ(ent->erase(false), Acad::eOk);
     ent->close();
     EXPECT_LOG(kOpenedForModify) << "erased and unerased in one open: no erase news";
 }
@@ -322,14 +322,14 @@ TEST_F(NotifyTest, UndoOfAnAppendUnappendsAndRedoReappends) {
     AcDbBlockTableRecord* space = nullptr;
     ASSERT_EQ(acdbOpenObject(space, m_db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
     AcDbBlockTableRecordIterator* it = nullptr;
-    space->newIterator(it);
+    EXPECT_EQ(space->newIterator(it), Acad::eOk);
     EXPECT_TRUE(it->done()) << "an unappended entity is skipped like an erased one";
     delete it;
 
     g_log.clear();
     ASSERT_EQ(cad::DbInternals::reappend(*cad::DbInternals::peek(m_id)), Acad::eOk);
     EXPECT_LOG((Log{"T:reappended", "P:reappended", "D:objectReAppended"}));
-    space->newIterator(it);
+    EXPECT_EQ(space->newIterator(it), Acad::eOk);
     EXPECT_FALSE(it->done());
     delete it;
     space->close();
@@ -381,7 +381,7 @@ TEST_F(NotifyTest, UndoRecorderHearsFirstWritesBeforeReactorsAndNothingWhileUndo
     TestEntity* ent = open(AcDb::kForWrite);
     ent->setValue(5.0);
     ent->setValue(6.0);
-    ent->erase();
+    EXPECT_EQ(ent->erase(), Acad::eOk);
     ent->close();
     EXPECT_LOG(Log{"U:willBeModified value=1"} + kOpenedForModify +
                Log{"U:willBeErased(1)", "T:modified", "P:modified", "T:modifiedGraphics",
@@ -396,7 +396,7 @@ TEST_F(NotifyTest, UndoRecorderHearsFirstWritesBeforeReactorsAndNothingWhileUndo
     undo->undoing = true;
     ent = open(AcDb::kForWrite, true);
     EXPECT_TRUE(ent->isUndoing());
-    ent->erase(false);
+    EXPECT_EQ(ent->erase(false), Acad::eOk);
     ent->close();
     EXPECT_LOG(kOpenedForModify +
                Log{"T:erased(0)", "P:erased(0)", "D:objectErased(0)", "T:objectClosed"})

@@ -61,7 +61,7 @@ TEST(Tables, RecordNamesAreUniqueWithoutRegardToCase) {
     AcDbLayerTable* layers = nullptr;
     ASSERT_EQ(db.getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
     auto* notes = new AcDbLayerTableRecord();
-    notes->setName("Notes");
+    EXPECT_EQ(notes->setName("Notes"), Acad::eOk);
     EXPECT_EQ(notes->setColorIndex(300), Acad::eInvalidInput);
     notes->setColorIndex(3);
     AcDbObjectId notesId;
@@ -69,13 +69,13 @@ TEST(Tables, RecordNamesAreUniqueWithoutRegardToCase) {
     notes->close();
 
     auto* dup = new AcDbLayerTableRecord();
-    dup->setName("NOTES");
+    EXPECT_EQ(dup->setName("NOTES"), Acad::eOk);
     EXPECT_EQ(layers->add(dup), Acad::eDuplicateRecordName);
     auto* unnamed = new AcDbLayerTableRecord();
     EXPECT_EQ(layers->add(unnamed), Acad::eInvalidSymbolTableName);
     delete unnamed;
     auto* style = new AcDbTextStyleTableRecord();
-    style->setName("Wrong");
+    EXPECT_EQ(style->setName("Wrong"), Acad::eOk);
     EXPECT_EQ(layers->add(style), Acad::eWrongObjectType);
     delete style;
 
@@ -86,7 +86,7 @@ TEST(Tables, RecordNamesAreUniqueWithoutRegardToCase) {
     rec->close();
     EXPECT_TRUE(layers->has("leaders"));
     EXPECT_FALSE(layers->has("Notes"));
-    dup->setName("Notes");
+    EXPECT_EQ(dup->setName("Notes"), Acad::eOk);
     EXPECT_EQ(layers->add(dup), Acad::eOk) << "the old name is free again";
     dup->close();
 
@@ -97,7 +97,7 @@ TEST(Tables, RecordNamesAreUniqueWithoutRegardToCase) {
         AcDbLayerTableRecord* r = nullptr;
         ASSERT_EQ(it->getRecord(r, AcDb::kForRead), Acad::eOk);
         const char* name = nullptr;
-        r->getName(name);
+        EXPECT_EQ(r->getName(name), Acad::eOk);
         names.emplace_back(name);
         r->close();
     }
@@ -115,7 +115,7 @@ TEST(Tables, BlockKeepsEntitiesInOrderAndIteratorsSkipErased) {
     ASSERT_EQ(acdbOpenObject(ent, ids[2], AcDb::kForWrite), Acad::eOk);
     EXPECT_EQ(ent->ownerId(), db.modelSpaceId());
     EXPECT_EQ(ent->layerId(), db.clayer()) << "append gives the drawing's defaults";
-    ent->erase();
+    EXPECT_EQ(ent->erase(), Acad::eOk);
     ent->close();
 
     AcDbBlockTableRecord* ms = nullptr;
@@ -132,12 +132,12 @@ TEST(Tables, BlockKeepsEntitiesInOrderAndIteratorsSkipErased) {
     EXPECT_EQ(values, (std::vector<double>{0, 1, 3, 4}));
     it->start(false);
     AcDbObjectId last;
-    it->getEntityId(last);
+    EXPECT_EQ(it->getEntityId(last), Acad::eOk);
     EXPECT_EQ(last, ids[4]);
     it->start(true, false);
     it->step(true, false);
     it->step(true, false);
-    it->getEntityId(last);
+    EXPECT_EQ(it->getEntityId(last), Acad::eOk);
     EXPECT_EQ(last, ids[2]) << "without skipping, erased entities are visited";
     delete it;
     EXPECT_FALSE(ms->hasAttributeDefinitions());
@@ -146,7 +146,7 @@ TEST(Tables, BlockKeepsEntitiesInOrderAndIteratorsSkipErased) {
 #ifdef NDEBUG
     EXPECT_EQ(ms->appendAcDbEntity(stray), Acad::eNotOpenForWrite);
 #else
-    EXPECT_DEATH(ms->appendAcDbEntity(stray), "not open for write");
+    EXPECT_DEATH((void)ms->appendAcDbEntity(stray), "not open for write");
 #endif
     delete stray;
     ms->close();
@@ -160,7 +160,7 @@ TEST(Tables, AttributeDefinitionsAreFoundByClass) {
     AcDbBlockTable* blocks = nullptr;
     ASSERT_EQ(db.getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
     auto* block = new AcDbBlockTableRecord();
-    block->setName("TITLE");
+    EXPECT_EQ(block->setName("TITLE"), Acad::eOk);
     ASSERT_EQ(blocks->add(block), Acad::eOk);
     blocks->close();
     EXPECT_FALSE(block->hasAttributeDefinitions());

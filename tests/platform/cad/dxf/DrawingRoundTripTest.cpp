@@ -44,11 +44,11 @@ AcDbObjectId noteByKey(AcDbDatabase& db, const char* key) {
     if (db.getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk) {
         return noteId;
     }
-    nod->getAt("QELT_TEST_DICT", dictId);
+    EXPECT_EQ(nod->getAt("QELT_TEST_DICT", dictId), Acad::eOk);
     nod->close();
     AcDbDictionary* dict = nullptr;
     if (acdbOpenObject(dict, dictId, AcDb::kForRead) == Acad::eOk) {
-        dict->getAt(key, noteId);
+        EXPECT_EQ(dict->getAt(key, noteId), Acad::eOk);
         dict->close();
     }
     return noteId;
@@ -117,7 +117,7 @@ TEST(DxfDrawing, HeaderVariablesSurviveTheRoundTrip) {
     {
         AcDbLayerTable* layers = nullptr;
         ASSERT_EQ(original.getLayerTable(layers, AcDb::kForRead), Acad::eOk);
-        layers->getAt("Ø-Layer", layer);
+        EXPECT_EQ(layers->getAt("Ø-Layer", layer), Acad::eOk);
         layers->close();
     }
     ASSERT_EQ(original.setClayer(layer), Acad::eOk);

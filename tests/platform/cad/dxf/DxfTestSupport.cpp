@@ -96,7 +96,7 @@ void buildSampleDrawing(AcDbDatabase& db) {
         AcDbRegAppTable* apps = nullptr;
         check(db.getRegAppTable(apps, AcDb::kForWrite), "regapp table");
         auto* app = new AcDbRegAppTableRecord();
-        app->setName("QELT_PRG");
+        EXPECT_EQ(app->setName("QELT_PRG"), Acad::eOk);
         check(apps->add(app), "add regapp");
         app->close();
         apps->close();
@@ -105,7 +105,7 @@ void buildSampleDrawing(AcDbDatabase& db) {
         AcDbLayerTable* layers = nullptr;
         check(db.getLayerTable(layers, AcDb::kForWrite), "layer table");
         auto* layer = new AcDbLayerTableRecord();
-        layer->setName("Ø-Layer");
+        EXPECT_EQ(layer->setName("Ø-Layer"), Acad::eOk);
         layer->setColorIndex(3);
         check(layers->add(layerId, layer), "add layer");
         layer->close();
@@ -115,7 +115,7 @@ void buildSampleDrawing(AcDbDatabase& db) {
         AcDbTextStyleTable* styles = nullptr;
         check(db.getTextStyleTable(styles, AcDb::kForWrite), "style table");
         auto* style = new AcDbTextStyleTableRecord();
-        style->setName("NOTES");
+        EXPECT_EQ(style->setName("NOTES"), Acad::eOk);
         check(styles->add(style), "add style");
         style->close();
         styles->close();
@@ -152,7 +152,7 @@ void buildSampleDrawing(AcDbDatabase& db) {
     AcDbBlockTable* blocks = nullptr;
     check(db.getBlockTable(blocks, AcDb::kForWrite), "block table");
     auto* tag = new AcDbBlockTableRecord();
-    tag->setName("TAG");
+    EXPECT_EQ(tag->setName("TAG"), Acad::eOk);
     AcDbObjectId tagId;
     check(blocks->add(tagId, tag), "add block");
     tag->setOrigin(AcGePoint3d(1, 2, 0));
@@ -175,7 +175,7 @@ void buildSampleDrawing(AcDbDatabase& db) {
     auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 5, 0));
     AcDbObjectId lineId;
     check(model->appendAcDbEntity(lineId, line), "line");
-    line->setLayer("Ø-Layer");
+    EXPECT_EQ(line->setLayer("Ø-Layer"), Acad::eOk);
     line->setColorIndex(1);
     resbuf* lineData = acutBuildList(1001, "QELT_PRG", 1000, "hole Ø8", 1040, 8.5, 1070, 3, 0);
     check(line->setXData(lineData), "line xdata");
@@ -225,8 +225,8 @@ void buildSampleDrawing(AcDbDatabase& db) {
     auto* group = new AcDbGroup("notes of the test", true);
     AcDbObjectId groupId;
     check(groups->setAt("QELT_NOTES", group, groupId), "add group");
-    group->append(lineId);
-    group->append(refId);
+    EXPECT_EQ(group->append(lineId), Acad::eOk);
+    EXPECT_EQ(group->append(refId), Acad::eOk);
     group->close();
     groups->close();
 }

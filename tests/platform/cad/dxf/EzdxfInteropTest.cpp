@@ -208,7 +208,7 @@ TEST(DxfEzdxf, TextsGoOutInTheDrawingsCodePage) {
         AcDbLayerTable* layers = nullptr;
         ASSERT_EQ(db.getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
         auto* layer = new AcDbLayerTableRecord();
-        layer->setName("Жук ±");
+        EXPECT_EQ(layer->setName("Жук ±"), Acad::eOk);
         ASSERT_EQ(layers->add(layer), Acad::eOk);
         layer->close();
         layers->close();

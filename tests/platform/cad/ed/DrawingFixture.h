@@ -47,7 +47,7 @@ inline AcDbObjectId addText(AcDbDatabase& db, AcGePoint3d p, const char* text, d
 inline AcDbObjectId addBlock(AcDbDatabase& db, const char* name) {
     AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForWrite);
     auto* record = new AcDbBlockTableRecord();
-    record->setName(name);
+    EXPECT_EQ(record->setName(name), Acad::eOk);
     AcDbObjectId id;
     EXPECT_EQ(table->add(id, record), Acad::eOk);
     record->close();

@@ -242,7 +242,7 @@ TEST_F(Selection, IndexFollowsChangesOfTheDrawing) {
     EXPECT_EQ(sel.pick(AcGePoint3d(60.5, 60.5, 0), 0.1), added);
     {
         AcDbObjectPointer<AcDbLine> l(added, AcDb::kForWrite);
-        l->erase();
+        EXPECT_EQ(l->erase(), Acad::eOk);
     }
     EXPECT_EQ(sel.pick(AcGePoint3d(60.5, 60.5, 0), 0.1), AcDbObjectId());
 }

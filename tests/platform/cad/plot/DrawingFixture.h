@@ -9,6 +9,7 @@
 #include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/AcDbTextStyleTable.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -44,10 +45,10 @@ public:
     /// A new block definition with that name.
     AcDbObjectId block(const char* name) {
         AcDbBlockTable* raw = nullptr;
-        m_db->getBlockTable(raw, AcDb::kForWrite);
+        EXPECT_EQ(m_db->getBlockTable(raw, AcDb::kForWrite), Acad::eOk);
         AcDbObjectPointer<AcDbBlockTable> table(raw);
         auto* record = new AcDbBlockTableRecord;
-        record->setName(name);
+        EXPECT_EQ(record->setName(name), Acad::eOk);
         AcDbObjectId id;
         if (table->add(id, record) != Acad::eOk) {
             delete record;
@@ -59,10 +60,10 @@ public:
 
     AcDbObjectId layer(const char* name, int color, bool off = false, bool frozen = false) {
         AcDbLayerTable* raw = nullptr;
-        m_db->getLayerTable(raw, AcDb::kForWrite);
+        EXPECT_EQ(m_db->getLayerTable(raw, AcDb::kForWrite), Acad::eOk);
         AcDbObjectPointer<AcDbLayerTable> table(raw);
         auto* record = new AcDbLayerTableRecord;
-        record->setName(name);
+        EXPECT_EQ(record->setName(name), Acad::eOk);
         record->setColorIndex(static_cast<Adesk::Int16>(color));
         record->setIsOff(off);
         record->setIsFrozen(frozen);
@@ -78,10 +79,10 @@ public:
     AcDbObjectId textStyle(const char* name, const char* fontFile, double widthFactor = 1.0,
                            double oblique = 0.0) {
         AcDbTextStyleTable* raw = nullptr;
-        m_db->getTextStyleTable(raw, AcDb::kForWrite);
+        EXPECT_EQ(m_db->getTextStyleTable(raw, AcDb::kForWrite), Acad::eOk);
         AcDbObjectPointer<AcDbTextStyleTable> table(raw);
         auto* record = new AcDbTextStyleTableRecord;
-        record->setName(name);
+        EXPECT_EQ(record->setName(name), Acad::eOk);
         record->setFileName(fontFile);
         record->setXScale(widthFactor);
         record->setObliquingAngle(oblique);

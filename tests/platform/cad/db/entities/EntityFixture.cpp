@@ -21,7 +21,7 @@ AcDbObjectId EntityTest::defineBlock(const char* name, std::initializer_list<AcD
     AcDbBlockTable* table = nullptr;
     EXPECT_EQ(m_db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
     auto* record = new AcDbBlockTableRecord();
-    record->setName(name);
+    EXPECT_EQ(record->setName(name), Acad::eOk);
     record->setOrigin(origin);
     AcDbObjectId blockId;
     EXPECT_EQ(table->add(blockId, record), Acad::eOk);

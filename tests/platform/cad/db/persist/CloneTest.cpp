@@ -94,7 +94,7 @@ AcDbObjectId attachNote(AcDbObjectId ownerId, int value, AcDbObjectId other) {
     AcDbObject* owner = nullptr;
     if (acdbOpenAcDbObject(owner, ownerId, AcDb::kForWrite) != Acad::eOk)
         return AcDbObjectId();
-    owner->createExtensionDictionary();
+    EXPECT_EQ(owner->createExtensionDictionary(), Acad::eOk);
     const AcDbObjectId dictId = owner->extensionDictionary();
     owner->close();
     AcDbDictionary* dict = nullptr;
@@ -104,7 +104,7 @@ AcDbObjectId attachNote(AcDbObjectId ownerId, int value, AcDbObjectId other) {
     note->setTarget(ownerId);
     note->setOther(other);
     AcDbObjectId id;
-    dict->setAt("NOTE", note, id);
+    EXPECT_EQ(dict->setAt("NOTE", note, id), Acad::eOk);
     note->close();
     dict->close();
     return id;
@@ -121,7 +121,7 @@ AcDbObjectId attachedNote(AcDbObjectId ownerId) {
     if (acdbOpenObject(dict, dictId, AcDb::kForRead) != Acad::eOk)
         return AcDbObjectId();
     AcDbObjectId id;
-    dict->getAt("NOTE", id);
+    EXPECT_EQ(dict->getAt("NOTE", id), Acad::eOk);
     dict->close();
     return id;
 }
@@ -153,7 +153,7 @@ AcDbObjectId addLayer(AcDbDatabase* db, const char* name, Adesk::Int16 color) {
     if (db->getLayerTable(table, AcDb::kForWrite) != Acad::eOk)
         return AcDbObjectId();
     auto* layer = new AcDbLayerTableRecord();
-    layer->setName(name);
+    EXPECT_EQ(layer->setName(name), Acad::eOk);
     layer->setColorIndex(color);
     AcDbObjectId id;
     if (table->add(id, layer) == Acad::eOk)
@@ -178,7 +178,8 @@ AcDbObjectId findLayer(AcDbDatabase* db, const char* name) {
     if (db->getLayerTable(table, AcDb::kForRead) != Acad::eOk)
         return AcDbObjectId();
     AcDbObjectId id;
-    table->getAt(name, id);
+    if (table->getAt(name, id) != Acad::eOk)
+        id = AcDbObjectId(); // missing: the null id
     table->close();
     return id;
 }
@@ -205,7 +206,8 @@ AcDbObjectId findBlock(AcDbDatabase* db, const char* name) {
     if (db->getBlockTable(table, AcDb::kForRead) != Acad::eOk)
         return AcDbObjectId();
     AcDbObjectId id;
-    table->getAt(name, id);
+    if (table->getAt(name, id) != Acad::eOk)
+        id = AcDbObjectId(); // missing: the null id
     table->close();
     return id;
 }
@@ -278,7 +280,7 @@ TEST_F(CloneTest, ABlockReferenceBringsItsAttributes) {
     AcDbBlockTable* table = nullptr;
     ASSERT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
     auto* block = new AcDbBlockTableRecord();
-    block->setName("TAG");
+    EXPECT_EQ(block->setName("TAG"), Acad::eOk);
     AcDbObjectId blockId;
     ASSERT_EQ(table->add(blockId, block), Acad::eOk);
     block->close();
@@ -571,7 +573,7 @@ TEST_F(InsertTest, WblockMakesNewDrawings) {
         AcDbBlockTable* table = nullptr;
         ASSERT_EQ(source.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
         auto* block = new AcDbBlockTableRecord();
-        block->setName("B");
+        EXPECT_EQ(block->setName("B"), Acad::eOk);
         block->setOrigin(AcGePoint3d(2, 2, 0));
         AcDbObjectId blockId;
         ASSERT_EQ(table->add(blockId, block), Acad::eOk);
@@ -622,13 +624,13 @@ AcDbObjectId addRegistry(AcDbDatabase* db, const std::vector<AcDbObjectId>& line
         return AcDbObjectId();
     auto* registry = new AcDbDictionary();
     AcDbObjectId registryId;
-    nod->setAt("REGISTRY", registry, registryId);
+    EXPECT_EQ(nod->setAt("REGISTRY", registry, registryId), Acad::eOk);
     nod->close();
     for (AcDbObjectId line : lines) {
         auto* entry = new PersistNote(static_cast<int>(entries.size()) + 100);
         entry->setTarget(line);
         AcDbObjectId id;
-        registry->setAt("*", entry, id);
+        EXPECT_EQ(registry->setAt("*", entry, id), Acad::eOk);
         entry->close();
         entries.push_back(id);
     }
@@ -641,7 +643,7 @@ AcDbObjectId registryOf(AcDbDatabase* db) {
     if (db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk)
         return AcDbObjectId();
     AcDbObjectId id;
-    nod->getAt("REGISTRY", id);
+    EXPECT_EQ(nod->getAt("REGISTRY", id), Acad::eOk);
     nod->close();
     return id;
 }
@@ -716,7 +718,7 @@ TEST_F(InsertTest, AFailedInsertLeavesNoBlockAndTheNameFree) {
     attachNote(first, 5, AcDbObjectId());
     const std::vector<AcDbObjectId> recordsBefore = [&] {
         AcDbBlockTable* table = nullptr;
-        target.getBlockTable(table, AcDb::kForRead);
+        EXPECT_EQ(target.getBlockTable(table, AcDb::kForRead), Acad::eOk);
         std::vector<AcDbObjectId> ids = table->recordIds();
         table->close();
         return ids;

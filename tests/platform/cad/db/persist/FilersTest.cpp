@@ -43,8 +43,8 @@ TEST_P(FilerRoundTrip, APluginObjectComesBackWithEveryField) {
         AcDbRegAppTable* apps = nullptr;
         ASSERT_EQ(db.getRegAppTable(apps, AcDb::kForWrite), Acad::eOk);
         auto* app = new AcDbRegAppTableRecord();
-        app->setName("PERSIST");
-        apps->add(app);
+        EXPECT_EQ(app->setName("PERSIST"), Acad::eOk);
+        EXPECT_EQ(apps->add(app), Acad::eOk);
         app->close();
         apps->close();
     }
@@ -93,7 +93,7 @@ TEST(CloneFilerTest, NotesOwnedObjectsAndForWblockWhatHardPointersName) {
     AcDbBlockTable* table = nullptr;
     ASSERT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
     auto* block = new AcDbBlockTableRecord();
-    block->setName("B");
+    EXPECT_EQ(block->setName("B"), Acad::eOk);
     AcDbObjectId blockId;
     ASSERT_EQ(table->add(blockId, block), Acad::eOk);
     block->close();
@@ -134,7 +134,7 @@ TEST(IdTranslationFilerTest, IdsTheMapDoesNotKnowFollowTheirKind) {
     {
         AcDbObject* obj = nullptr;
         ASSERT_EQ(acdbOpenAcDbObject(obj, clone, AcDb::kForWrite), Acad::eOk);
-        obj->createExtensionDictionary();
+        EXPECT_EQ(obj->createExtensionDictionary(), Acad::eOk);
         ownedByClone = obj->extensionDictionary();
         obj->close();
     }
@@ -192,9 +192,9 @@ AcDbObjectId addProxy(AcDbDatabase* db, AcDbObjectId pointsAt) {
     proxy->proxyData().dxfName = "ALIENTHING";
     proxy->proxyData().appName = "Alien plug-in";
     AcDbDictionary* nod = nullptr;
-    db->getNamedObjectsDictionary(nod, AcDb::kForWrite);
+    EXPECT_EQ(db->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
     AcDbObjectId id;
-    nod->setAt("ALIEN", proxy, id);
+    EXPECT_EQ(nod->setAt("ALIEN", proxy, id), Acad::eOk);
     proxy->close();
     nod->close();
     return id;

@@ -69,7 +69,7 @@ protected:
         AcDbRegAppTable* apps = nullptr;
         EXPECT_EQ(db->getSymbolTable(apps, AcDb::kForWrite), Acad::eOk);
         auto* app = new AcDbRegAppTableRecord();
-        app->setName("QELT_PRG");
+        EXPECT_EQ(app->setName("QELT_PRG"), Acad::eOk);
         EXPECT_EQ(apps->add(app), Acad::eOk);
         app->close();
         apps->close();
@@ -85,7 +85,7 @@ protected:
         AcDbObjectId xdictId = text->extensionDictionary();
         auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 0, 0));
         EXPECT_EQ(model->appendAcDbEntity(m_erasedId, line), Acad::eOk);
-        line->erase();
+        EXPECT_EQ(line->erase(), Acad::eOk);
         line->close();
         model->close();
 

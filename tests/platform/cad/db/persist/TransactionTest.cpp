@@ -80,7 +80,7 @@ TEST_F(TransactionTest, AbortPutsBackWhatChangedAndRemovesWhatWasAdded) {
     a->setValue(10);
     AcDbObject* erasedObj = nullptr;
     ASSERT_EQ(tm->getObject(erasedObj, second, AcDb::kForWrite), Acad::eOk);
-    erasedObj->erase();
+    EXPECT_EQ(erasedObj->erase(), Acad::eOk);
     AcDbObject* spaceObj = nullptr;
     ASSERT_EQ(tm->getObject(spaceObj, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
     auto* added = new AcDbLine(AcGePoint3d(5, 5, 0), AcGePoint3d(6, 6, 0));
