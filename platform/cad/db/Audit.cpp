@@ -106,14 +106,21 @@ private:
         repairNow();
     }
 
+    // A default that is missing stays null; the checks below report it.
     void findDefaults(const DbInternals::RootIds& roots) {
-        if (AcDbObjectPointer<AcDbBlockTable> blocks(roots.blockTable, AcDb::kForRead); blocks)
-            blocks->getAt(ACDB_MODEL_SPACE, m_modelSpace);
-        if (AcDbObjectPointer<AcDbLayerTable> layers(roots.layerTable, AcDb::kForRead); layers)
-            layers->getAt("0", m_layerZero);
+        if (AcDbObjectPointer<AcDbBlockTable> blocks(roots.blockTable, AcDb::kForRead); blocks) {
+            if (blocks->getAt(ACDB_MODEL_SPACE, m_modelSpace) != Acad::eOk)
+                m_modelSpace = AcDbObjectId();
+        }
+        if (AcDbObjectPointer<AcDbLayerTable> layers(roots.layerTable, AcDb::kForRead); layers) {
+            if (layers->getAt("0", m_layerZero) != Acad::eOk)
+                m_layerZero = AcDbObjectId();
+        }
         if (AcDbObjectPointer<AcDbTextStyleTable> styles(roots.textStyleTable, AcDb::kForRead);
-            styles)
-            styles->getAt("STANDARD", m_standard);
+            styles) {
+            if (styles->getAt("STANDARD", m_standard) != Acad::eOk)
+                m_standard = AcDbObjectId();
+        }
     }
 
     // Which block lists each entity.
@@ -128,7 +135,8 @@ private:
         std::unique_ptr<AcDbBlockTableIterator> it(raw);
         for (; !it->done(); it->step()) {
             AcDbObjectId blockId;
-            it->getRecordId(blockId);
+            if (it->getRecordId(blockId) != Acad::eOk)
+                continue;
             AcDbObjectPointer<AcDbBlockTableRecord> block(blockId, AcDb::kForRead);
             if (!block)
                 continue;

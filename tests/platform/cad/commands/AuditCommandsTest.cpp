@@ -61,43 +61,43 @@ struct DamagedDrawing {
             cad::DbInternals::setOwnerQuietly(*line.object(), AcDbObjectId());
         }
         AcDbLayerTable* layers = nullptr;
-        db.getLayerTable(layers, AcDb::kForRead);
+        EXPECT_EQ(db.getLayerTable(layers, AcDb::kForRead), Acad::eOk);
         AcDbObjectId gone, fine;
-        layers->getAt("gone", gone);
-        layers->getAt("fine", fine);
+        EXPECT_EQ(layers->getAt("gone", gone), Acad::eOk);
+        EXPECT_EQ(layers->getAt("fine", fine), Acad::eOk);
         layers->close();
         // A layer an entity is on, erased; a layer renamed against the rules.
         cad::DbInternals::setErasedQuietly(*cad::DbInternals::peek(gone), true);
         {
             AcDbObjectPointer<AcDbLayerTableRecord> layer(fine, AcDb::kForWrite);
-            layer->setName("fi<ne>");
+            EXPECT_EQ(layer->setName("fi<ne>"), Acad::eOk);
         }
         // The text's style and the reference's block, erased underneath
         // (the block's own line is left with no living owner).
         AcDbTextStyleTable* styles = nullptr;
-        db.getTextStyleTable(styles, AcDb::kForRead);
+        EXPECT_EQ(db.getTextStyleTable(styles, AcDb::kForRead), Acad::eOk);
         AcDbObjectId narrow;
-        styles->getAt("NARROW", narrow);
+        EXPECT_EQ(styles->getAt("NARROW", narrow), Acad::eOk);
         styles->close();
         cad::DbInternals::setErasedQuietly(*cad::DbInternals::peek(narrow), true);
         AcDbBlockTable* blocks = nullptr;
-        db.getBlockTable(blocks, AcDb::kForRead);
+        EXPECT_EQ(db.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
         AcDbObjectId part;
-        blocks->getAt("part", part);
+        EXPECT_EQ(blocks->getAt("part", part), Acad::eOk);
         blocks->close();
         cad::DbInternals::setErasedQuietly(*cad::DbInternals::peek(part), true);
         // A dictionary listing an object that names as owner another one,
         // which does not list it.
         AcDbDictionary* named = nullptr;
-        db.getNamedObjectsDictionary(named, AcDb::kForWrite);
+        EXPECT_EQ(db.getNamedObjectsDictionary(named, AcDb::kForWrite), Acad::eOk);
         const AcDbObjectId namedId = named->objectId();
         AcDbDictionary* first = new AcDbDictionary;
         AcDbObjectId firstId;
-        named->setAt("FIRST", first, firstId);
+        EXPECT_EQ(named->setAt("FIRST", first, firstId), Acad::eOk);
         named->close();
         AcDbDictionary* shared = new AcDbDictionary;
         AcDbObjectId sharedId;
-        first->setAt("SHARED", shared, sharedId);
+        EXPECT_EQ(first->setAt("SHARED", shared, sharedId), Acad::eOk);
         cad::DbInternals::setOwnerQuietly(*shared, namedId);
         shared->close();
         first->close();
