@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 class AcDbEntity;
 
@@ -11,3 +13,10 @@ class AcDbEntity;
 /// for write, for the caller to close. On failure an alert box says which
 /// step failed, the entity is deleted and the result is null.
 [[nodiscard]] AcDbEntity* AppendToCurrentSpace(std::unique_ptr<AcDbEntity> entity);
+
+/// The same for an entity of a known class, answered as that class.
+template <typename T>
+    requires(!std::is_same_v<T, AcDbEntity>)
+[[nodiscard]] T* AppendToCurrentSpace(std::unique_ptr<T> entity) {
+    return static_cast<T*>(AppendToCurrentSpace(std::unique_ptr<AcDbEntity>(std::move(entity))));
+}

@@ -264,8 +264,8 @@ bool placeNote(LeaderPath& path) {
     const NotePlacement placement = PlaceBesideLeader(*path.leader.object(), size.gap, half);
     (void)text->setAttachment(static_cast<AcDbMText::AttachmentPoint>(placement.attachment));
     (void)text->setLocation(placement.location);
-    AcDbMText* added = text.release();
-    if (!AppendToCurrentSpace(added)) {
+    AcDbMText* added = AppendToCurrentSpace(std::move(text));
+    if (added == nullptr) {
         ads_printf("\nBRQ Leader Error: Unable to append leader text to database.");
         eraseLeader(path.leader);
         return false;
@@ -384,8 +384,8 @@ bool DrawLeaderPath(std::unique_ptr<AcDbLeader> leader, LeaderPath& path) {
     }
     (void)leader->appendVertex(toWorld(target.pickPoint));
     (void)leader->appendVertex(toWorld(to));
-    AcDbLeader* added = leader.release();
-    if (!AppendToCurrentSpace(added)) {
+    AcDbLeader* added = AppendToCurrentSpace(std::move(leader));
+    if (added == nullptr) {
         ads_printf("\nBRQ Leader Error: Unable to append leader to database.");
         target.picked.close();
         target.nested.close();

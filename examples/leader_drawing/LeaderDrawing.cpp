@@ -10,6 +10,7 @@
 #include "platform/cad/db/entities/entities.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -33,15 +34,13 @@ AcDbObjectId defineBlock(AcDbDatabase& db, const char* name) {
     AcDbBlockTable* table = nullptr;
     if (db.getBlockTable(table, AcDb::kForWrite) != Acad::eOk)
         return AcDbObjectId::kNull;
-    auto* record = new AcDbBlockTableRecord();
-    record->setName(name);
+    auto record = std::make_unique<AcDbBlockTableRecord>();
     AcDbObjectId id;
-    if (table->add(id, record) != Acad::eOk) {
-        delete record;
+    if (record->setName(name) != Acad::eOk || table->add(id, record.get()) != Acad::eOk) {
         table->close();
         return AcDbObjectId::kNull;
     }
-    record->close();
+    record.release()->close();
     table->close();
     return id;
 }
@@ -106,14 +105,17 @@ void group(AcDbDatabase& db, const char* name, const AcDbObjectIdArray& ids) {
         groups->close();
         return;
     }
-    g->append(ids);
+    if (g->append(ids) != Acad::eOk)
+        std::fprintf(stderr, "leader_drawing: group %s is missing members\n", name);
     g->close();
     groups->close();
 }
 
 void build(AcDbDatabase& db) {
-    for (const char* app : {"QELT_PRG", "QELT_SIZ", "QELT_DIA", "QELT_UN"})
-        acdbRegApp(&db, app);
+    for (const char* app : {"QELT_PRG", "QELT_SIZ", "QELT_DIA", "QELT_UN"}) {
+        if (acdbRegApp(&db, app) != Acad::eOk)
+            std::fprintf(stderr, "leader_drawing: application %s was not registered\n", app);
+    }
     db.setDimscale(1.0);
     db.setDimtxt(0.18);
     db.setDimgap(0.09);

@@ -64,7 +64,7 @@ protected:
     AcDbObjectId block(const char* name) {
         AcDbObjectPointer<AcDbBlockTable> table(db().blockTableId(), AcDb::kForWrite);
         auto* record = new AcDbBlockTableRecord();
-        record->setName(name);
+        EXPECT_EQ(record->setName(name), Acad::eOk);
         AcDbObjectId id;
         EXPECT_EQ(table->add(id, record), Acad::eOk);
         record->close();
