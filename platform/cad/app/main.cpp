@@ -3,6 +3,7 @@
 // start-up file, opens the drawing named on its command line, and runs until
 // QUIT or the end of the input.
 #include "platform/cad/app/DialogBackend.h"
+#include "platform/cad/app/Publish.h"
 
 #include "platform/base/Ascii.h"
 #include "platform/cad/commands/BuiltinCommands.h"
@@ -24,9 +25,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -38,6 +41,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: cadhost [options] [drawing]\n"
+    "       cadhost --publish DIR [-j N] DRAWING...\n"
     "\n"
     "Runs the CAD host. Commands come from the terminal (standard input, typed\n"
     "or piped, counts as a user typing) or from scripts.\n"
@@ -49,6 +53,10 @@ constexpr const char* kUsage =
     "  --ui text|qt   the dialog backend (text: dialogs print their state and\n"
     "                 take DLG lines from the input; qt: real windows, the\n"
     "                 default when a display exists)\n"
+    "  --publish DIR  batch plot: open, plot to DIR/NAME.pdf and save every\n"
+    "                 drawing named after the options, with the start-up list\n"
+    "                 loaded; prints a summary, exits 1 when one failed\n"
+    "  -j N           with --publish: N worker processes (default: one per core)\n"
     "  --help         print this text and exit\n"
     "\n"
     "drawing          a native drawing (.dwg) or a DXF file (.dxf) to open;\n"
@@ -57,8 +65,11 @@ constexpr const char* kUsage =
 struct Options {
     std::vector<fs::path> scripts;
     std::string ui;
-    fs::path drawing;
+    std::vector<fs::path> drawings;
     bool help = false;
+    std::optional<fs::path> publishFolder;
+    int jobs = 0;
+    bool publishWorker = false;
 };
 
 // Parses the command line; prints the reason and returns false on a mistake.
@@ -89,15 +100,41 @@ bool parseOptions(int argc, char** argv, Options& options) {
                 return false;
             }
             options.ui = value;
+        } else if (arg == "--publish") {
+            if (i + 1 >= argc) {
+                std::cerr << "cadhost: --publish needs an output folder\n";
+                return false;
+            }
+            options.publishFolder = fs::path(argv[++i]);
+        } else if (arg == "-j") {
+            char* end = nullptr;
+            long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+            if (i + 1 >= argc || *end != '\0' || n < 1 || n > 1024) {
+                std::cerr << "cadhost: -j needs a number of workers from 1 to 1024\n";
+                return false;
+            }
+            options.jobs = static_cast<int>(n);
+            ++i;
+        } else if (arg == "--publish-worker") {
+            options.publishWorker = true;
         } else if (!arg.empty() && arg.front() == '-') {
             std::cerr << "cadhost: unknown option \"" << arg << "\" (see --help)\n";
             return false;
-        } else if (options.drawing.empty()) {
-            options.drawing = arg;
         } else {
-            std::cerr << "cadhost: only one drawing can be opened\n";
+            options.drawings.emplace_back(arg);
+        }
+    }
+    if (options.publishFolder) {
+        if (options.drawings.empty()) {
+            std::cerr << "cadhost: --publish needs the drawings to publish\n";
             return false;
         }
+    } else if (options.jobs != 0) {
+        std::cerr << "cadhost: -j goes with --publish\n";
+        return false;
+    } else if (options.drawings.size() > 1) {
+        std::cerr << "cadhost: only one drawing can be opened\n";
+        return false;
     }
     return true;
 }
@@ -153,6 +190,16 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
+    if (options.publishFolder) {
+        std::error_code ec;
+        fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) {
+            std::cerr << "cadhost: cannot find the host's own program: " << ec.message() << "\n";
+            return 2;
+        }
+        return cad::app::publish({*options.publishFolder, options.jobs, options.drawings}, self);
+    }
+    const fs::path drawing = options.drawings.empty() ? fs::path() : options.drawings.front();
 
     ui::setApplicationName("cadhost");
     cad::ed::Editor editor;
@@ -180,7 +227,7 @@ int main(int argc, char** argv) {
         editor.input().appendSource(std::move(source));
     }
     cad::ed::StreamSource* terminal = nullptr;
-    if (options.scripts.empty()) {
+    if (options.scripts.empty() && !options.publishWorker) {
         // Piped input does not echo itself; the command line shows the
         // answers then, as for a script.
         cad::ed::Echo echo = isatty(STDIN_FILENO) ? cad::ed::Echo::None : cad::ed::Echo::Answers;
@@ -230,17 +277,21 @@ int main(int argc, char** argv) {
     // (not as proxies). Its folder is on the path meanwhile only so that a
     // start-up file planted beside it is named when it is refused: code
     // never runs from there.
-    if (!options.drawing.empty()) {
+    if (!drawing.empty()) {
         std::error_code ec;
-        editor.fileSearch().setDrawingFolder(fs::absolute(options.drawing, ec).parent_path());
+        editor.fileSearch().setDrawingFolder(fs::absolute(drawing, ec).parent_path());
     }
     editor.linker().loadStartupList("acad.rx");
     editor.lisp().loadStartupFile("acad.lsp");
     editor.fileSearch().setDrawingFolder({});
-    if (!options.drawing.empty())
-        openStartDrawing(editor, options.drawing);
+    if (!drawing.empty())
+        openStartDrawing(editor, drawing);
     editor.lisp().runStartupFunction();
 
+    if (options.publishWorker) {
+        cad::app::runPublishWorker(editor);
+        return 0;
+    }
     editor.run();
     editor.finishLine();
     std::cout.flush();

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
-#include <vector>
-#include <utility>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -491,6 +491,26 @@ TEST(VistagAttach, ALoopAlreadyInADrawingMovesEachStampOnce) {
     EXPECT_NEAR(x1[2], x0[2] + 5.0, 1e-3) << run.out;
     EXPECT_NEAR(x1[0], x1[2] + step, 1e-3) << run.out;
     EXPECT_NEAR(x1[1], x1[0] + step, 1e-3) << run.out;
+}
+
+TEST(VistagPlot, APublishedDrawingIsPlottedWithItsStampsUpToDate) {
+    testing_support::TempDir dir("vistag-publish");
+    const std::string drawing = (dir / "sheet.dxf").string();
+    cadhost(kLoad + "PSCREATE PlotBy\n\n0,0\n1\n0\nDXFOUT " + drawing + "\n");
+    ASSERT_NE(testing_support::readFile(drawing).find("PLOT BY: \n"), std::string::npos);
+    // The workers load the start-up list, so the plug-in hears the plot.
+    testing_support::writeFile(home() / "acad.rx", "vistag13\n");
+    const std::string host = (testing_support::binaryDir() / "bin" / "cadhost").string();
+    const std::string cmd = "'" + host + "' --publish '" + (dir / "plots").string() + "' '" +
+                            drawing + "' >'" + (dir / "out").string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::filesystem::remove(home() / "acad.rx");
+    const std::string out = testing_support::readFile(dir / "out");
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "plots" / "sheet.pdf")) << out;
+    EXPECT_NE(testing_support::readFile(drawing).find("PLOT BY: " + win::logonUserName()),
+              std::string::npos)
+        << out;
 }
 
 } // namespace
