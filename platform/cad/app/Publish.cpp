@@ -2,8 +2,11 @@
 #include "platform/cad/app/Publish.h"
 
 #include "platform/cad/ed/AcEditorReactor.h"
+#include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/InputSource.h"
+#include "platform/cad/ed/Prompts.h"
+#include "platform/cad/rx/adsdef.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -232,21 +234,20 @@ void runPublishWorker(ed::Editor& editor) {
     editor.reactors().removeReactor(&watch);
 }
 
-int publish(const PublishRequest& request, const fs::path& host) {
+int publish(const PublishRequest& request, const fs::path& host, const PublishOutput& output) {
     for (const fs::path& drawing : request.drawings) {
         const std::string text = drawing.string();
         if (text.find_first_of("\t\n") != std::string::npos) {
-            std::cerr << "cadhost: a drawing's path with a tab or a line break cannot be "
-                         "published: \""
-                      << text << "\"\n";
+            output.error("a drawing's path with a tab or a line break cannot be published: \"" +
+                         text + "\"");
             return 2;
         }
     }
     std::error_code ec;
     fs::create_directories(request.outputFolder, ec);
     if (ec || !fs::is_directory(request.outputFolder)) {
-        std::cerr << "cadhost: cannot make the output folder \"" << request.outputFolder.string()
-                  << "\"" << (ec ? ": " + ec.message() : std::string()) << "\n";
+        output.error("cannot make the output folder \"" + request.outputFolder.string() + "\"" +
+                     (ec ? ": " + ec.message() : std::string()));
         return 2;
     }
     std::vector<fs::path> drawings;
@@ -299,7 +300,7 @@ int publish(const PublishRequest& request, const fs::path& host) {
         Worker w;
         std::string why;
         if (!startWorker(host, w, why)) {
-            std::cerr << "cadhost: cannot start a worker: " << why << "\n";
+            output.error("cannot start a worker: " + why);
             return false;
         }
         workers.push_back(w);
@@ -399,17 +400,56 @@ int publish(const PublishRequest& request, const fs::path& host) {
     char rate[96];
     std::snprintf(rate, sizeof rate, "%.1f s (%.0f drawings an hour)", seconds,
                   seconds > 0 ? static_cast<double>(published) * 3600.0 / seconds : 0.0);
-    std::cout << "Published " << published << " of " << total << " drawings to \""
-              << request.outputFolder.string() << "\" in " << rate << ".\n";
+    output.line("Published " + std::to_string(published) + " of " + std::to_string(total) +
+                " drawings to \"" + request.outputFolder.string() + "\" in " + rate + ".");
     if (!failures.empty()) {
-        std::cout << failures.size() << (failures.size() == 1 ? " drawing" : " drawings")
-                  << " failed:\n";
+        output.line(std::to_string(failures.size()) +
+                    (failures.size() == 1 ? " drawing" : " drawings") + " failed:");
         std::sort(failures.begin(), failures.end());
         for (const auto& [job, reason] : failures)
-            std::cout << "  " << drawings[job].string() << ": " << reason << "\n";
+            output.line("  " + drawings[job].string() + ": " + reason);
     }
-    std::cout.flush();
     return failures.empty() ? 0 : 1;
+}
+
+void registerPublishCommand(fs::path host) {
+    auto command = [host] {
+        ed::Editor* editor = ed::Editor::active();
+        if (editor == nullptr)
+            return;
+        ed::Prompts& prompts = editor->prompts();
+        // Plots go beside the drawing unless the user says otherwise.
+        fs::path folder = editor->drawingPath().empty()
+                              ? fs::path("plots")
+                              : editor->drawingPath().parent_path() / "plots";
+        std::string answer;
+        if (prompts.getString(ed::StringBlanks::End,
+                              "\nOutput folder <" + folder.string() + ">: ", answer) != RTNORM)
+            return;
+        if (!answer.empty())
+            folder = answer;
+        PublishRequest request{folder, 0, {}};
+        for (;;) {
+            answer.clear();
+            if (prompts.getString(ed::StringBlanks::End, "\nDrawing to publish <done>: ",
+                                  answer) != RTNORM)
+                return;
+            if (answer.empty())
+                break;
+            request.drawings.emplace_back(answer);
+        }
+        if (request.drawings.empty()) {
+            editor->write("\nNo drawings to publish.");
+            return;
+        }
+        PublishOutput output;
+        output.line = [editor](const std::string& line) { editor->write("\n" + line); };
+        output.error = [editor](const std::string& why) { editor->write("\nCannot publish: " + why); };
+        if (publish(request, host, output) == 2)
+            editor->markCommand(ed::CommandOutcome::Failed);
+    };
+    ed::CommandStack::instance().add("ACAD", "PUBLISH", "PUBLISH",
+                                     static_cast<ed::CommandFlags>(ed::CommandFlag::Modal), command);
 }
 
 } // namespace cad::app

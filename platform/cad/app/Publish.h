@@ -1,7 +1,7 @@
-// Batch plotting: `cadhost --publish OUTDIR [-j N] DRAWING...` opens, plots
-// and saves each drawing in worker processes of the host itself, each with
-// the start-up list loaded (so plug-ins such as the plot stamps update what
-// they keep), and reports progress and failures.
+// Batch plotting: `cadhost --publish OUTDIR [-j N] DRAWING...` and the
+// PUBLISH command open, plot and save each drawing in worker processes of
+// the host itself, each with the start-up list loaded (so plug-ins such as
+// the plot stamps update what they keep), and report progress and failures.
 //
 // The two sides speak lines over pipes:
 //   parent -> worker (the worker's standard input), one job a line:
@@ -15,6 +15,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,26 @@ struct PublishRequest {
 /// The descriptor on which a worker writes its results.
 constexpr int kPublishResultDescriptor = 3;
 
+/// Where a batch says what it did.
+struct PublishOutput {
+    /// The summary, a line at a time (without line breaks).
+    std::function<void(const std::string&)> line;
+    /// Why the batch could not start, or a worker could not.
+    std::function<void(const std::string&)> error;
+};
+
 /// Runs the batch: starts the workers (the program at `host` with
-/// `--publish-worker`), hands out the drawings, shows progress on standard
-/// error when it is a terminal, and prints the summary on standard output.
+/// `--publish-worker`), hands out the drawings, shows a progress bar on
+/// standard error when it is a terminal, and gives the summary to `output`.
 /// Returns the exit status: 0 when every drawing was published, 1 when one
 /// or more failed, 2 when the batch could not start.
-int publish(const PublishRequest& request, const std::filesystem::path& host);
+int publish(const PublishRequest& request, const std::filesystem::path& host,
+            const PublishOutput& output);
+
+/// The PUBLISH command: asks for the output folder and the drawings, then
+/// runs the batch with workers of the program at `host` and writes the
+/// summary on the command line.
+void registerPublishCommand(std::filesystem::path host);
 
 /// The worker's loop inside a host that has loaded its start-up list: jobs
 /// from standard input until it ends, results on kPublishResultDescriptor.

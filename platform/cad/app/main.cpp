@@ -197,7 +197,11 @@ int main(int argc, char** argv) {
             std::cerr << "cadhost: cannot find the host's own program: " << ec.message() << "\n";
             return 2;
         }
-        return cad::app::publish({*options.publishFolder, options.jobs, options.drawings}, self);
+        cad::app::PublishOutput output;
+        output.line = [](const std::string& line) { std::cout << line << "\n" << std::flush; };
+        output.error = [](const std::string& why) { std::cerr << "cadhost: " << why << "\n"; };
+        return cad::app::publish({*options.publishFolder, options.jobs, options.drawings}, self,
+                                 output);
     }
     const fs::path drawing = options.drawings.empty() ? fs::path() : options.drawings.front();
 
@@ -215,6 +219,12 @@ int main(int argc, char** argv) {
     }
     cad::ed::registerHostCommands();
     cad::commands::registerBuiltinCommands();
+    {
+        std::error_code ec;
+        fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        if (!ec)
+            cad::app::registerPublishCommand(self);
+    }
 
     // Input: the scripts in order, or the terminal.
     for (const fs::path& script : options.scripts) {

@@ -1,6 +1,7 @@
-// cadhost --publish end to end: a batch of drawings from different folders
-// and formats, some that cannot be opened, plotted by two workers; the
-// summary, the exit status, the plot files and their names; option mistakes.
+// cadhost --publish and the PUBLISH command end to end: a batch of drawings
+// from different folders and formats, some that cannot be opened, plotted by
+// two workers; the summary, the exit status, the plot files and their names;
+// option mistakes.
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
@@ -104,6 +105,23 @@ TEST(Publish, MistakesInTheOptionsStopBeforeAnyWork) {
     HostRun blocked = cadhost("--publish " + inTheWay + " x.dwg");
     EXPECT_EQ(blocked.status, 2);
     EXPECT_NE(blocked.err.find("cannot make the output folder"), std::string::npos) << blocked.err;
+}
+
+TEST(Publish, ThePublishCommandAsksForTheFolderAndTheDrawings) {
+    TempDir dir("publish-command");
+    const fs::path plan = dir / "plan.dwg";
+    makeDrawing(plan);
+    writeFile(dir / "publish.scr", "PUBLISH\n" + (dir / "out").string() + "\n" + plan.string() +
+                                       "\n" + (dir / "none.dwg").string() + "\n\nPUBLISH\n\n\n");
+    HostRun run = cadhost("--ui text -b " + quoted((dir / "publish.scr").string()));
+    EXPECT_NE(run.out.find("Output folder <"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Drawing to publish <done>: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nPublished 1 of 2 drawings"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n  " + (dir / "none.dwg").string() + ": Cannot open"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(fs::exists(dir / "out" / "plan.pdf")) << run.out;
+    EXPECT_NE(run.out.find("\nNo drawings to publish."), std::string::npos) << run.out;
 }
 
 } // namespace
