@@ -1,8 +1,9 @@
 // Figures of the drawing database at scale: appending a million texts (and
 // the memory each one costs), and saving and loading a drawing of a million
-// entities in the native format.
+// entities in the native format and, beside it, in DXF.
 #include "platform/cad/db/db.h"
 #include "platform/cad/db/entities/entities.h"
+#include "platform/cad/dxf/Dxf.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +105,42 @@ void BM_NativeLoad(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_NativeLoad)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same drawing through DXF, the format the native one must beat.
+void BM_DxfSave(benchmark::State& state) {
+    AcDbDatabase db;
+    fill(db, kEntities, false);
+    std::filesystem::path path = scratchFile().replace_extension(".dxf");
+    for (auto _ : state) {
+        cad::dxf::DxfReport report = cad::dxf::writeDxf(db, path);
+        if (!report.ok)
+            state.SkipWithError(report.message.c_str());
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DxfSave)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DxfLoad(benchmark::State& state) {
+    std::filesystem::path path = scratchFile().replace_extension(".dxf");
+    {
+        AcDbDatabase db;
+        fill(db, kEntities, false);
+        (void)cad::dxf::writeDxf(db, path);
+    }
+    for (auto _ : state) {
+        cad::dxf::DxfReport report;
+        std::unique_ptr<AcDbDatabase> db = cad::dxf::loadDxf(path, report);
+        if (!db)
+            state.SkipWithError(report.message.c_str());
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_DxfLoad)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
