@@ -81,6 +81,8 @@ TEST_F(NoteDatabase, TheFirstNoteMakesTheUserFileAndTheTableButNeverAMaster) {
     // The layout other programs of the family read.
     jet::Database db;
     db.open((dir / "BRQ3CUST.MDB").string());
+    EXPECT_EQ(db.locale(), ";LANGID=0x0409;CP=1252;COUNTRY=0");
+    EXPECT_EQ(db.version(), 32);
     struct Column {
         const char* table;
         const char* name;
