@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -414,6 +415,80 @@ TEST_F(FilingTest, CoreClassesRefuseTruncatedData) {
     check(m_db.clayer(), AcDbLayerTableRecord::desc());
     check(m_db.textstyle(), AcDbTextStyleTableRecord::desc());
     check(m_textId, TestEntity::desc());
+}
+
+// Each core object class, filed through DWG into a fresh object, shows the
+// same DXF groups as the original: a field that DWG filing drops on both
+// the write and the read side comes back as its default and differs here.
+TEST_F(FilingTest, WhatDwgFilingBringsBackShowsTheSameDxfGroups) {
+    AcDbObjectIdArray members;
+    members.append(m_textId);
+    members.append(m_reactorId);
+    AcDbGroup* group = new AcDbGroup("drilled");
+    AcDbDictionary* groups = nullptr;
+    ASSERT_EQ(m_db.getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId groupId;
+    ASSERT_EQ(groups->setAt("G", group, groupId), Acad::eOk);
+    groups->close();
+    EXPECT_EQ(group->append(members), Acad::eOk);
+    EXPECT_EQ(group->setSelectable(false), Acad::eOk);
+    group->close();
+    {
+        AcDbObjectPointer<AcDbLayerTableRecord> layer(m_db.clayer(), AcDb::kForWrite);
+        EXPECT_EQ(layer->setColorIndex(3), Acad::eOk);
+        EXPECT_EQ(layer->setIsLocked(true), Acad::eOk);
+        EXPECT_EQ(layer->setLinetypeName("DASHED"), Acad::eOk);
+        AcDbObjectPointer<AcDbTextStyleTableRecord> style(m_db.textstyle(), AcDb::kForWrite);
+        EXPECT_EQ(style->setXScale(0.8), Acad::eOk);
+        EXPECT_EQ(style->setObliquingAngle(0.2), Acad::eOk);
+        EXPECT_EQ(style->setTextSize(2.5), Acad::eOk);
+    }
+    AcDbObjectId appId;
+    {
+        ASSERT_EQ(acdbRegApp(&m_db, "QELT_PRG"), Acad::eOk);
+        AcDbRegAppTable* apps = nullptr;
+        ASSERT_EQ(m_db.getRegAppTable(apps, AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(apps->getAt("QELT_PRG", appId), Acad::eOk);
+        apps->close();
+    }
+    const AcDbObjectId ids[] = {groupId,           m_db.namedObjectsDictionaryId(),
+                                m_db.modelSpaceId(), m_db.blockTableId(),
+                                m_db.clayer(),      m_db.textstyle(),
+                                appId,             m_textId};
+    for (AcDbObjectId id : ids) {
+        AcDbObjectPointer<AcDbObject> original(id, AcDb::kForRead);
+        ASSERT_TRUE(original);
+        cad::MemoryDwgFiler out(&m_db, AcDb::kFileFiler);
+        ASSERT_EQ(original->dwgOutFields(&out), Acad::eOk);
+        std::unique_ptr<AcDbObject> copy(AcDbObject::cast(original->isA()->create()));
+        ASSERT_TRUE(copy);
+        cad::MemoryDwgFiler in(&m_db, AcDb::kFileFiler);
+        in.setBuffer(out.buffer());
+        ASSERT_EQ(copy->dwgInFields(&in), Acad::eOk) << original->isA()->name();
+
+        cad::MemoryDxfFiler shown(&m_db);
+        ASSERT_EQ(original->dxfOutFields(&shown), Acad::eOk);
+        cad::MemoryDxfFiler copied(&m_db);
+        ASSERT_EQ(copy->dxfOutFields(&copied), Acad::eOk);
+        // The handle is the object's identity in the drawing, not a field.
+        auto fields = [](const std::vector<cad::DxfItem>& items) {
+            std::vector<cad::DxfItem> kept;
+            std::copy_if(items.begin(), items.end(), std::back_inserter(kept),
+                         [](const cad::DxfItem& item) { return item.code != 5; });
+            return kept;
+        };
+        const std::vector<cad::DxfItem> a = fields(copied.items());
+        const std::vector<cad::DxfItem> e = fields(shown.items());
+        ASSERT_EQ(a.size(), e.size()) << original->isA()->name();
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].code, e[i].code) << original->isA()->name() << " group " << i;
+            EXPECT_EQ(a[i].integer, e[i].integer) << original->isA()->name() << " code " << e[i].code;
+            EXPECT_EQ(a[i].text, e[i].text) << original->isA()->name() << " code " << e[i].code;
+            EXPECT_EQ(a[i].id, e[i].id) << original->isA()->name() << " code " << e[i].code;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(a[i].real[k], e[i].real[k]) << original->isA()->name() << " code " << e[i].code;
+        }
+    }
 }
 
 } // namespace

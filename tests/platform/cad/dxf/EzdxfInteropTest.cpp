@@ -4,11 +4,15 @@
 // it back so that it loads cleanly again.
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbLayerTable.h"
+#include "platform/cad/dxf/CodePageTables.h"
 #include "platform/cad/dxf/Dxf.h"
 #include "tests/platform/cad/dxf/DxfTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
 
 using namespace cad::dxf;
 using testing_support::TempDir;
@@ -123,6 +127,51 @@ std::string lineStarting(const std::string& text, const std::string& prefix) {
         return "";
     }
     return text.substr(at, text.find('\n', at) - at);
+}
+
+// Every cell of every code-page table against Python's own codec of that
+// code page. Where Python leaves a byte undefined, ours must give the code
+// point of the byte's own number (what Windows gives), so the byte survives.
+TEST(CodePageTables, EveryCellMatchesPythonsCodecs) {
+    const char* const script = R"PY(
+import sys
+for number in sys.argv[1:]:
+    cells = []
+    for byte in range(0x80, 0x100):
+        try:
+            cells.append("%04X" % ord(bytes([byte]).decode("cp" + number)))
+        except UnicodeDecodeError:
+            cells.append("----")
+    print(number, " ".join(cells))
+)PY";
+    std::string numbers;
+    for (std::size_t t = 0; t < cad::dxf::detail::kCodePageTableCount; ++t)
+        numbers += std::to_string(cad::dxf::detail::kCodePageTables[t].number) + " ";
+    int status = -1;
+    std::string out = dxf_test::runPython(script, numbers, status);
+    ASSERT_EQ(status, 0) << out;
+    std::istringstream lines(out);
+    std::size_t tablesSeen = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        int number = 0;
+        words >> number;
+        const cad::dxf::detail::CodePageTable* table = nullptr;
+        for (std::size_t t = 0; t < cad::dxf::detail::kCodePageTableCount; ++t)
+            if (cad::dxf::detail::kCodePageTables[t].number == number)
+                table = &cad::dxf::detail::kCodePageTables[t];
+        ASSERT_NE(table, nullptr) << line;
+        ++tablesSeen;
+        for (int byte = 0x80; byte < 0x100; ++byte) {
+            std::string cell;
+            ASSERT_TRUE(words >> cell) << "code page " << number;
+            const unsigned ours = table->upper[byte - 0x80];
+            const unsigned expected =
+                cell == "----" ? static_cast<unsigned>(byte) : std::stoul(cell, nullptr, 16);
+            EXPECT_EQ(ours, expected) << "code page " << number << " byte 0x" << std::hex << byte;
+        }
+    }
+    EXPECT_EQ(tablesSeen, cad::dxf::detail::kCodePageTableCount);
 }
 
 } // namespace

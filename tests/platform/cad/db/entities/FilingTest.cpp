@@ -1,5 +1,7 @@
 // Every entity class files out and back in through the DWG copy filer and
-// the DXF filer without losing a field: the copy files out the same again.
+// the DXF filer without losing a field: the copy files out the same again,
+// and what DWG filing brings back shows the same DXF fields as the original,
+// so a field dropped from both the DWG write and the DWG read shows too.
 #include "tests/platform/cad/db/entities/EntityFixture.h"
 
 #include "platform/cad/db/MemoryDwgFiler.h"
@@ -8,8 +10,11 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <ostream>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -216,6 +221,24 @@ AcDbEntity* make3dVertex(EntityTest&) {
     return new AcDb3dPolylineVertex(AcGePoint3d(1, 2, 3));
 }
 
+AcDbEntity* makeSequenceEnd(EntityTest&) {
+    auto* end = new AcDbSequenceEnd();
+    end->setColorIndex(2);
+    return end;
+}
+
+AcDbEntity* makeAttribute(EntityTest&) {
+    auto* attribute = new AcDbAttribute(AcGePoint3d(4, 5, 0), "M8 x 1.25", "THREAD");
+    attribute->setHeight(0.35);
+    attribute->setRotation(0.2);
+    attribute->setHorizontalMode(AcDb::kTextCenter);
+    attribute->setAlignmentPoint(AcGePoint3d(6, 5, 0));
+    EXPECT_EQ(attribute->setInvisible(true), Acad::eOk);
+    EXPECT_EQ(attribute->setFieldLength(9), Acad::eOk);
+    attribute->setColorIndex(5);
+    return attribute;
+}
+
 const EntityCase kCases[] = {
     {"text", makeText},
     {"tilted_text", makeTiltedText},
@@ -239,6 +262,8 @@ const EntityCase kCases[] = {
     {"polyline_3d", makePolyline3d},
     {"vertex_2d", make2dVertex},
     {"vertex_3d", make3dVertex},
+    {"attribute", makeAttribute},
+    {"sequence_end", makeSequenceEnd},
 };
 
 /// The groups from the first subclass marker on: what the entity classes
@@ -291,6 +316,26 @@ TEST_P(EntityFiling, DwgCopyFilesTheSame) {
     EXPECT_EQ(again.buffer(), out.buffer());
 }
 
+// The DWG copy compared with the original through what each shows in DXF:
+// a field that DWG filing loses on both sides comes back as its default.
+TEST_P(EntityFiling, WhatDwgFilingBringsBackShowsTheSameDxfFields) {
+    AcDbObjectId id = append(GetParam().make(*this));
+    Opened<AcDbEntity> original(id);
+    cad::MemoryDwgFiler out(m_db.get());
+    ASSERT_EQ(original->dwgOutFields(&out), Acad::eOk);
+    std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(original->isA()->create()));
+    ASSERT_TRUE(copy);
+    cad::MemoryDwgFiler in(m_db.get());
+    in.setBuffer(out.buffer());
+    ASSERT_EQ(copy->dwgInFields(&in), Acad::eOk);
+
+    cad::MemoryDxfFiler shown(m_db.get());
+    ASSERT_EQ(original->dxfOutFields(&shown), Acad::eOk);
+    cad::MemoryDxfFiler copied(m_db.get());
+    ASSERT_EQ(copy->dxfOutFields(&copied), Acad::eOk);
+    expectSameGroups(subclassGroups(copied.items()), subclassGroups(shown.items()));
+}
+
 TEST_P(EntityFiling, DxfFilesTheSameAndSkipsUnknownGroups) {
     AcDbObjectId id = append(GetParam().make(*this));
     Opened<AcDbEntity> original(id);
@@ -320,6 +365,26 @@ TEST_P(EntityFiling, DxfFilesTheSameAndSkipsUnknownGroups) {
 
 INSTANTIATE_TEST_SUITE_P(Entities, EntityFiling, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The table above covers every entity class the host registers, so a new
+// class cannot be left out of the filing checks.
+TEST_F(EntityTest, EveryRegisteredEntityClassHasAFilingCase) {
+    std::set<std::string> covered;
+    for (const EntityCase& c : kCases) {
+        std::unique_ptr<AcDbEntity> made(c.make(*this));
+        covered.insert(made->isA()->name());
+    }
+    std::unique_ptr<AcRxDictionaryIterator> it(acrxClassDictionary->newIterator());
+    for (; !it->done(); it->next()) {
+        auto* cls = AcRxClass::cast(it->object());
+        if (cls == nullptr || !cls->isDerivedFrom(AcDbEntity::desc()))
+            continue;
+        std::unique_ptr<AcRxObject> made(cls->create());
+        if (made == nullptr || AcDbProxyEntity::cast(made.get()) != nullptr)
+            continue; // abstract, or stands in for a class nobody registered
+        EXPECT_TRUE(covered.count(cls->name())) << cls->name() << " has no filing case";
+    }
+}
 
 TEST_F(EntityTest, ClassesAreFoundByTheirDxfNames) {
     for (const char* dxf : {"TEXT", "ATTDEF", "ATTRIB", "INSERT", "LINE", "CIRCLE", "ARC",
