@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -112,6 +115,42 @@ void BM_ProfileWrite(benchmark::State& state) {
     state.counters["sections"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_ProfileWrite)->Arg(7)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+/// Four processes writing range(0) distinct keys each into one profile file
+/// at once; "kept" counts the values found afterwards (all of them, since
+/// every write holds the file's lock).
+void BM_ProfileFourWriters(benchmark::State& state) {
+    constexpr int kWriters = 4;
+    const int keysEach = static_cast<int>(state.range(0));
+    double kept = 0;
+    for (auto _ : state) {
+        ScratchFolder folder;
+        std::string file = (folder.path() / "Vistag.Ini").string();
+        std::vector<pid_t> children;
+        for (int writer = 0; writer < kWriters; ++writer) {
+            pid_t child = fork();
+            if (child == 0) {
+                for (int i = 0; i < keysEach; ++i) {
+                    std::string key = "W" + std::to_string(writer) + "K" + std::to_string(i);
+                    WritePrivateProfileString("Keys", key.c_str(), "1", file.c_str());
+                }
+                _exit(0);
+            }
+            children.push_back(child);
+        }
+        for (pid_t child : children)
+            waitpid(child, nullptr, 0);
+        kept = 0;
+        for (int writer = 0; writer < kWriters; ++writer)
+            for (int i = 0; i < keysEach; ++i) {
+                std::string key = "W" + std::to_string(writer) + "K" + std::to_string(i);
+                kept += GetPrivateProfileInt("Keys", key.c_str(), 0, file.c_str());
+            }
+    }
+    state.counters["kept"] = kept;
+    state.counters["written"] = kWriters * keysEach;
+}
+BENCHMARK(BM_ProfileFourWriters)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
