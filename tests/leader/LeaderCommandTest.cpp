@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -279,6 +281,43 @@ TEST_F(Brqldr, ArrowsFitArcsWithinTheirEnds) {
                 1e-2);
     EXPECT_NEAR(inside[0][0], 2.9, 1e-4);
     EXPECT_NEAR(inside[0][1], 6.0, 1e-4);
+}
+
+// Another program reads what BRQLDR made: ezdxf (Debian's python3-ezdxf)
+// loads the drawing's DXF without audit errors and finds each leader's
+// annotation, path and arrow as the command set them.
+TEST_F(Brqldr, EzdxfReadsTheLeadersWithTheirTexts) {
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "/usr/bin/python3 has no ezdxf (Debian package python3-ezdxf)";
+    HostRun run = brqldr("BRQLDR\n2.9,6\n-0.5,8.8\n\nDLG CLICK 1\n"
+                         "BRQLDR\n6.141,5.641\n7.2,6.5\nFormat\nSpline\nNone\n\n8,6.7\n\n"
+                         "DLG CLICK 1\nDXFOUT\nplate.dxf\n");
+    ASSERT_TRUE(std::filesystem::exists(dir / "plate.dxf")) << run.out;
+    testing_support::writeFile(dir / "check.py", R"(import sys
+from ezdxf import recover
+doc, auditor = recover.readfile(sys.argv[1])
+for error in auditor.errors:
+    print("error:", error.message)
+for leader in doc.modelspace().query("LEADER"):
+    text = doc.entitydb.get(leader.dxf.get("annotation_handle", "0"))
+    print("leader", len(leader.vertices), leader.dxf.path_type, leader.dxf.has_arrowhead,
+          text.dxftype() if text else None, text.text if text else "")
+)");
+    const std::string cmd = "/usr/bin/python3 '" + (dir / "check.py").string() + "' '" +
+                            (dir / "plate.dxf").string() + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(cmd.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+    EXPECT_NE(out.find("leader 2 0 1 MTEXT 0.266 DRILL THRU\\P0.438 C'BORE X 0.250 DP\\PFOR "
+                       "1/4-20 SHCS\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("leader 3 1 0 MTEXT 0.201 DRILL THRU\n"), std::string::npos) << out;
 }
 
 } // namespace
