@@ -8,6 +8,7 @@
 #include "leader/NoteDatabase.h"
 #include "leader/NoteDialogs.h"
 #include "leader/NoteLookup.h"
+#include "leader/ResultChain.h"
 
 #include "host/CurrentSpace.h"
 #include "host/PickEntity.h"
@@ -16,7 +17,6 @@
 #include "host/aced.h"
 #include "host/dialogs.h"
 
-#include <cstring>
 #include <string>
 
 namespace brqldr {
@@ -58,11 +58,6 @@ AcGePoint3d toUcs(const AcGePoint3d& wcs) {
 bool isDimension(const AcDbObjectPointer<AcDbEntity>& entity) {
     return entity && AcDbDimension::cast(entity.object()) != nullptr;
 }
-
-struct ChainGuard {
-    resbuf* chain;
-    ~ChainGuard() { acutRelRb(chain); }
-};
 
 /// Erases the leader, which is in the drawing and open for write, and
 /// closes it.
@@ -302,7 +297,7 @@ PickOutcome SelectNoteTarget(const char* prompt, NoteTarget& target) {
     ads_matrix xform;
     resbuf* containers = nullptr;
     const int rc = ads_nentselp(prompt, name, picked, 0, xform, &containers);
-    ChainGuard guard{containers};
+    ResultChain guard(containers);
     if (rc == RTCAN)
         return PickOutcome::Cancel;
     if (rc == RTNORM) {

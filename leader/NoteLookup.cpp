@@ -3,6 +3,7 @@
 #include "leader/NoteLookup.h"
 
 #include "leader/NoteDatabase.h"
+#include "leader/ResultChain.h"
 
 #include "host/acdb.h"
 #include "host/aced.h"
@@ -26,11 +27,6 @@ const resbuf* valueItem(const resbuf* chain) {
     return item;
 }
 
-struct ChainGuard {
-    resbuf* chain;
-    ~ChainGuard() { acutRelRb(chain); }
-};
-
 /// "usr" in any letter case marks a size the user typed as a diameter.
 bool isUserSize(const std::string& size) {
     if (size.size() != 3)
@@ -50,10 +46,10 @@ NoteKind holeOrGeneral(const std::string& program) {
 
 FeatureItem FeatureText(const AcDbEntity* entity, const char* application, std::string& text) {
     text.clear();
-    ChainGuard chain{entity->xData(application)};
-    if (chain.chain == nullptr)
+    ResultChain chain(entity->xData(application));
+    if (chain.get() == nullptr)
         return FeatureItem::Missing;
-    const resbuf* item = valueItem(chain.chain);
+    const resbuf* item = valueItem(chain.get());
     if (item != nullptr && item->restype == 1000 && item->resval.rstring != nullptr)
         text = item->resval.rstring;
     return FeatureItem::Present;
@@ -100,8 +96,8 @@ AcDbObjectPointer<AcDbEntity> CheckBRQGroups(const AcDbEntity* entity) {
         ads_printf("\nUnable to open entity containing QELT_PRG! (CheckBRQGroups)");
         return {};
     }
-    ChainGuard chain{last->xData("QELT_PRG")};
-    if (chain.chain == nullptr) {
+    ResultChain chain(last->xData("QELT_PRG"));
+    if (chain.get() == nullptr) {
         ads_printf("\nLast entity did not contain QELT_PRG! (CheckBRQGroups)");
         return {};
     }
@@ -147,8 +143,8 @@ HoleContext ReadFeatureData(AcDbObjectId featureId) {
         return hole;
     FeatureText(entity.object(), "QELT_SIZ", hole.Size);
     if (isUserSize(hole.Size)) {
-        ChainGuard chain{entity->xData("QELT_DIA")};
-        const resbuf* item = valueItem(chain.chain);
+        ResultChain chain(entity->xData("QELT_DIA"));
+        const resbuf* item = valueItem(chain.get());
         if (item != nullptr && item->restype == 1040) {
             char text[400];
             std::snprintf(text, sizeof text, "%.3f", item->resval.rreal);

@@ -3,6 +3,7 @@
 #include "leader/NoteTemplate.h"
 
 #include "leader/NoteDatabase.h"
+#include "leader/ResultChain.h"
 
 #include "host/acdb.h"
 #include "host/aced.h"
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 namespace brqldr {
 
@@ -32,19 +32,14 @@ std::string realText(double value, int unitMode, int precision) {
     return text;
 }
 
-struct ChainGuard {
-    resbuf* chain;
-    ~ChainGuard() { acutRelRb(chain); }
-};
-
 /// The value of an extended-data placeholder: the third item of the
 /// application's chain (application name, one leading item, the value).
 std::string extendedDataValue(AcDbObjectId entityId, const Placeholder& p) {
     AcDbObjectPointer<AcDbEntity> entity(entityId, AcDb::kForRead);
     if (!entity)
         return kMissing;
-    ChainGuard chain{entity->xData(p.name.c_str())};
-    const resbuf* item = chain.chain;
+    ResultChain chain(entity->xData(p.name.c_str()));
+    const resbuf* item = chain.get();
     for (int i = 0; i < 2 && item != nullptr; ++i)
         item = item->rbnext;
     if (item == nullptr)
