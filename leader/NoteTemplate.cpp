@@ -117,15 +117,19 @@ std::string columnText(const COleVariant& v, const Placeholder& p) {
 }
 
 /// The value of a size-table placeholder, or the outcome that stops the
-/// expansion.
-ExpandOutcome sizeTableValue(const HoleContext& hole, const Placeholder& p, std::string& value) {
+/// expansion. `db` is the database found for the size table by an earlier
+/// placeholder of the same note, or null: the table is searched once per
+/// note, since the search reopens the user database.
+ExpandOutcome sizeTableValue(const HoleContext& hole, const Placeholder& p, CDaoDatabase*& db,
+                             std::string& value) {
     // A user-defined size has no row: its diameter answers every column.
     if (!hole.DiameterText.empty()) {
         value = hole.DiameterText;
         return ExpandOutcome::Complete;
     }
     const std::string table = hole.Prog + "_" + hole.Units;
-    CDaoDatabase* db = FindNoteTable(table);
+    if (db == nullptr)
+        db = FindNoteTable(table);
     if (db == nullptr) {
         ads_printf("\nCould not find \"%s\" in the database. (GetBRQData)", table.c_str());
         return ExpandOutcome::Unresolved;
@@ -205,6 +209,7 @@ ExpandOutcome ExpandPlaceholders(std::string& text, AcDbObjectId entityId,
                                  const HoleContext& hole) {
     std::string out;
     out.reserve(text.size());
+    CDaoDatabase* sizeTables = nullptr;
     std::size_t i = 0;
     while (i < text.size()) {
         PlaceholderSource source;
@@ -223,7 +228,8 @@ ExpandOutcome ExpandPlaceholders(std::string& text, AcDbObjectId entityId,
         std::string value;
         switch (source) {
         case PlaceholderSource::SizeTable:
-            if (ExpandOutcome o = sizeTableValue(hole, p, value); o != ExpandOutcome::Complete)
+            if (ExpandOutcome o = sizeTableValue(hole, p, sizeTables, value);
+                o != ExpandOutcome::Complete)
                 return o;
             break;
         case PlaceholderSource::ExtendedData:
