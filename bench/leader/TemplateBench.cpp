@@ -59,7 +59,7 @@ void BM_Expand20Placeholders(benchmark::State& state) {
                        "SCREW TEXT(20), TPI SMALLINT)");
         for (int i = 0; i < 1000; ++i)
             master.Execute("INSERT INTO BENCH_ENG VALUES (?, 0.266, 0.25, '1/4-20', 20)",
-                           {COleVariant("S" + std::to_string(i))});
+                           {COleVariant(std::string("S").append(std::to_string(i)))});
     }
     AcDbObjectId def;
     {
