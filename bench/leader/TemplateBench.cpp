@@ -65,8 +65,7 @@ void BM_Expand20Placeholders(benchmark::State& state) {
     {
         AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForWrite);
         auto* record = new AcDbBlockTableRecord();
-        record->setName("TAGGED");
-        if (table->add(def, record) == Acad::eOk)
+        if (record->setName("TAGGED") == Acad::eOk && table->add(def, record) == Acad::eOk)
             record->close();
         else
             delete record;
