@@ -21,9 +21,12 @@ PY
 
 # Programs row 3 is "Round bar, cold drawn" (RB), Sizes row 1 its 1/2 inch;
 # with no user database yet the master's lengths 36.5, 72 and 144 show.
+# The first listing comes before the data load; DLG SHOW lists them.
 "$QELT_BIN/rodtab" --ui text "$data/BRQ3.MDB" "$user" <<'DLG'
+DLG SHOW
 DLG SELECT 1000 3
 DLG SELECT 1001 1
+DLG SHOW
 DLG CLICK 1003
 DLG CLICK 1002 0 1
 DLG SET 101 96
