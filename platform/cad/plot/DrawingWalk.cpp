@@ -2,6 +2,7 @@
 // entity to plan-view strokes through the frame of the block it sits in.
 #include "platform/cad/plot/DrawingWalk.h"
 
+#include "platform/cad/plot/DashedSink.h"
 #include "platform/cad/plot/Dashes.h"
 #include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/plot/MTextLayout.h"
@@ -10,6 +11,7 @@
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbLayerTable.h"
+#include "platform/cad/db/Linetypes.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/AcDbProxyObject.h"
 #include "platform/cad/db/AcDbTextStyleTable.h"
@@ -74,6 +76,8 @@ struct LayerInfo {
     bool off = false;
     bool frozen = false;
     bool isZero = false;
+    /// The layer's linetype, scaled by LTSCALE; empty for continuous.
+    std::vector<double> dashes;
 };
 
 struct StyleInfo {
@@ -125,11 +129,14 @@ struct DrawingWalk::Impl {
     FontRegistry& fonts;
     PlotCounts counts;
     PlotSink* sink = nullptr;
+    DashedSink* dashed = nullptr;
+    LinetypePatterns linetypes;
     std::unordered_map<AcDbObjectId, LayerInfo> layers;
     std::unordered_map<AcDbObjectId, StyleInfo> styles;
     std::vector<AcDbObjectId> blockStack;
 
-    Impl(const AcDbDatabase& d, PlotSpace s, FontRegistry& f) : db(d), space(s), fonts(f) {}
+    Impl(const AcDbDatabase& d, PlotSpace s, FontRegistry& f)
+        : db(d), space(s), fonts(f), linetypes(d) {}
 
     const LayerInfo& layer(AcDbObjectId id);
     const StyleInfo& style(AcDbObjectId id);
@@ -192,6 +199,9 @@ const LayerInfo& DrawingWalk::Impl::layer(AcDbObjectId id) {
         info.off = record->isOff();
         info.frozen = record->isFrozen();
         info.isZero = record->nameRef() == "0";
+        const double scale = db.ltscale() > 0.0 ? db.ltscale() : 1.0;
+        for (double dash : linetypes.pattern(record->linetypeName()))
+            info.dashes.push_back(dash * scale);
     }
     return layers.emplace(id, info).first->second;
 }
@@ -269,6 +279,8 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
     if (!look)
         return;
     sink->setColor(look->color);
+    if (dashed)
+        dashed->setDashes(layer(look->layer).dashes);
     if (auto* ref = AcDbBlockReference::cast(&e)) {
         blockReference(*ref, *look, f);
     } else if (auto* def = AcDbAttributeDefinition::cast(&e)) {
@@ -479,6 +491,9 @@ void DrawingWalk::Impl::spline(const AcDbSpline& e, const Frame& f) {
 // A solid hatch fills its loops (holes left open); a pattern draws its
 // lines inside them.
 void DrawingWalk::Impl::hatch(const AcDbHatch& e, const Frame& f) {
+    // A pattern has dashes of its own; the linetype is the boundary's.
+    if (dashed)
+        dashed->setDashes({});
     const OcsAxes axes = axesOf(e.normal());
     const Affine2 toPlan = planAffine(f.toWorld, AcGePoint3d::kOrigin + axes.zAxis * e.elevation(),
                                       axes.xAxis, axes.yAxis);
@@ -826,11 +841,14 @@ const PlotCounts& DrawingWalk::counts() const {
 
 void DrawingWalk::operator()(PlotSink& sink) {
     m_impl->counts = {};
-    m_impl->sink = &sink;
+    DashedSink dashedSink(sink);
+    m_impl->sink = &dashedSink;
+    m_impl->dashed = &dashedSink;
     AcDbObjectId spaceId =
         m_impl->space == PlotSpace::Paper ? m_impl->db.paperSpaceId() : m_impl->db.modelSpaceId();
     m_impl->walkBlock(spaceId, Frame{});
     m_impl->sink = nullptr;
+    m_impl->dashed = nullptr;
 }
 
 std::string_view plottedPart(std::string_view text) {

@@ -2,6 +2,7 @@
 // holds.
 #include "platform/cad/plot/StrokeFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -101,6 +102,7 @@ StrokeFont::StrokeFont(std::string name, std::unordered_map<char32_t, Glyph> gly
     : m_name(std::move(name)), m_descent(descent), m_glyphs(std::move(glyphs)),
       m_replacement(makeReplacement()) {
     addMissingSigns();
+    addAccentedLetters();
     m_ascii.assign(95, nullptr);
     for (const auto& [code, glyph] : m_glyphs) {
         if (code >= 32 && code <= 126)
@@ -128,6 +130,142 @@ void StrokeFont::addMissingSigns() {
     auto smallO = m_glyphs.find(U'o');
     if (smallO != m_glyphs.end() && !smallO->second.ink.isEmpty())
         m_glyphs.try_emplace(0x00F8, slashed(smallO->second));
+}
+
+namespace {
+
+enum class Mark { Acute, Grave, Circumflex, Diaeresis, Tilde, Ring, Cedilla, Caron };
+
+struct Accented {
+    char32_t code;
+    char32_t base;
+    Mark mark;
+};
+
+// The letters of the Latin-1 supplement and the common ones of Latin
+// Extended-A that are a base letter with one mark.
+constexpr Accented kAccented[] = {
+    {0xC0, U'A', Mark::Grave},      {0xC1, U'A', Mark::Acute},     {0xC2, U'A', Mark::Circumflex},
+    {0xC3, U'A', Mark::Tilde},      {0xC4, U'A', Mark::Diaeresis}, {0xC5, U'A', Mark::Ring},
+    {0xC7, U'C', Mark::Cedilla},    {0xC8, U'E', Mark::Grave},     {0xC9, U'E', Mark::Acute},
+    {0xCA, U'E', Mark::Circumflex}, {0xCB, U'E', Mark::Diaeresis}, {0xCC, U'I', Mark::Grave},
+    {0xCD, U'I', Mark::Acute},      {0xCE, U'I', Mark::Circumflex}, {0xCF, U'I', Mark::Diaeresis},
+    {0xD1, U'N', Mark::Tilde},      {0xD2, U'O', Mark::Grave},     {0xD3, U'O', Mark::Acute},
+    {0xD4, U'O', Mark::Circumflex}, {0xD5, U'O', Mark::Tilde},     {0xD6, U'O', Mark::Diaeresis},
+    {0xD9, U'U', Mark::Grave},      {0xDA, U'U', Mark::Acute},     {0xDB, U'U', Mark::Circumflex},
+    {0xDC, U'U', Mark::Diaeresis},  {0xDD, U'Y', Mark::Acute},     {0xE0, U'a', Mark::Grave},
+    {0xE1, U'a', Mark::Acute},      {0xE2, U'a', Mark::Circumflex}, {0xE3, U'a', Mark::Tilde},
+    {0xE4, U'a', Mark::Diaeresis},  {0xE5, U'a', Mark::Ring},      {0xE7, U'c', Mark::Cedilla},
+    {0xE8, U'e', Mark::Grave},      {0xE9, U'e', Mark::Acute},     {0xEA, U'e', Mark::Circumflex},
+    {0xEB, U'e', Mark::Diaeresis},  {0xEC, U'i', Mark::Grave},     {0xED, U'i', Mark::Acute},
+    {0xEE, U'i', Mark::Circumflex}, {0xEF, U'i', Mark::Diaeresis}, {0xF1, U'n', Mark::Tilde},
+    {0xF2, U'o', Mark::Grave},      {0xF3, U'o', Mark::Acute},     {0xF4, U'o', Mark::Circumflex},
+    {0xF5, U'o', Mark::Tilde},      {0xF6, U'o', Mark::Diaeresis}, {0xF9, U'u', Mark::Grave},
+    {0xFA, U'u', Mark::Acute},      {0xFB, U'u', Mark::Circumflex}, {0xFC, U'u', Mark::Diaeresis},
+    {0xFD, U'y', Mark::Acute},      {0xFF, U'y', Mark::Diaeresis}, {0x010C, U'C', Mark::Caron},
+    {0x010D, U'c', Mark::Caron},    {0x0160, U'S', Mark::Caron},   {0x0161, U's', Mark::Caron},
+    {0x017D, U'Z', Mark::Caron},    {0x017E, U'z', Mark::Caron},   {0x0158, U'R', Mark::Caron},
+    {0x0159, U'r', Mark::Caron},    {0x011A, U'E', Mark::Caron},   {0x011B, U'e', Mark::Caron},
+};
+
+/// The base glyph with the mark above its ink (below the baseline for a
+/// cedilla), centred on it; marks are a fifth of a cap high.
+Glyph withMark(const Glyph& base, Mark mark) {
+    Glyph g = base;
+    const double cx = base.ink.center().x;
+    const double top = base.ink.upperRight().y + 0.12;
+    auto stroke = [&](std::initializer_list<Point2> points) {
+        bool first = true;
+        for (Point2 p : points) {
+            if (first)
+                g.moveTo({cx + p.x, top + p.y});
+            else
+                g.lineTo({cx + p.x, top + p.y});
+            first = false;
+        }
+    };
+    switch (mark) {
+    case Mark::Acute:
+        stroke({{-0.07, 0.0}, {0.09, 0.2}});
+        break;
+    case Mark::Grave:
+        stroke({{0.07, 0.0}, {-0.09, 0.2}});
+        break;
+    case Mark::Circumflex:
+        stroke({{-0.14, 0.0}, {0.0, 0.18}, {0.14, 0.0}});
+        break;
+    case Mark::Caron:
+        stroke({{-0.14, 0.18}, {0.0, 0.0}, {0.14, 0.18}});
+        break;
+    case Mark::Diaeresis:
+        stroke({{-0.12, 0.06}, {-0.12, 0.1}});
+        stroke({{0.12, 0.06}, {0.12, 0.1}});
+        break;
+    case Mark::Tilde:
+        stroke({{-0.17, 0.03}, {-0.09, 0.12}, {0.09, 0.04}, {0.17, 0.13}});
+        break;
+    case Mark::Ring:
+        stroke({{0.0, 0.0}, {0.07, 0.03}, {0.1, 0.1}, {0.07, 0.17}, {0.0, 0.2}, {-0.07, 0.17},
+                {-0.1, 0.1}, {-0.07, 0.03}, {0.0, 0.0}});
+        break;
+    case Mark::Cedilla: {
+        const double drop = top - base.ink.lowerLeft().y;
+        stroke({{0.0, -drop}, {0.0, -drop - 0.1}, {0.08, -drop - 0.15}, {0.0, -drop - 0.24},
+                {-0.07, -drop - 0.22}});
+        break;
+    }
+    }
+    return g;
+}
+
+/// A sharp s to the font's metrics: a stem with two bowls on the right,
+/// as wide as an o, rising to cap height.
+Glyph sharpS(const Glyph& o) {
+    Glyph g;
+    const double left = o.ink.isEmpty() ? 0.1 : o.ink.lowerLeft().x;
+    const double w = o.ink.isEmpty() ? 0.5 : o.ink.width();
+    auto at = [&](double x, double y) { return Point2{left + x * w, y}; };
+    g.moveTo(at(0.0, 0.0));
+    for (Point2 p : {at(0.0, 0.72), at(0.12, 0.93), at(0.4, 1.0), at(0.7, 0.93), at(0.8, 0.78),
+                     at(0.7, 0.62), at(0.45, 0.56), at(0.85, 0.45), at(1.0, 0.27), at(0.9, 0.08),
+                     at(0.6, 0.0), at(0.35, 0.04)})
+        g.lineTo(p);
+    g.advance = o.advance;
+    return g;
+}
+
+/// The glyph without its strokes that stand clear of the baseline: an i
+/// without its dot, for the mark to take its place.
+Glyph dotless(const Glyph& g) {
+    Glyph out;
+    out.advance = g.advance;
+    std::uint32_t begin = 0;
+    for (std::uint32_t end : g.strokeEnds) {
+        double low = 1e300;
+        for (std::uint32_t k = begin; k < end; ++k)
+            low = std::min(low, g.points[k].y);
+        if (low < 0.3) {
+            for (std::uint32_t k = begin; k < end; ++k)
+                k == begin ? out.moveTo(g.points[k]) : out.lineTo(g.points[k]);
+        }
+        begin = end;
+    }
+    return out.ink.isEmpty() ? g : out;
+}
+
+} // namespace
+
+void StrokeFont::addAccentedLetters() {
+    for (const Accented& a : kAccented) {
+        auto base = m_glyphs.find(a.base);
+        if (base == m_glyphs.end() || base->second.ink.isEmpty())
+            continue;
+        const Glyph& letter = base->second;
+        m_glyphs.try_emplace(a.code, withMark(a.base == U'i' ? dotless(letter) : letter, a.mark));
+    }
+    auto smallO = m_glyphs.find(U'o');
+    if (smallO != m_glyphs.end())
+        m_glyphs.try_emplace(0xDF, sharpS(smallO->second));
 }
 
 bool StrokeFont::hasGlyph(char32_t code) const {

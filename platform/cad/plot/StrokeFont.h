@@ -67,6 +67,10 @@ public:
 
 private:
     void addMissingSigns();
+    /// Accented Latin letters (and the sharp s) the font lacks, made from
+    /// its own base letters with marks drawn to its metrics, so "Größe
+    /// naïve" plots as written and measures as it plots.
+    void addAccentedLetters();
 
     std::string m_name;
     double m_descent;

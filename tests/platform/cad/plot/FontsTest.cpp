@@ -229,3 +229,37 @@ TEST(FontRegistry, WithoutAnyFontDataTextsBecomeBoxes) {
     EXPECT_THAT(reports.messages[0], HasSubstr("default stroke font cannot be read"));
     EXPECT_THAT(reports.messages[1], HasSubstr("\"romand\" cannot be read"));
 }
+
+// Accented letters and the sharp s are made from the font's own letters:
+// drawn as the base letter with a mark above (a cedilla below), never as the
+// replacement box, and measured as drawn.
+TEST(StrokeFonts, AccentedLettersAreTheirBaseLetterWithAMark) {
+    const StrokeFont& font = *FontRegistry::shared().defaultFont();
+    struct Case {
+        char32_t accented;
+        char32_t base;
+        bool below;
+    };
+    const Case cases[] = {{0xF6, U'o', false}, {0xC5, U'A', false},
+                          {0xE9, U'e', false}, {0xD1, U'N', false}, {0xE7, U'c', true},
+                          {0x0161, U's', false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(font.hasGlyph(c.accented)) << static_cast<int>(c.accented);
+        const Glyph& g = font.glyph(c.accented);
+        const Glyph& base = font.glyph(c.base);
+        EXPECT_EQ(g.advance, base.advance) << static_cast<int>(c.accented);
+        EXPECT_GT(g.points.size(), base.points.size()) << static_cast<int>(c.accented);
+        if (c.below)
+            EXPECT_LT(g.ink.lowerLeft().y, base.ink.lowerLeft().y) << static_cast<int>(c.accented);
+        else
+            EXPECT_GT(g.ink.upperRight().y, base.ink.upperRight().y + 0.1)
+                << static_cast<int>(c.accented);
+    }
+    EXPECT_LT(font.glyph(0xEF).ink.upperRight().y, font.glyph(U'i').ink.upperRight().y)
+        << "the two dots of an i take the place of its own";
+    ASSERT_TRUE(font.hasGlyph(0xDF)) << "sharp s";
+    EXPECT_NEAR(font.glyph(0xDF).ink.upperRight().y, 1.0, 1e-9);
+    // The whole phrase has no replacement box in it.
+    for (char32_t c : std::u32string(U"Gr\u00F6\u00DFe na\u00EFve"))
+        EXPECT_TRUE(font.hasGlyph(c)) << static_cast<int>(c);
+}

@@ -552,3 +552,44 @@ TEST(PlotDrawing, DimensionsOfOtherTypesPlotTheirBlock) {
     EXPECT_GT(p.inkAt(100, 50), 0);
     EXPECT_EQ(p.inkAt(100, 60), 0);
 }
+
+// Lines on a layer of a dashed linetype plot with gaps, LTSCALE long;
+// continuous ones without.
+TEST(PlotDrawing, LinetypesOfLayersPlotTheirDashes) {
+    DrawingFixture d;
+    d.db().setLtscale(8.0); // DASHED: 4 units drawn, 2 left out
+    AcDbObjectId hidden = d.layer("HID", 7);
+    {
+        AcDbObjectPointer<AcDbLayerTableRecord> record(hidden, AcDb::kForWrite);
+        ASSERT_EQ(record->setLinetypeName("DASHED"), Acad::eOk);
+    }
+    auto* dashed = new AcDbLine(AcGePoint3d(10, 50, 0), AcGePoint3d(190, 50, 0));
+    dashed->setLayer(hidden);
+    d.add(dashed);
+    d.add(new AcDbLine(AcGePoint3d(10, 20, 0), AcGePoint3d(190, 20, 0)));
+    auto* circle = new AcDbCircle(AcGePoint3d(100, 80, 0), AcGeVector3d::kZAxis, 15);
+    circle->setLayer(hidden);
+    d.add(circle);
+    Plotted p = plotPng(d.db(), "linetypes");
+    auto blanks = [&](auto at, int samples) {
+        int blank = 0;
+        for (int k = 0; k < samples; ++k)
+            blank += at(k) == 0 ? 1 : 0;
+        return blank;
+    };
+    // Samples every half unit along 170 units: a third of them in gaps.
+    const int dashedGaps = blanks([&](int k) { return p.inkAt(15 + 0.5 * k, 50, 0); }, 340);
+    EXPECT_GT(dashedGaps, 80);
+    EXPECT_LT(dashedGaps, 150);
+    EXPECT_EQ(blanks([&](int k) { return p.inkAt(15 + 0.5 * k, 20, 0); }, 340), 0);
+    // The first dash starts at the line's start: drawn at 1, left out at 5.
+    EXPECT_GT(p.inkAt(11, 50, 0), 0);
+    EXPECT_EQ(p.inkAt(15, 50, 0), 0);
+    const int arcGaps = blanks(
+        [&](int k) {
+            double t = 2 * std::numbers::pi * k / 360;
+            return p.inkAt(100 + 15 * std::cos(t), 80 + 15 * std::sin(t), 1);
+        },
+        360);
+    EXPECT_GT(arcGaps, 40) << "arcs are dashed too";
+}
