@@ -227,6 +227,21 @@ TEST_F(Brqldr, UndoAndTheVertexLoop) {
     EXPECT_EQ(count(run.out, "Format/Annotation/Undo/<Annotation>: "), 7) << run.out;
 }
 
+TEST_F(Brqldr, PointsAreGivenInTheUserCoordinateSystem) {
+    // The UCS origin at 100,0: the points typed are the world's 5,3.5 (empty),
+    // 6,4 and 7,5; after an Undo the rubber band starts from 6,4 again.
+    HostRun run = brqldr("UCS\nO\n100,0\nBRQLDR\n-95,3.5\n-94,4\n-93,5\nUndo\n@1,0\n\n"
+                         "DLG CLICK 1\n");
+    std::vector<Entity> leaders = dumped(run.out, "LEADER");
+    ASSERT_EQ(leaders.size(), 1u) << run.out;
+    const auto v = leaders[0].points(10);
+    ASSERT_EQ(v.size(), 3u) << run.out;
+    EXPECT_NEAR(v[0][0], 5.0, 1e-9);
+    EXPECT_NEAR(v[1][0], 6.0, 1e-9);
+    EXPECT_NEAR(v[2][0], 7.0, 1e-9);
+    EXPECT_NEAR(v[2][1], 4.0, 1e-9) << "relative to the vertex Undo left";
+}
+
 TEST_F(Brqldr, EveryWayOutLeavesNoLeader) {
     HostRun run = brqldr("BRQLDR\n^C\n"
                          "BRQLDR\n5,3.5\n^C\n"
