@@ -212,8 +212,12 @@ ReadResult Reader::next() {
 
     for (;;) {
         skipBlanksAndComments();
-        if (m_openComment)
+        if (m_openComment) {
+            // Said once: the reader then stands at the end, and the next
+            // call answers End.
+            m_openComment = false;
             return fail(ReadError::UnexpectedEnd, "malformed comment on input", position());
+        }
         if (atEnd()) {
             if (stack.empty())
                 return {};

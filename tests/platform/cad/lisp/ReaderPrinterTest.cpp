@@ -132,9 +132,17 @@ TEST(LispReader, GoesOnAfterAnExtraRightParenButNotAfterOtherErrors) {
     ASSERT_EQ(next.status, ReadStatus::Form);
     EXPECT_EQ(printValue(next.form, PrintStyle::Prin1), "(A)");
 
-    Reader broken("(a . b c) (d)");
-    EXPECT_EQ(broken.next().error, ReadError::MisplacedDot);
-    EXPECT_EQ(broken.next().status, ReadStatus::End);
+    // After any other error the reader is at the end, whatever the error
+    // (an open block comment once answered its error for ever).
+    for (const char* text : {"(a . b c) (d)", "(a) ;| open", "\"open (d)", "(a (b) (d)"}) {
+        Reader broken(text);
+        ReadResult first = broken.next();
+        if (first.status == ReadStatus::Form)
+            first = broken.next();
+        EXPECT_EQ(first.status, ReadStatus::Error) << text;
+        EXPECT_EQ(broken.next().status, ReadStatus::End) << text;
+        EXPECT_EQ(broken.next().status, ReadStatus::End) << text;
+    }
 }
 
 TEST(LispReader, TellsWhetherTypedInputIsComplete) {
