@@ -276,6 +276,9 @@ int main(int argc, char** argv) {
         editor.setDialogLineHandler(
             [textBackend](std::string_view line) { textBackend->handleLineWithoutDialog(line); });
     }
+    if (choice.kind == ui::BackendKind::Qt)
+        // Escape in a window stops a running plot.
+        editor.setInterruptSource([] { return ui::escapePressed(); });
     if (terminal && choice.kind == ui::BackendKind::Qt)
         // Windows stay live while the host waits for the user.
         terminal->setBeforeRead([] { ui::waitForInput(STDIN_FILENO); });

@@ -356,6 +356,8 @@ Editor::InterruptibleWork::InterruptibleWork() {
     if (g_workDepth++ > 0)
         return;
     g_interrupted = 0;
+    if (Editor* editor = Editor::active(); editor && editor->m_interruptSource)
+        editor->m_interruptSource(); // a press before the work began is old
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
@@ -371,6 +373,8 @@ Editor::InterruptibleWork::~InterruptibleWork() {
 
 bool Editor::interruptRequested() {
     if (g_interrupted)
+        return true;
+    if (m_interruptSource && m_interruptSource())
         return true;
     return m_input.takePendingCancel();
 }

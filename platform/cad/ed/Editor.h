@@ -170,6 +170,10 @@ public:
     /// (typed ahead, the script's next line) is "^C", which is then taken.
     /// Never waits for input.
     bool interruptRequested();
+    /// Another way the user stops long work (Escape in a window): asked by
+    /// interruptRequested, and once when interruptible work starts so that
+    /// an earlier press does not count.
+    void setInterruptSource(std::function<bool()> source) { m_interruptSource = std::move(source); }
 
     /// Evaluates AutoLISP as typed at the command line (lispWillStart and
     /// lispEnded go out); the value is echoed unless quiet.
@@ -233,6 +237,7 @@ private:
     std::vector<ActiveCommand> m_commandStack;
     int m_dialogDepth = 0;
     bool m_quit = false;
+    std::function<bool()> m_interruptSource;
     std::size_t m_commandCount = 0;
     std::unique_ptr<DatabaseWatcher> m_watcher;
     std::unique_ptr<CloneForwarder> m_cloneForwarder;

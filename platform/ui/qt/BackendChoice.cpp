@@ -21,11 +21,13 @@ namespace {
 
 using CreateFunction = Backend* (*)();
 using ProcessFunction = void (*)(int);
+using EscapeFunction = int (*)();
 
 struct QtLibrary {
     void* handle = nullptr;
     CreateFunction create = nullptr;
     ProcessFunction process = nullptr;
+    EscapeFunction escape = nullptr;
 };
 
 QtLibrary& library() {
@@ -71,7 +73,8 @@ std::string loadLibrary() {
         dlclose(handle);
         return "the Qt backend library lacks its entry points";
     }
-    lib = {handle, create, process};
+    lib = {handle, create, process,
+           reinterpret_cast<EscapeFunction>(dlsym(handle, "qelt_ui_qt_take_escape"))};
     return {};
 }
 
@@ -177,6 +180,10 @@ bool qtBackendLoaded() {
 void processEvents(std::chrono::milliseconds maxTime) {
     if (library().process)
         library().process(static_cast<int>(maxTime.count()));
+}
+
+bool escapePressed() {
+    return library().escape && library().escape() != 0;
 }
 
 bool waitForInput(int fd) {

@@ -61,6 +61,11 @@ bool qtBackendLoaded();
 /// for at most `maxTime`; nothing when the Qt backend is not loaded.
 void processEvents(std::chrono::milliseconds maxTime = std::chrono::milliseconds{0});
 
+/// Runs window events and answers whether Escape was pressed in one of the
+/// program's windows since the last call; false when the Qt backend is not
+/// loaded.
+bool escapePressed();
+
 /// Waits until `fd` can be read (or is at its end or broken), running
 /// window events meanwhile, so a program that reads commands keeps its
 /// windows alive. False when polling fails.

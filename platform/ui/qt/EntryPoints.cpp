@@ -20,4 +20,8 @@ __attribute__((visibility("default"))) void qelt_ui_qt_process_events(int millis
     ui::qt::processEvents(std::chrono::milliseconds(milliseconds));
 }
 
+__attribute__((visibility("default"))) int qelt_ui_qt_take_escape() {
+    return ui::qt::takeEscapePressed() ? 1 : 0;
+}
+
 } // extern "C"

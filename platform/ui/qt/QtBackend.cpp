@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -107,6 +109,7 @@ QtBackend::QtBackend() {
     // Closing a help viewer or the last dialog must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     m_context = std::make_unique<QObject>();
+    takeEscapePressed();
 }
 
 QtBackend::~QtBackend() {
@@ -345,6 +348,47 @@ void QtBackend::setWaitCursor(bool shown) {
         QApplication::restoreOverrideCursor();
         --m_waitCursors;
     }
+}
+
+namespace {
+
+// Sees every key press the application delivers and notes Escape.
+class EscapeWatch : public QObject {
+public:
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            pressed = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The watch of the running application; a new application (tests make one
+// per case) gets a new one, the old went with its application.
+EscapeWatch* escapeWatch() {
+    static QPointer<EscapeWatch> watch;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!watch || watch->parent() != app) {
+        watch = new EscapeWatch;
+        watch->setParent(app);
+        app->installEventFilter(watch);
+    }
+    return watch;
+}
+
+} // namespace
+
+bool takeEscapePressed() {
+    if (!QCoreApplication::instance())
+        return false;
+    EscapeWatch* watch = escapeWatch();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    bool pressed = watch->pressed;
+    watch->pressed = false;
+    return pressed;
 }
 
 void processEvents(std::chrono::milliseconds maxTime) {

@@ -80,4 +80,10 @@ private:
 /// A host whose own loop waits for commands calls it while it waits.
 void processEvents(std::chrono::milliseconds maxTime = std::chrono::milliseconds{0});
 
+/// Runs the pending events, then answers whether Escape was pressed in one
+/// of the program's windows since the last call (and forgets it). Long work
+/// of the host (a plot) asks this to be stopped from a window. False when
+/// Qt is not running.
+bool takeEscapePressed();
+
 } // namespace ui::qt

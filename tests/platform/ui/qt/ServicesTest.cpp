@@ -152,3 +152,14 @@ TEST_F(QtServices, TheWaitCursorShowsWhileAnyWaitCursorLives) {
 }
 
 } // namespace
+
+TEST_F(QtServices, EscapeInAWindowIsNotedOnceForTheWorkThatAsks) {
+    EXPECT_FALSE(ui::qt::takeEscapePressed());
+    QWidget window;
+    window.show();
+    QTest::keyClick(&window, Qt::Key_A);
+    EXPECT_FALSE(ui::qt::takeEscapePressed()) << "only Escape counts";
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(ui::qt::takeEscapePressed());
+    EXPECT_FALSE(ui::qt::takeEscapePressed()) << "a press is taken once";
+}
