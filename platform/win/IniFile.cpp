@@ -63,7 +63,12 @@ IniFile IniFile::parse(std::string_view text) {
         Line line;
         std::size_t end = text.find('\n');
         if (end == std::string_view::npos) {
-            line.raw = std::string(text);
+            // A last line without its line break still ends at a "\r", as
+            // every other line does: its value must not change when a line
+            // is added after it.
+            std::size_t rawEnd = text.back() == '\r' ? text.size() - 1 : text.size();
+            line.raw = std::string(text.substr(0, rawEnd));
+            line.ending = std::string(text.substr(rawEnd));
             text = {};
         } else {
             std::size_t rawEnd = end > 0 && text[end - 1] == '\r' ? end - 1 : end;
@@ -148,8 +153,9 @@ std::optional<std::vector<std::string>> IniFile::keyNames(std::string_view secti
 }
 
 std::string IniFile::defaultEnding() const {
+    // Only a whole line break counts (a last line may end in a bare "\r").
     for (const Line& line : m_lines)
-        if (!line.ending.empty())
+        if (!line.ending.empty() && line.ending.back() == '\n')
             return line.ending;
     return "\n";
 }
@@ -159,6 +165,8 @@ void IniFile::insertLine(std::size_t at, std::string raw) {
     // A last line without its end would run into the new line.
     if (at == m_lines.size() && at > 0 && m_lines[at - 1].ending.empty())
         m_lines[at - 1].ending = ending;
+    else if (at == m_lines.size() && at > 0 && m_lines[at - 1].ending == "\r")
+        m_lines[at - 1].ending = "\r\n";
     Line line;
     line.raw = std::move(raw);
     line.ending = ending;

@@ -217,6 +217,14 @@ TEST_F(WinProfileTest, KeepsLineEndsAByteOrderMarkAndAFileWithoutFinalLineEnd) {
     EXPECT_EQ(readFile(file()), "[A]\r\nx=1\r\nz=3\r\n[B]\r\ny=2\r\nw=4\r\n");
     EXPECT_EQ(read("A", "x", "ERROR"), "1");
 
+    // A last line that ends in a bare "\r" reads as every other line, and
+    // keeps its value when a line is added after it.
+    writeSettings("[A]\nx=1\r");
+    EXPECT_EQ(read("A", "x", "ERROR"), "1");
+    EXPECT_TRUE(WritePrivateProfileString("A", "y", "2", file().c_str()));
+    EXPECT_EQ(readFile(file()), "[A]\nx=1\r\ny=2\n");
+    EXPECT_EQ(read("A", "x", "ERROR"), "1");
+
     // A byte-order mark before the first header is kept and not part of its name.
     writeSettings("\xEF\xBB\xBF[A]\nx=1\n");
     EXPECT_EQ(read("A", "x", "ERROR"), "1");
