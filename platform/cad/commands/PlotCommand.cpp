@@ -20,6 +20,7 @@
 #include "platform/ui/DialogResult.h"
 #include "platform/ui/MessageBox.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -211,7 +212,9 @@ protected:
         } else if (scale.rfind("1:", 0) == 0) {
             char* end = nullptr;
             double n = std::strtod(scale.c_str() + 2, &end);
-            if (end != scale.c_str() + 2 && *end == '\0' && n > 0)
+            // A scale reaches the plot as typed ones do on the command line:
+            // finite ("1:inf" and "1:nan" are refused with the rest).
+            if (end != scale.c_str() + 2 && *end == '\0' && n > 0 && std::isfinite(n))
                 chosen = plot::PlotScale::oneTo(n);
         }
         if (!chosen) {

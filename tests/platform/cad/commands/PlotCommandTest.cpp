@@ -155,11 +155,13 @@ TEST(PlotCommand, TheDialogWritesTheFileTheUserNamed) {
     out = h.run("PLOT\nDLG SET 301 " + bare + "\nDLG CLICK 1\n", cad::ed::SourceKind::Terminal);
     EXPECT_TRUE(fs::exists(dir / "plan.final.pdf")) << "the format's extension is added\n" << out;
 
-    out = h.run("PLOT\nDLG SET 301 " + (dir / "x.pdf").string() +
-                    "\nDLG SET 305 1:abc\nDLG CLICK 1\nDLG OK\nDLG CLICK 2\n",
-                cad::ed::SourceKind::Terminal);
-    EXPECT_NE(out.find("The scale must be Fit or 1:n"), std::string::npos) << out;
-    EXPECT_FALSE(fs::exists(dir / "x.pdf"));
+    for (const char* scale : {"1:abc", "1:inf", "1:nan", "1:1e999", "1:0"}) {
+        out = h.run("PLOT\nDLG SET 301 " + (dir / "x.pdf").string() + "\nDLG SET 305 " + scale +
+                        "\nDLG CLICK 1\nDLG OK\nDLG CLICK 2\n",
+                    cad::ed::SourceKind::Terminal);
+        EXPECT_NE(out.find("The scale must be Fit or 1:n"), std::string::npos) << scale << out;
+        EXPECT_FALSE(fs::exists(dir / "x.pdf")) << scale;
+    }
 }
 
 TEST(PlotCommand, AReplacedFontIsReportedOnTheCommandLine) {
