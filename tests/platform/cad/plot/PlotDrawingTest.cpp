@@ -34,31 +34,36 @@ using testing::HasSubstr;
 
 namespace {
 
-constexpr double kDpi = 200.0;
+// Enough to tell a stroke from its neighbour at the sizes these drawings use
+// (a drawing unit is about 5 pixels); a case that needs finer detail asks for
+// more. Every pixel costs render time, and A4 is large.
+constexpr double kDpi = 100.0;
+// For the cases that count the ink of thin strokes and small arrows.
+constexpr double kFineDpi = 200.0;
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kGreen{0, 255, 0};
 constexpr Rgb kBlue{0, 0, 255};
 
-// Plots the window (0,0)-(200,100) at 1.25 mm per unit on A4 landscape, so
-// a drawing unit is about 10 pixels.
-PlotSettings windowSettings() {
+// Plots the window (0,0)-(200,100) at 1.25 mm per unit on A4 landscape.
+PlotSettings windowSettings(double dpi = kDpi) {
     PlotSettings s;
     s.area = PlotArea::Window;
     s.windowCorner1 = {0, 0};
     s.windowCorner2 = {200, 100};
     s.scale = PlotScale::fixed(1.25);
-    s.pngDotsPerInch = kDpi;
+    s.pngDotsPerInch = dpi;
     return s;
 }
 
 struct Plotted {
     DrawingPlotResult result;
     std::unique_ptr<PngImage> png;
+    double dpi = kDpi;
 
     // Pixel of a drawing point.
     Point2 px(double x, double y) const {
         Point2 mm = result.toPaperMm.apply({x, y});
-        return mm * (kDpi / 25.4);
+        return mm * (dpi / 25.4);
     }
     int inkAt(double x, double y, int radius = 2) const {
         Point2 p = px(x, y);
@@ -87,7 +92,7 @@ struct Plotted {
             return world;
         const Affine2& m = result.toPaperMm;
         for (Point2 p : {pixels.lowerLeft(), pixels.upperRight()}) {
-            Point2 mm = p * (25.4 / kDpi);
+            Point2 mm = p * (25.4 / dpi);
             world.add({(mm.x - m.x0) / m.xx, (mm.y - m.y0) / m.yy});
         }
         return world;
@@ -99,6 +104,7 @@ Plotted plotPng(AcDbDatabase& db, const std::string& name,
     testing_support::TempDir dir("plot-drawing");
     std::filesystem::path file = dir / (name + ".png");
     Plotted p;
+    p.dpi = settings.pngDotsPerInch;
     p.result = plot(db, settings, file);
     EXPECT_TRUE(p.result.ok()) << p.result.message;
     plot_test::keepForViewing(file);
@@ -130,7 +136,7 @@ TEST(PlotDrawing, PngShowsTheTextTheLineAndTheLeaderWhereTheyBelong) {
     d.add(line);
     d.add(text("PLOT 45%%d", AcGePoint3d(20, 40, 0), 10));
     d.add(leader({AcGePoint3d(120, 60, 0), AcGePoint3d(150, 80, 0), AcGePoint3d(180, 80, 0)}));
-    Plotted p = plotPng(d.db(), "text-line-leader");
+    Plotted p = plotPng(d.db(), "text-line-leader", windowSettings(kFineDpi));
     EXPECT_EQ(p.result.counts.drawn, 3u);
 
     EXPECT_GT(p.colorAt(100, 10, kRed), 0) << "the red line";
@@ -170,7 +176,7 @@ TEST(PlotDrawing, LeadersDrawTheirArrowOnlyWhenTheyHaveOneAndSplinesCurve) {
     AcDbLeader* straight =
         leader({AcGePoint3d(100, 60, 0), AcGePoint3d(120, 80, 0), AcGePoint3d(140, 60, 0)});
     d.add(straight);
-    Plotted p = plotPng(d.db(), "leaders");
+    Plotted p = plotPng(d.db(), "leaders", windowSettings(kFineDpi));
 
     // A probe 3 units along the first span and 0.4 to its side lies inside
     // a 4 unit arrow head (half width 0.5 there) and clear of the line.
@@ -254,7 +260,7 @@ TEST(PlotDrawing, RotatedObliqueAndMirroredTextsFollowTheirAxes) {
     auto* backwards = text("HH", AcGePoint3d(190, 60, 0), 10);
     backwards->setGenerationFlags(2);
     d.add(backwards);
-    Plotted p = plotPng(d.db(), "rotated");
+    Plotted p = plotPng(d.db(), "rotated", windowSettings(kFineDpi));
     // Turned a quarter: the ink runs up from y 14 to 50, left of x 50.
     EXPECT_GT(p.inkIn(29.5, 14.5, 49.5, 49.5), 500);
     EXPECT_EQ(p.inkIn(51, 5, 60, 60), 0);
@@ -332,7 +338,7 @@ TEST(PlotDrawing, BlockReferencesNestWithTheirTransformsColoursAndAttributes) {
         ASSERT_EQ(open->appendAttribute(hidden), Acad::eOk);
         hidden->close();
     }
-    Plotted p = plotPng(d.db(), "blocks");
+    Plotted p = plotPng(d.db(), "blocks", windowSettings(kFineDpi));
 
     // INNER's line, turned a quarter at (5, 5) in OUTER, then doubled at
     // (50, 50): from (60, 60) up to (60, 80), green by its reference.
@@ -360,7 +366,7 @@ TEST(PlotDrawing, LayersGiveColoursAndHideWhatIsOffOrFrozen) {
     auto* white = new AcDbLine(AcGePoint3d(10, 80, 0), AcGePoint3d(190, 80, 0));
     white->setColorIndex(7);
     d.add(white);
-    Plotted p = plotPng(d.db(), "layers");
+    Plotted p = plotPng(d.db(), "layers", windowSettings(kFineDpi));
     EXPECT_GT(p.colorAt(100, 20, kBlue), 0) << "by layer";
     EXPECT_EQ(p.inkAt(100, 40, 3), 0) << "layer off";
     EXPECT_EQ(p.inkAt(100, 60, 3), 0) << "layer frozen";
