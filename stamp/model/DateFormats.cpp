@@ -1,6 +1,8 @@
 // The date and time catalogue over strftime.
 #include "stamp/model/DateFormats.h"
 
+#include "stamp/model/Clock.h"
+
 #include <vector>
 
 namespace vistag {
@@ -112,7 +114,7 @@ std::string TimeOfDayText(const std::tm& local, int timeFormat) {
 }
 
 std::string FormatSample(int dateFormat, const std::string& separator, SampleKind kind) {
-    std::time_t t = std::time(nullptr);
+    std::time_t t = Now();
     if (kind == SampleKind::Catalogue) {
         std::tm tm = localTime(t);
         tm.tm_mon = 0;
@@ -133,7 +135,7 @@ std::string FormatSample(int timeFormat, SampleKind kind) {
     const char* pattern = timePattern(timeFormat);
     if (pattern == nullptr)
         return {};
-    std::string line = formatLocalTime(std::time(nullptr), pattern);
+    std::string line = formatLocalTime(Now(), pattern);
     if (kind == SampleKind::Catalogue && timeFormat == 0)
         line += kLocaleMark;
     return line;

@@ -2,6 +2,7 @@
 // registry upkeep of erased stamps.
 #include "stamp/model/DbStampReactor.h"
 
+#include "stamp/model/Clock.h"
 #include "stamp/model/DateFormats.h"
 #include "stamp/model/StampAttachment.h"
 #include "stamp/model/StampDictionary.h"
@@ -66,7 +67,7 @@ void checkUnevenScale(const AcDbObject* object) {
 
 void onDatabaseEvent(const AcDbObject* object) {
     EngineState& state = engineState();
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = Now();
     const char* className = object->isA()->name();
     const bool isReference = std::strcmp(className, "AcDbBlockReference") == 0;
     // Within the second of the last event only a block reference (its

@@ -2,6 +2,7 @@
 // way out closes what it opened.
 #include "stamp/model/StampDictionary.h"
 
+#include "stamp/model/Clock.h"
 #include "stamp/model/DateFormats.h"
 #include "stamp/model/StampFlags.h"
 #include "stamp/model/SysVarText.h"
@@ -73,7 +74,7 @@ bool updateEvent(const char* byName, const char* timeName) {
         SetVistagDictVal(byName, user);
         changed = true;
     }
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = Now();
     std::time_t stored = neverTime();
     GetVistagDictVal(timeName, stored);
     if (!sameLocalSecond(stored, now)) {
@@ -128,7 +129,7 @@ void CreateDictionary() {
             else
                 ads_printf("\nUnable to set the Drawing Name for the Plot Stamp!");
         } else if (std::string_view(name) == "ModTime") {
-            const std::time_t now = std::time(nullptr);
+            const std::time_t now = Now();
             value->setTime(now);
             value->setValue(NamedTimeText(now));
         }

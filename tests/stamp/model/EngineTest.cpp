@@ -12,6 +12,7 @@
 #include "platform/ui/text/LineSource.h"
 #include "platform/ui/text/TextBackend.h"
 #include "platform/win/UserFolders.h"
+#include "stamp/model/Clock.h"
 #include "tests/support/TempDir.h"
 
 #include "host/TextExtents.h"
@@ -118,14 +119,13 @@ TEST_F(Engine, AnEditIsAModificationAndRewritesTheModStamps) {
 TEST_F(Engine, TheThrottleComparesTheWholeTimeToTheSecond) {
     stamp(vistag::kModBy, "MOD. BY: ");
     const std::time_t now = std::time(nullptr);
+    vistag::FixedClock clock(now);
     vistag::engineState().lastEventTime = now;
     {
         vistag::BusyScope busy;
         vistag::SetVistagDictVal("ModBy", std::string("earlier"));
     }
     run("LINE 0,0 10,0\n\n");
-    if (std::time(nullptr) != now)
-        GTEST_SKIP() << "the clock ticked during the command";
     EXPECT_EQ(namedText("ModBy"), "earlier") << "a second event in the same second is ignored";
 
     // An hour earlier at the same minute and second is another time.

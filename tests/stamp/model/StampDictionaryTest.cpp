@@ -4,6 +4,7 @@
 #include "StampFixture.h"
 
 #include "platform/win/UserFolders.h"
+#include "stamp/model/Clock.h"
 
 namespace {
 
@@ -115,16 +116,18 @@ TEST_F(StampDictionary, NamedValueOfTheWrongClassReadsAsNothing) {
 }
 
 TEST_F(StampDictionary, UpdateModifiedTwiceInOneSecondChangesOnce) {
+    vistag::FixedClock clock(std::time(nullptr));
     vistag::CheckDictionary(vistag::CreateIfMissing::Yes);
     // The dictionary was made this second; an hour earlier to the second is
     // another time, which the day-minute-second comparison would have missed.
-    vistag::SetVistagDictVal("ModTime", std::time(nullptr) - 3600);
+    vistag::SetVistagDictVal("ModTime", vistag::Now() - 3600);
     bool first = vistag::UpdateModified();
     bool second = vistag::UpdateModified();
-    if (namedTime("ModTime") != std::time(nullptr))
-        GTEST_SKIP() << "the clock ticked between the calls";
+    EXPECT_EQ(namedTime("ModTime"), vistag::Now());
     EXPECT_TRUE(first);
     EXPECT_FALSE(second);
+    clock.advance(1);
+    EXPECT_TRUE(vistag::UpdateModified()) << "the next second is another time";
     EXPECT_EQ(namedText("ModBy"), win::logonUserName());
 }
 
