@@ -106,8 +106,10 @@ function(qelt_test name)
     target_compile_options(${name} PRIVATE ${QELT_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_support)
     # Test names carry their program's name ("test_win_profile.Profile.Quotes"),
-    # so `ctest -R test_win` picks a library's tests.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}.")
+    # so `ctest -R test_win` picks a library's tests. A parameterised case is
+    # named by its table's own name for it ("Cases/BadTemplates.Fail/NoEnd"),
+    # never by a dump of its bytes.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." NO_PRETTY_VALUES)
     add_test(NAME ${name}.whole COMMAND ${name})
 endfunction()
 
