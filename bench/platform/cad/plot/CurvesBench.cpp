@@ -35,10 +35,12 @@ template <class Fill>
 std::unique_ptr<AcDbDatabase> makeDrawing(Fill fill) {
     auto db = std::make_unique<AcDbDatabase>();
     AcDbBlockTable* rawTable = nullptr;
-    db->getBlockTable(rawTable, AcDb::kForRead);
+    if (db->getBlockTable(rawTable, AcDb::kForRead) != Acad::eOk)
+        return db; // an empty drawing: the plot then says so
     AcDbObjectPointer<AcDbBlockTable> table(rawTable);
     AcDbBlockTableRecord* rawSpace = nullptr;
-    table->getAt(ACDB_MODEL_SPACE, rawSpace, AcDb::kForWrite);
+    if (table->getAt(ACDB_MODEL_SPACE, rawSpace, AcDb::kForWrite) != Acad::eOk)
+        return db;
     AcDbObjectPointer<AcDbBlockTableRecord> space(rawSpace);
     table.close();
     fill(*space.object());
