@@ -279,8 +279,7 @@ void Editor::attachDatabase() {
     acdbHostApplicationServices()->setWorkingDatabase(m_database.get());
     m_database->addReactor(m_watcher.get());
     m_selection->attach(m_database.get());
-    m_fileSearch->setDrawingFolder(m_drawingPath.empty() ? std::filesystem::path()
-                                                         : m_drawingPath.parent_path());
+    m_fileSearch->setDrawingFolder(drawingFolder());
     m_modifications = 0;
 }
 
@@ -310,8 +309,16 @@ void Editor::replaceDrawing(std::unique_ptr<AcDbDatabase> db, std::filesystem::p
 
 void Editor::setDrawingPath(std::filesystem::path path) {
     m_drawingPath = std::move(path);
-    m_fileSearch->setDrawingFolder(m_drawingPath.empty() ? std::filesystem::path()
-                                                         : m_drawingPath.parent_path());
+    m_fileSearch->setDrawingFolder(drawingFolder());
+}
+
+std::filesystem::path Editor::drawingFolder() const {
+    // A drawing named by a relative path ("cadhost plan.dwg") still has a
+    // folder: the one the path is relative to.
+    if (m_drawingPath.empty())
+        return {};
+    std::error_code ec;
+    return std::filesystem::absolute(m_drawingPath, ec).parent_path();
 }
 
 // --- State --------------------------------------------------------------------

@@ -113,6 +113,8 @@ public:
     AcDbDatabase* database() const { return m_database.get(); }
     /// The drawing's file ("" while unnamed).
     const std::filesystem::path& drawingPath() const { return m_drawingPath; }
+    /// The folder of the drawing's file, absolute; empty while it has none.
+    std::filesystem::path drawingFolder() const;
     /// Makes db the current drawing (the editor owns it from then on), named
     /// by path ("" for an unnamed drawing). In this order: kUnloadDwgMsg to
     /// every loaded application, beginClose to the editor reactors, the old

@@ -214,7 +214,7 @@ void Editor::defineSysVars() {
     computed("DWGPREFIX", VarType::String, [this] {
         std::string folder = m_drawingPath.empty()
                                  ? std::filesystem::current_path().string()
-                                 : std::filesystem::absolute(m_drawingPath).parent_path().string();
+                                 : drawingFolder().string();
         if (folder.empty() || folder.back() != '/')
             folder += '/';
         return VarValue(folder);

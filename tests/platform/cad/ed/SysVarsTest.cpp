@@ -4,12 +4,15 @@
 #include "EditorHarness.h"
 
 #include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/ed/FileSearch.h"
 #include "platform/cad/ed/ads.h"
 #include "platform/win/UserFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -167,6 +170,9 @@ TEST(SysVars, DrawingNameIsTheFullPathWithoutTheDrawingFormatsExtension) {
     EXPECT_EQ(host.editor.sysvars().getString("DWGPREFIX"), "/data/jobs/");
     host.editor.setDrawingPath("rel.dwg");
     EXPECT_EQ(host.editor.sysvars().getString("DWGNAME"), here + "/rel");
+    // A relative drawing path still puts its folder on the search path.
+    const std::vector<std::filesystem::path> folders = host.editor.fileSearch().folders();
+    EXPECT_NE(std::find(folders.begin(), folders.end(), std::filesystem::path(here)), folders.end());
 }
 
 } // namespace
