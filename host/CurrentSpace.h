@@ -15,8 +15,7 @@ class AcDbEntity;
 [[nodiscard]] AcDbEntity* AppendToCurrentSpace(std::unique_ptr<AcDbEntity> entity);
 
 /// The same for an entity of a known class, answered as that class.
-template <typename T>
-    requires(!std::is_same_v<T, AcDbEntity>)
+template <typename T, typename = std::enable_if_t<!std::is_same_v<T, AcDbEntity>>>
 [[nodiscard]] T* AppendToCurrentSpace(std::unique_ptr<T> entity) {
     return static_cast<T*>(AppendToCurrentSpace(std::unique_ptr<AcDbEntity>(std::move(entity))));
 }
