@@ -1,7 +1,7 @@
 // Whole-program figures of the plug-in, through cadhost with the real
 // vistag13.arx: PSCREATE of 1,000 stamps from a script, in stamps per
-// second, and batch plotting of stamped drawings, in drawings an hour. The figure is a difference of runs, so that starting the host and
-// loading the plug-in are not counted:
+// second, and batch plotting of stamped drawings, in drawings an hour. The figure is a difference
+// of runs, so that starting the host and loading the plug-in are not counted:
 //   create rate = 1,000 / (run with 1,000 PSCREATE - run with none)
 #include <benchmark/benchmark.h>
 

@@ -176,7 +176,8 @@ void showProgress(std::size_t done, std::size_t total, double seconds) {
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(kWidth - filled), '.');
-    std::string left = rate > 0 ? minutesAndSeconds(static_cast<double>(total - done) / rate) : "-:--";
+    std::string left =
+        rate > 0 ? minutesAndSeconds(static_cast<double>(total - done) / rate) : "-:--";
     std::fprintf(stderr, "\rPublishing [%s] %zu/%zu  %.1f/s  %s left ", bar.c_str(), done, total,
                  rate, left.c_str());
     std::fflush(stderr);
@@ -257,8 +258,9 @@ int publish(const PublishRequest& request, const fs::path& host, const PublishOu
         plotFileNames(drawings, fs::absolute(request.outputFolder, ec));
 
     const std::size_t total = drawings.size();
-    int jobs = request.jobs > 0 ? request.jobs
-                                : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int jobs = request.jobs > 0
+                   ? request.jobs
+                   : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     jobs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), total));
 
     // A worker that dies must not take the batch with it.
@@ -431,8 +433,8 @@ void registerPublishCommand(fs::path host) {
         PublishRequest request{folder, 0, {}};
         for (;;) {
             answer.clear();
-            if (prompts.getString(ed::StringBlanks::End, "\nDrawing to publish <done>: ",
-                                  answer) != RTNORM)
+            if (prompts.getString(ed::StringBlanks::End, "\nDrawing to publish <done>: ", answer) !=
+                RTNORM)
                 return;
             if (answer.empty())
                 break;
@@ -444,12 +446,15 @@ void registerPublishCommand(fs::path host) {
         }
         PublishOutput output;
         output.line = [editor](const std::string& line) { editor->write("\n" + line); };
-        output.error = [editor](const std::string& why) { editor->write("\nCannot publish: " + why); };
+        output.error = [editor](const std::string& why) {
+            editor->write("\nCannot publish: " + why);
+        };
         if (publish(request, host, output) == 2)
             editor->markCommand(ed::CommandOutcome::Failed);
     };
     ed::CommandStack::instance().add("ACAD", "PUBLISH", "PUBLISH",
-                                     static_cast<ed::CommandFlags>(ed::CommandFlag::Modal), command);
+                                     static_cast<ed::CommandFlags>(ed::CommandFlag::Modal),
+                                     command);
 }
 
 } // namespace cad::app

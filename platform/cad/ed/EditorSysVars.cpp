@@ -212,9 +212,8 @@ void Editor::defineSysVars() {
                                               : drawingName(m_drawingPath));
     });
     computed("DWGPREFIX", VarType::String, [this] {
-        std::string folder = m_drawingPath.empty()
-                                 ? std::filesystem::current_path().string()
-                                 : drawingFolder().string();
+        std::string folder = m_drawingPath.empty() ? std::filesystem::current_path().string()
+                                                   : drawingFolder().string();
         if (folder.empty() || folder.back() != '/')
             folder += '/';
         return VarValue(folder);
@@ -291,8 +290,8 @@ void Editor::defineSysVars() {
             if (!folder.is_absolute())
                 return SetStatus::BadValue;
         m_fileSearch->setTrustedFolders(folders);
-        if (!WritePrivateProfileString(kTrustSection, "TRUSTEDPATHS",
-                                       joinFolders(folders).c_str(), kTrustFile))
+        if (!WritePrivateProfileString(kTrustSection, "TRUSTEDPATHS", joinFolders(folders).c_str(),
+                                       kTrustFile))
             write("\nTRUSTEDPATHS holds for this session only: it could not be written to " +
                   (win::cadhostHome() / kTrustFile).string() + ".");
         return SetStatus::Ok;

@@ -237,8 +237,7 @@ TEST(VistagDialog, AnOffsetThatIsNoFiniteNumberNeverLeavesTheDialog) {
             << bad << "\n"
             << run.out;
         EXPECT_NE(run.out.find("[dialog 129 closed with 1"), std::string::npos) << run.out;
-        EXPECT_NE(readFile(home() / "Vistag.Ini").find("Offset=0.5\n"), std::string::npos)
-            << bad;
+        EXPECT_NE(readFile(home() / "Vistag.Ini").find("Offset=0.5\n"), std::string::npos) << bad;
     }
 }
 
@@ -254,8 +253,8 @@ TEST(VistagDialog, AStoredOffsetThatIsNotFiniteCountsAsMissing) {
     std::string x = between(run.out, "(princ (cadr (assoc 10 (entget (entlast)))))\n", "\n");
     EXPECT_FALSE(x.empty()) << run.out;
     EXPECT_EQ(x.find("nan"), std::string::npos) << run.out;
-    HostRun dialog = cadhost(kLoad + "PSCREATE\nDLG CHECK 1009 ON\nDLG SHOW\nDLG CLICK 2\nQUIT\n",
-                             Input::Piped);
+    HostRun dialog =
+        cadhost(kLoad + "PSCREATE\nDLG CHECK 1009 ON\nDLG SHOW\nDLG CLICK 2\nQUIT\n", Input::Piped);
     EXPECT_NE(dialog.out.find("1002 edit \"\""), std::string::npos) << dialog.out;
 }
 
@@ -364,14 +363,16 @@ TEST(VistagModify, AMasterThatFollowsTheStampIsRefusedSoNoLoopIsMade) {
     std::size_t after = run.out.find("\n#", before + 1);
     ASSERT_NE(after, std::string::npos) << run.out;
     double x0[3], x1[3];
-    ASSERT_EQ(std::sscanf(run.out.c_str() + before, "\n#%lf,%lf,%lf", &x0[0], &x0[1], &x0[2]), 3) << run.out;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + before, "\n#%lf,%lf,%lf", &x0[0], &x0[1], &x0[2]), 3)
+        << run.out;
     ASSERT_EQ(std::sscanf(run.out.c_str() + after, "\n#%lf,%lf,%lf", &x1[0], &x1[1], &x1[2]), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(x1[i] - x0[i], 5.0, 1e-3) << i << run.out;
 }
 
 TEST(VistagModify, TheStampItselfAsItsMasterIsNotAllowedOnTheCommandLineEither) {
-    HostRun run = cadhost(kLoad + "PSCREATE Drawing\n\n0,0\n1\n0\nPSMODIFY\nL\n\nAttach\n\nL\n^C\n");
+    HostRun run =
+        cadhost(kLoad + "PSCREATE Drawing\n\n0,0\n1\n0\nPSMODIFY\nL\n\nAttach\n\nL\n^C\n");
     EXPECT_NE(run.out.find("Select a Plot Stamp entity to attach to: L\nThis entity is not "
                            "allowed for this selection."),
               std::string::npos)
@@ -472,10 +473,10 @@ TEST(VistagAttach, ALoopAlreadyInADrawingMovesEachStampOnce) {
     dxf.items[ofC->offset].second = "1.0";
     testing_support::writeFile(file, dxf.text());
 
-    const std::string names = "(setq a (handent \"" + ha + "\") b (handent \"" + hb +
-                              "\") c (handent \"" + hc + "\"))\n";
-    HostRun run = cadhost(kLoad + "OPEN " + file + "\n" + names + kXs + "MOVE\n!a\n!b\n!c\n\n0,0\n5,0\n" +
-                          kXs);
+    const std::string names =
+        "(setq a (handent \"" + ha + "\") b (handent \"" + hb + "\") c (handent \"" + hc + "\"))\n";
+    HostRun run = cadhost(kLoad + "OPEN " + file + "\n" + names + kXs +
+                          "MOVE\n!a\n!b\n!c\n\n0,0\n5,0\n" + kXs);
     std::size_t before = run.out.find("\n#");
     std::size_t after = run.out.find("\n#", before + 1);
     ASSERT_NE(after, std::string::npos) << run.out;

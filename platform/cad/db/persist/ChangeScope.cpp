@@ -110,15 +110,15 @@ void ChangeScope::fileListEntryInFull(const AcDbObject& obj) {
     // with the list cut back: filed with the list cut for a moment.
     std::vector<AcDbObjectId>& list = DbInternals::entityList(*block);
     const std::size_t kept = std::min(e.listLength, list.size());
-    std::vector<AcDbObjectId> appended(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+    std::vector<AcDbObjectId> appended(list.begin() + static_cast<std::ptrdiff_t>(kept),
+                                       list.end());
     list.resize(kept);
     e.state = fileObjectState(*block);
     list.insert(list.end(), appended.begin(), appended.end());
     e.listLength = kWholeState;
 }
 
-void ChangeScope::forget(AcDbObjectId id, const FiledState& onlyWith,
-                         std::size_t onlyListLength) {
+void ChangeScope::forget(AcDbObjectId id, const FiledState& onlyWith, std::size_t onlyListLength) {
     const std::size_t position = m_index.find(id);
     if (position == IdIndex::kNone)
         return;
@@ -247,8 +247,8 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
         Work w{&*it, obj, inPlace, false, false, nullptr, false, false, 0, {}};
         w.erasedNow = erasedState(*obj);
         if (it->append == AppendAction::kKeep)
-            w.needsWrite = it->state != nullptr || it->listLength != kWholeState ||
-                           w.erasedNow != it->erased;
+            w.needsWrite =
+                it->state != nullptr || it->listLength != kWholeState || w.erasedNow != it->erased;
         work.push_back(w);
     }
 

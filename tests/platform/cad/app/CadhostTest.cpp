@@ -113,8 +113,11 @@ TEST(CadhostTrust, NothingPlantedBesideADrawingRuns) {
     // loading a module by name or by path.
     HostRun run = cadhost(quoted(folder.drawing.string()),
                           "FILEDIA 0\n(princ planted)\n(arxload \"evil\" \"failed\")\n"
-                          "OPEN " + folder.drawing.string() + "\n(arxload \"evil\" \"failed\")\n"
-                          "ARX Load evil\n(arxload \"" + (folder.dir / "evil.arx").string() +
+                          "OPEN " +
+                              folder.drawing.string() +
+                              "\n(arxload \"evil\" \"failed\")\n"
+                              "ARX Load evil\n(arxload \"" +
+                              (folder.dir / "evil.arx").string() +
                               "\" \"failed\")\n(load \"acad\" \"failed\")\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(std::filesystem::exists(folder.marker)) << run.out;
@@ -152,8 +155,8 @@ TEST(CadhostTrust, TrustedpathsLetsAFolderInAndOnlyATypingUserSetsIt) {
     // files and module run.
     HostRun typed = cadhost("", "TRUSTEDPATHS " + folder.dir.path().string() + "\n");
     EXPECT_EQ(typed.status, 0) << typed.err;
-    HostRun next = cadhost(quoted(folder.drawing.string()),
-                           "(getvar \"TRUSTEDPATHS\")\n(princ planted)\n");
+    HostRun next =
+        cadhost(quoted(folder.drawing.string()), "(getvar \"TRUSTEDPATHS\")\n(princ planted)\n");
     EXPECT_NE(next.out.find("(getvar \"TRUSTEDPATHS\")\n\"" + folder.dir.path().string() + "\""),
               std::string::npos)
         << next.out;
@@ -260,7 +263,8 @@ TEST(Cadhost, QuitAtTheTerminalAsksAboutUnsavedChanges) {
 }
 
 TEST(Cadhost, RedoBringsBackEverythingTheLastUndoUndid) {
-    const std::string count = "(princ (strcat \"\\n<\" (itoa (if (ssget \"X\") (sslength (ssget \"X\")) 0)) \">\"))\n";
+    const std::string count =
+        "(princ (strcat \"\\n<\" (itoa (if (ssget \"X\") (sslength (ssget \"X\")) 0)) \">\"))\n";
     HostRun run = cadhost("", "CIRCLE 0,0 1\nCIRCLE 0,0 2\nCIRCLE 0,0 3\nUNDO 3\n" + count +
                                   "REDO\n" + count + "U\nREDO\n" + count + "QUIT\nYes\n");
     EXPECT_NE(run.out.find("<0>"), std::string::npos) << run.out;

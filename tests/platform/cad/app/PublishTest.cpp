@@ -42,8 +42,8 @@ HostRun cadhost(const std::string& args) {
 void makeDrawing(const fs::path& file) {
     TempDir dir("publish-make");
     const char* save = file.extension() == ".dxf" ? "DXFOUT" : "SAVEAS";
-    writeFile(dir / "make.scr", std::string("LINE 0,0 10,10\n\n") + save + "\n(strcat \"" +
-                                    file.string() + "\")\n");
+    writeFile(dir / "make.scr",
+              std::string("LINE 0,0 10,10\n\n") + save + "\n(strcat \"" + file.string() + "\")\n");
     HostRun made = cadhost("--ui text -b " + quoted((dir / "make.scr").string()));
     ASSERT_TRUE(fs::exists(file)) << made.out << made.err;
 }

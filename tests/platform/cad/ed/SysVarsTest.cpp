@@ -156,8 +156,10 @@ TEST(SysVars, DrawingNameIsTheFullPathWithoutTheDrawingFormatsExtension) {
     };
     const std::string here = std::filesystem::current_path().string();
     const Case cases[] = {
-        {"/data/jobs/Plan 1.dwg", "/data/jobs/Plan 1"}, {"/data/jobs/w1.DXF", "/data/jobs/w1"},
-        {"/data/jobs/../A12.Dwg", "/data/A12"},        {"/data/notes.v2", "/data/notes.v2"},
+        {"/data/jobs/Plan 1.dwg", "/data/jobs/Plan 1"},
+        {"/data/jobs/w1.DXF", "/data/jobs/w1"},
+        {"/data/jobs/../A12.Dwg", "/data/A12"},
+        {"/data/notes.v2", "/data/notes.v2"},
         {"/data/.dwg", "/data/.dwg"},
     };
     for (const Case& c : cases) {
@@ -172,7 +174,8 @@ TEST(SysVars, DrawingNameIsTheFullPathWithoutTheDrawingFormatsExtension) {
     EXPECT_EQ(host.editor.sysvars().getString("DWGNAME"), here + "/rel");
     // A relative drawing path still puts its folder on the search path.
     const std::vector<std::filesystem::path> folders = host.editor.fileSearch().folders();
-    EXPECT_NE(std::find(folders.begin(), folders.end(), std::filesystem::path(here)), folders.end());
+    EXPECT_NE(std::find(folders.begin(), folders.end(), std::filesystem::path(here)),
+              folders.end());
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/AcDbOpenObject.h"
 #include "platform/cad/db/entities/AcDbLine.h"
-#include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/persist/UndoManager.h"
 #include "tests/support/TempDir.h"
 
@@ -446,7 +446,8 @@ TEST_F(UndoTest, AppendsAndOtherChangesOfTheBlockComeBackTogether) {
         const char* what;
         bool sameOpen;
     };
-    for (const Case c : {Case{"in the open of the append", true}, Case{"in an open of its own", false}}) {
+    for (const Case c :
+         {Case{"in the open of the append", true}, Case{"in an open of its own", false}}) {
         SCOPED_TRACE(c.what);
         undo->beginGroup("DRAW");
         const AcDbObjectId a = addLine(&db, {0, 1, 0}, {1, 1, 0});
