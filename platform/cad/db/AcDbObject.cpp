@@ -485,6 +485,29 @@ void DbInternals::attach(AcDbObject& obj, ObjectStub* stub, bool notifyAppend) {
         obj.m_flags |= kAppendPending;
 }
 
+Acad::ErrorStatus DbInternals::replaceObject(AcDbObjectId id, AcDbObject* fresh) {
+    if (id.isNull() || fresh == nullptr)
+        return Acad::eNullObjectId;
+    if (!fresh->objectId().isNull())
+        return Acad::eAlreadyInDb;
+    ObjectStub* stub = id.stub();
+    AcDbObject* old = stub->object;
+    if (old != nullptr) {
+        const bool onlyInitialWrite =
+            (old->m_flags & kWriteOpen) != 0 && old->m_readers == 0 && old->m_notifyOpens == 0;
+        if (!onlyInitialWrite &&
+            (old->m_readers != 0 || old->m_notifyOpens != 0 || (old->m_flags & kWriteOpen) != 0))
+            return Acad::eWasOpenedForWrite;
+        fresh->m_ownerId = old->m_ownerId;
+        fresh->m_extras = std::move(old->m_extras);
+        old->m_stub = nullptr;
+        stub->object = nullptr;
+        delete old;
+    }
+    attach(*fresh, stub, false);
+    return Acad::eOk;
+}
+
 Acad::ErrorStatus DbInternals::open(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
                                     bool openErased) {
     obj = nullptr;

@@ -36,6 +36,14 @@ struct DbInternals {
     /// undo). eHandleInUse when another object has the handle, eNullHandle.
     static Acad::ErrorStatus addObjectWithHandle(AcDbDatabase& db, AcDbObject* obj,
                                                  AcDbHandle handle, AcDbObjectId& id);
+    /// Puts `fresh` (not in a database) behind `id` in place of its object,
+    /// which is deleted: a reader that found it cannot read an object as its
+    /// class (a proxy takes its place), or a class registered for proxies
+    /// (the live object takes the proxy's). The old object must not be open,
+    /// or open for write only by its reader's initial open. `fresh` keeps
+    /// the owner, reactors, extension dictionary and xdata, and stays open for write: end that with
+    /// closeQuietly.
+    static Acad::ErrorStatus replaceObject(AcDbObjectId id, AcDbObject* fresh);
     /// Ends a write open (or a new object's initial open) without
     /// notifications.
     static void closeQuietly(AcDbObject& obj);

@@ -34,6 +34,7 @@
 #include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/dxf/DxfInputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
+#include "platform/cad/dxf/SubclassMarkers.h"
 #include "platform/cad/dxf/TagReader.h"
 #include "platform/cad/dxf/TagValue.h"
 #include "platform/cad/rx/AcRxClass.h"
@@ -42,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace cad::dxf {
 
@@ -131,7 +133,10 @@ private:
     /// Skips groups up to the next 0 group (left unread).
     bool skipToZero();
 
-    bool header();
+    /// Old dxflib writes some variables after the HEADER's ENDSEC: those
+    /// run up to the next 0 group.
+    enum class HeaderPlace { kInSection, kAfterSection };
+    bool header(HeaderPlace place = HeaderPlace::kInSection);
     bool classes();
     bool tables();
     bool table(const Tag& start);
@@ -149,11 +154,29 @@ private:
     /// Reads the object of `start` into `obj`, a new object of the reader's
     /// (deleted on failure), reported as `type`.
     bool readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std::string& type,
-                  AcDbObjectId& id);
+                  AcDbObjectId& id, MarkerKind kind = MarkerKind::kNone);
+    /// Puts the groups of the object about to be read in the order its
+    /// class reads them (subclass markers where older writers leave them
+    /// out). True when an entity says it is in paper space.
+    bool prepareGroups(std::string_view type, MarkerKind kind);
+    std::vector<Tag> m_groups;
+    std::string m_currentTable; ///< the table whose records are being read
+    /// Tables, layers and the layout blocks a file without them needs (R12
+    /// files have no BLOCK_RECORD table; some files have no TABLES).
+    void ensureTables();
+    AcDbObjectId addRecord(AcDbObjectId tableId, AcDbSymbolTableRecord* record, const char* name);
+    /// The block record of a BLOCK that names none: found or made by name.
+    AcDbObjectId blockRecordByName(const std::string& name);
+    /// A layer an entity names that the table lacks is made (as other hosts
+    /// do), so the entity keeps it.
+    void ensureLayer(std::string_view name);
+    std::unordered_set<std::string, cad::NoCaseHash, cad::NoCaseEqual> m_knownLayers;
+    bool m_tablesEnsured = false;
     AcDbObject* createFor(std::string_view dxfName, Place place, bool& isProxy);
     /// For DXF names of more than one class: true when the name is one, with
     /// the class its groups ask for in `cls` (null: kept as a proxy).
     bool flaggedClass(const std::string& name, Place place, const AcRxClass*& cls);
+    AcDbObject* createProxy(const std::string& name, Place place);
     /// The class to create for a DXF name in a place; null for a proxy.
     const AcRxClass* classFor(const std::string& name, Place place);
     bool readXData(AcDbObject& obj, AcDbObjectId id);
@@ -166,6 +189,10 @@ private:
     bool attachOwned(AcDbObjectId ownerId, const std::vector<AcDbObjectId>& members);
     void applyHeader();
     void defaultCurrentRecords();
+    void giveObjectsTheirOwners();
+    /// Entities of files without owner handles that say they are in paper
+    /// space (67 1).
+    std::unordered_set<AcDbObjectId> m_paperSpaceEntities;
     void warn(std::string text) { m_report.warnings.push_back(std::move(text)); }
 
     AcDbDatabase& m_db;
@@ -244,12 +271,16 @@ bool Reader::skipSection() {
     return false;
 }
 
-bool Reader::header() {
+bool Reader::header(HeaderPlace place) {
     Tag tag;
     if (!next(tag, "a header variable (9) or 0 ENDSEC")) {
         return false;
     }
     while (true) {
+        if (place == HeaderPlace::kAfterSection && tag.code == 0) {
+            m_tags.pushBack();
+            return true;
+        }
         if (isZero(tag, "ENDSEC")) {
             return true;
         }
@@ -427,8 +458,12 @@ AcDbObject* Reader::createFor(std::string_view dxfName, Place place, bool& isPro
             return static_cast<AcDbObject*>(made);
         }
     }
-    auto known = m_classes.find(name);
     isProxy = true;
+    return createProxy(name, place);
+}
+
+AcDbObject* Reader::createProxy(const std::string& name, Place place) {
+    auto known = m_classes.find(name);
     cad::ProxyData* data = nullptr;
     AcDbObject* proxy = nullptr;
     if (place == Place::kBlock || place == Place::kEntities) {
@@ -580,12 +615,94 @@ bool Reader::readObject(const Tag& start, Place place, AcDbObjectId& id) {
     std::string type(trimBlanks(start.value));
     bool isProxy = false;
     AcDbObject* obj = createFor(type, place, isProxy);
-    return readInto(obj, isProxy, start, type, id);
+    const MarkerKind kind = place == Place::kTable     ? MarkerKind::kTableRecord
+                            : place == Place::kObjects ? MarkerKind::kNone
+                                                       : MarkerKind::kEntity;
+    return readInto(obj, isProxy, start, type, id, kind);
+}
+
+bool Reader::prepareGroups(std::string_view type, MarkerKind kind) {
+    if (kind == MarkerKind::kNone) {
+        return false;
+    }
+    m_groups.clear();
+    Tag tag;
+    bool in102 = false;
+    bool fast = false;
+    bool paper = false;
+    // Most files have their markers: the head, then a 100 (for an entity
+    // "100 AcDbEntity" followed by its common groups). Only those few
+    // groups are read ahead and given back.
+    while (m_tags.next(tag)) {
+        m_groups.push_back(tag);
+        if (tag.code == 0) {
+            fast = true;
+            break;
+        }
+        if (tag.code == 102) {
+            in102 = !in102 && trimBlanks(tag.value) != "}";
+            continue;
+        }
+        if (in102 || isHeadCode(tag.code)) {
+            continue;
+        }
+        if (kind != MarkerKind::kEntity) {
+            fast = tag.code == 100;
+            break;
+        }
+        if (tag.code != 100 || trimBlanks(tag.value) != "AcDbEntity") {
+            break;
+        }
+        Tag after;
+        if (m_tags.next(after)) {
+            m_groups.push_back(after);
+            fast = after.code != 100;
+            paper = after.code == 67 && trimBlanks(after.value) == "1";
+        }
+        break;
+    }
+    if (m_tags.failed()) {
+        return false;
+    }
+    if (fast || m_groups.empty()) {
+        m_tags.replay(std::move(m_groups));
+        m_groups = {};
+        return paper;
+    }
+    Tag end;
+    bool haveEnd = false;
+    while (m_tags.next(tag)) {
+        if (tag.code == 0) {
+            end = tag;
+            haveEnd = true;
+            break;
+        }
+        m_groups.push_back(tag);
+    }
+    if (m_tags.failed()) {
+        return false;
+    }
+    std::vector<Tag> groups = withSubclassMarkers(type, m_currentTable, kind, m_groups);
+    if (kind == MarkerKind::kEntity) {
+        for (const Tag& t : groups) {
+            if (t.code == 67 && trimBlanks(t.value) == "1") {
+                paper = true;
+            } else if (t.code == 8) {
+                ensureLayer(m_filer.text(t.value));
+            }
+        }
+    }
+    if (haveEnd) {
+        groups.push_back(end);
+    }
+    m_tags.replay(std::move(groups));
+    return paper;
 }
 
 bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std::string& type,
-                      AcDbObjectId& id) {
+                      AcDbObjectId& id, MarkerKind kind) {
     id = AcDbObjectId::kNull;
+    const bool paper = prepareGroups(type, kind);
     Tag tag;
     std::uint64_t handle = 0;
     if (m_tags.next(tag)) {
@@ -621,7 +738,26 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
         return fail(start.line, "internal error: no provisional handle for the " + type);
     }
     m_filer.startObject();
+    const TagReader::Mark groupsStart = m_tags.mark();
     Acad::ErrorStatus es = obj->dxfInFields(&m_filer);
+    if (es != Acad::eOk && !m_tags.failed() && !isProxy && kind == MarkerKind::kEntity) {
+        // An entity its class cannot read (a dimension of a type the class
+        // does not model, groups in an order it does not expect) is kept as
+        // a proxy of its groups, written back as it came.
+        AcDbObject* proxy = createProxy(type, Place::kEntities);
+        if (DbInternals::replaceObject(id, proxy) == Acad::eOk) {
+            warn("line " + std::to_string(start.line) + ": the " + type +
+                 " could not be read as one (status " + std::to_string(es) +
+                 "); it is kept unchanged as an entity of a kind this host does not model");
+            obj = proxy;
+            isProxy = true;
+            m_tags.rewind(groupsStart);
+            m_filer.startObject();
+            es = obj->dxfInFields(&m_filer);
+        } else {
+            delete proxy;
+        }
+    }
     if (es != Acad::eOk || m_tags.failed()) {
         if (!m_tags.failed()) {
             fail(m_tags.lastLine() ? m_tags.lastLine() : start.line,
@@ -634,6 +770,9 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
     }
     bool ok = readXData(*obj, id);
     DbInternals::closeQuietly(*obj);
+    if (paper) {
+        m_paperSpaceEntities.insert(id);
+    }
     if (m_filer.hasNotes()) {
         takeFilerNotes();
     }
@@ -806,7 +945,9 @@ bool Reader::table(const Tag& start) {
         header->proxyData().className = name;
         AcDbObjectId headerId;
         m_filer.setQuietRange(true);
-        bool headOk = readInto(header, false, start, "TABLE " + name, headerId);
+        m_currentTable = name;
+        bool headOk =
+            readInto(header, false, start, "TABLE " + name, headerId, MarkerKind::kTableHead);
         m_filer.setQuietRange(false);
         if (!headOk) {
             return false;
@@ -825,7 +966,7 @@ bool Reader::table(const Tag& start) {
             record->proxyData().dxfName = type;
             record->proxyData().className = type;
             AcDbObjectId recordId;
-            if (!readInto(record, false, tag, type, recordId)) {
+            if (!readInto(record, false, tag, type, recordId, MarkerKind::kTableRecord)) {
                 return false;
             }
             ++m_report.tableRecordsKept;
@@ -842,6 +983,8 @@ bool Reader::table(const Tag& start) {
         return fail(start.line, "expected one " + name + " table, found a second one");
     }
     // The table object itself: handle, owner, its own groups.
+    m_currentTable = name;
+    prepareGroups("TABLE", MarkerKind::kTableHead);
     std::uint64_t handle = 0;
     if (m_tags.next(tag)) {
         m_tags.pushBack();
@@ -966,6 +1109,11 @@ bool Reader::blocks() {
                 }
             }
         }
+        if (!record && !name.empty()) {
+            // R12 has no BLOCK_RECORD table: the block makes its record.
+            recordId = blockRecordByName(name);
+            record = AcDbBlockTableRecord::cast(DbInternals::peek(recordId));
+        }
         if (!record) {
             return fail(blockLine, "expected the BLOCK " + quoteForMessage(name) +
                                        " to belong to a BLOCK_RECORD, found none");
@@ -1058,8 +1206,14 @@ bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
     if (!block.isNull()) {
         owner = block;
     } else if (!AcDbBlockTableRecord::cast(ownerObj)) {
-        // Files without owner handles: model space.
-        owner = m_db.modelSpaceId();
+        // Files without owner handles: model space, or paper space for
+        // what is flagged so (67 1).
+        const auto* entity = AcDbEntity::cast(obj);
+        owner =
+            entity && m_paperSpaceEntities.count(id) ? m_db.paperSpaceId() : m_db.modelSpaceId();
+    }
+    if (obj->ownerId() != owner) {
+        DbInternals::setOwnerQuietly(*obj, owner);
     }
     if (owner != m_lastOwner || !m_lastMembers) {
         m_lastOwner = owner;
@@ -1090,6 +1244,139 @@ bool Reader::objectsSection() {
         }
     }
     return false;
+}
+
+AcDbObjectId Reader::addRecord(AcDbObjectId tableId, AcDbSymbolTableRecord* record,
+                               const char* name) {
+    auto* table = AcDbSymbolTable::cast(DbInternals::peek(tableId));
+    AcDbObjectId id;
+    if (!table || record->setName(name) != Acad::eOk || addProvisional(record, id) != Acad::eOk) {
+        delete record;
+        return AcDbObjectId::kNull;
+    }
+    DbInternals::setOwnerQuietly(*record, tableId);
+    DbInternals::closeQuietly(*record);
+    DbInternals::appendRecord(*table, id);
+    if (tableId == m_roots.blockTable) {
+        m_blockOrder.push_back(id);
+    }
+    return id;
+}
+
+void Reader::ensureTables() {
+    m_tablesEnsured = true;
+    auto ensureTable = [&](AcDbObjectId& root, AcDbObject* made) {
+        if (!root.isNull()) {
+            delete made;
+            return;
+        }
+        AcDbObjectId id;
+        if (addProvisional(made, id) != Acad::eOk) {
+            delete made;
+            return;
+        }
+        DbInternals::closeQuietly(*made);
+        root = id;
+    };
+    ensureTable(m_roots.layerTable, new AcDbLayerTable());
+    ensureTable(m_roots.textStyleTable, new AcDbTextStyleTable());
+    ensureTable(m_roots.regAppTable, new AcDbRegAppTable());
+    ensureTable(m_roots.blockTable, new AcDbBlockTable());
+    auto has = [](AcDbObjectId tableId, std::string_view name) {
+        const auto* table = AcDbSymbolTable::cast(DbInternals::peek(tableId));
+        if (!table) {
+            return true;
+        }
+        for (AcDbObjectId id : table->recordIds()) {
+            const auto* r = AcDbSymbolTableRecord::cast(DbInternals::peek(id));
+            if (r && cad::sameNoCase(r->nameRef(), name)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!has(m_roots.layerTable, "0")) {
+        addRecord(m_roots.layerTable, new AcDbLayerTableRecord(), "0");
+    }
+    if (const auto* styles = AcDbSymbolTable::cast(DbInternals::peek(m_roots.textStyleTable));
+        styles && styles->recordIds().empty()) {
+        addRecord(m_roots.textStyleTable, new AcDbTextStyleTableRecord(), "Standard");
+    }
+    if (!has(m_roots.regAppTable, "ACAD")) {
+        addRecord(m_roots.regAppTable, new AcDbRegAppTableRecord(), "ACAD");
+    }
+    for (const char* layout : {"*Model_Space", "*Paper_Space"}) {
+        if (!has(m_roots.blockTable, layout)) {
+            addRecord(m_roots.blockTable, new AcDbBlockTableRecord(), layout);
+        }
+    }
+    DbInternals::setRootIds(m_db, m_roots);
+}
+
+AcDbObjectId Reader::blockRecordByName(const std::string& name) {
+    // R12 names the layouts' blocks $MODEL_SPACE and $PAPER_SPACE.
+    std::string wanted = cad::sameNoCase(name, "$MODEL_SPACE")   ? std::string("*Model_Space")
+                         : cad::sameNoCase(name, "$PAPER_SPACE") ? std::string("*Paper_Space")
+                                                                 : name;
+    if (m_roots.blockTable.isNull()) {
+        ensureTables();
+    }
+    const auto* table = AcDbBlockTable::cast(DbInternals::peek(m_roots.blockTable));
+    if (!table) {
+        return AcDbObjectId::kNull;
+    }
+    for (AcDbObjectId rec : table->recordIds()) {
+        const auto* r = AcDbBlockTableRecord::cast(DbInternals::peek(rec));
+        if (r && cad::sameNoCase(r->nameRef(), wanted)) {
+            return rec;
+        }
+    }
+    if (cad::checkSymbolName(wanted, cad::SymbolNameRule::kBlock) != cad::SymbolNameFault::kNone) {
+        return AcDbObjectId::kNull;
+    }
+    return addRecord(m_roots.blockTable, new AcDbBlockTableRecord(), wanted.c_str());
+}
+
+void Reader::ensureLayer(std::string_view raw) {
+    std::string name(trimBlanks(raw));
+    if (name.empty() || m_roots.layerTable.isNull()) {
+        return;
+    }
+    if (m_knownLayers.empty()) {
+        if (const auto* table = AcDbSymbolTable::cast(DbInternals::peek(m_roots.layerTable))) {
+            for (AcDbObjectId id : table->recordIds()) {
+                if (const auto* r = AcDbSymbolTableRecord::cast(DbInternals::peek(id))) {
+                    m_knownLayers.insert(r->nameRef());
+                }
+            }
+        }
+    }
+    if (m_knownLayers.count(name) ||
+        cad::checkSymbolName(name, cad::SymbolNameRule::kRecord) != cad::SymbolNameFault::kNone) {
+        return;
+    }
+    if (!addRecord(m_roots.layerTable, new AcDbLayerTableRecord(), name.c_str()).isNull()) {
+        m_knownLayers.insert(name);
+    }
+}
+
+void Reader::giveObjectsTheirOwners() {
+    // Some writers leave the owner of the objects out (330 0, or no 330):
+    // the dictionary that lists an object owns it. The named-objects
+    // dictionary alone has no owner.
+    DbInternals::forEachObject(m_db, [&](AcDbObjectId id) {
+        const auto* dict = AcDbDictionary::cast(DbInternals::peek(id));
+        if (!dict) {
+            return;
+        }
+        for (AcDbDictionaryIterator it(*dict); !it.done(); it.next()) {
+            AcDbObject* entry = DbInternals::peek(it.objectId());
+            if (entry && entry->ownerId().isNull() && it.objectId() != m_roots.namedObjects &&
+                !AcDbEntity::cast(entry)) {
+                DbInternals::setOwnerQuietly(*entry, id);
+            }
+        }
+    });
 }
 
 void Reader::defaultCurrentRecords() {
@@ -1181,6 +1468,11 @@ DxfReport Reader::run() {
             sawEof = true;
             break;
         }
+        if (tag.code == 9) {
+            m_tags.pushBack();
+            ok = header(HeaderPlace::kAfterSection);
+            continue;
+        }
         if (!isZero(tag, "SECTION")) {
             ok = failFound(tag, "0 SECTION or 0 EOF");
             break;
@@ -1209,10 +1501,17 @@ DxfReport Reader::run() {
                 }
                 m_tableRecords.clear();
                 DbInternals::setRootIds(m_db, m_roots);
+                ensureTables();
             }
         } else if (section == "BLOCKS") {
+            if (!m_tablesEnsured) {
+                ensureTables();
+            }
             ok = blocks();
         } else if (section == "ENTITIES") {
+            if (!m_tablesEnsured) {
+                ensureTables();
+            }
             ok = entitiesSection();
         } else if (section == "OBJECTS") {
             ok = objectsSection();
@@ -1227,6 +1526,9 @@ DxfReport Reader::run() {
     if (m_tags.failed()) {
         m_report.message = m_tags.error().text();
         return m_report;
+    }
+    if (!m_tablesEnsured) {
+        ensureTables();
     }
     if (m_roots.blockTable.isNull() || m_db.modelSpaceId().isNull()) {
         m_report.message = "expected a BLOCK_RECORD table with *MODEL_SPACE, found none";
@@ -1254,6 +1556,7 @@ DxfReport Reader::run() {
         return m_report;
     }
     DbInternals::setRootIds(m_db, m_roots);
+    giveObjectsTheirOwners();
     applyHeader();
     defaultCurrentRecords();
     // A seed at or below a handle in use would make the next new object

@@ -41,6 +41,11 @@ bool TagReader::next(Tag& tag) {
     if (m_failed) {
         return false;
     }
+    if (m_replayPos < m_replay.size()) {
+        tag = m_replay[m_replayPos++];
+        m_last = tag;
+        return true;
+    }
     const std::uint32_t codeLineNumber = m_line;
     int code = 0;
     if (!quickCode(code) && !slowCode(code)) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace cad::dxf {
 
@@ -28,9 +29,40 @@ public:
     /// after a successful `next()`.
     void pushBack();
 
+    /// Makes `tags` the groups the next calls of `next()` return, in order,
+    /// before the rest of the text: the reader gives a class the groups of
+    /// an object rearranged as it expects them. Their values must stay valid
+    /// until they are read (views into the text, or static strings).
+    void replay(std::vector<Tag> tags) {
+        m_replay = std::move(tags);
+        m_replayPos = 0;
+        m_pushedBack = false;
+    }
+
+    /// Where reading stands, to read an object's groups again from there.
+    struct Mark {
+        std::size_t pos = 0;
+        std::uint32_t line = 0;
+        std::size_t replayPos = 0;
+        Tag last;
+        bool pushedBack = false;
+    };
+    Mark mark() const { return {m_pos, m_line, m_replayPos, m_last, m_pushedBack}; }
+    /// Back to `mark` (taken since the last replay, not after a failure).
+    void rewind(const Mark& mark) {
+        m_pos = mark.pos;
+        m_line = mark.line;
+        m_replayPos = mark.replayPos;
+        m_last = mark.last;
+        m_pushedBack = mark.pushedBack;
+    }
+
     bool failed() const { return m_failed; }
     /// True once the whole text has been read without a failure.
-    bool atEnd() const { return !m_failed && !m_pushedBack && m_pos >= m_text.size(); }
+    bool atEnd() const {
+        return !m_failed && !m_pushedBack && m_replayPos >= m_replay.size() &&
+               m_pos >= m_text.size();
+    }
     /// Why reading stopped; meaningful when `failed()`.
     const DxfError& error() const { return m_error; }
 
@@ -61,6 +93,8 @@ private:
     Tag m_last;
     bool m_pushedBack = false;
     bool m_failed = false;
+    std::vector<Tag> m_replay;
+    std::size_t m_replayPos = 0;
     DxfError m_error;
 };
 

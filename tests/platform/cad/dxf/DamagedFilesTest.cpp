@@ -7,9 +7,11 @@
 #include "platform/cad/db/AcDbDictionary.h"
 #include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/AcDbProxyObject.h"
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/SymbolNames.h"
 #include "platform/cad/dxf/Dxf.h"
+#include "platform/cad/rx/AcRxClass.h"
 #include "tests/platform/cad/dxf/DxfTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -254,3 +256,153 @@ TEST(DamagedFiles, ManyDroppedGroupsAreCountedNotListed) {
     EXPECT_TRUE(anyContains(read.warnings, "and 30 more groups were dropped"))
         << joined(read.warnings);
 }
+
+namespace {
+
+/// A file as an older or simpler writer lays it out, and what must come of
+/// it: the entities of model space in order, each as "TYPE/layer/colour".
+struct OtherWriter {
+    const char* name;
+    const char* text;
+    const char* entities;
+    const char* note; ///< part of a note the report must hold, or null
+};
+
+void PrintTo(const OtherWriter& w, std::ostream* os) {
+    *os << w.name;
+}
+
+std::string modelSpaceEntities(const AcDbDatabase& db) {
+    std::string out;
+    const auto* model = AcDbBlockTableRecord::cast(cad::DbInternals::peek(db.modelSpaceId()));
+    if (!model) {
+        return "no model space";
+    }
+    for (AcDbObjectId id : model->entityIds()) {
+        AcDbEntity* entity = nullptr;
+        if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) {
+            out += " unreadable";
+            continue;
+        }
+        const auto* proxy = AcDbProxyEntity::cast(entity);
+        const auto* layer = AcDbSymbolTableRecord::cast(cad::DbInternals::peek(entity->layerId()));
+        out += std::string(out.empty() ? "" : " ") +
+               // A kind kept as a proxy now may be modelled later: the type
+               // is what counts.
+               (proxy ? proxy->proxyData().dxfName : std::string(entity->isA()->dxfName())) + "/" +
+               (layer ? layer->nameRef() : "?") + "/" + std::to_string(entity->colorIndex());
+        if (entity->ownerId() != db.modelSpaceId()) {
+            out += "(owner?)";
+        }
+        entity->close();
+    }
+    return out;
+}
+
+class OtherWriters : public testing::TestWithParam<OtherWriter> {};
+
+const char* const kR12Entities =
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nLINE\n  8\nWALLS\n 62\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n10.0\n 21\n0.0\n 31\n0.0\n"
+    "  0\nCIRCLE\n  8\n0\n 10\n5.0\n 20\n5.0\n 30\n0.0\n 40\n2.5\n"
+    "  0\nARC\n  8\n0\n 10\n5.0\n 20\n5.0\n 40\n2.0\n 50\n0.0\n 51\n90.0\n 62\n3\n"
+    "  0\nTEXT\n  8\n0\n 10\n1.0\n 20\n1.0\n 40\n2.5\n  1\nR12 text\n 72\n1\n 11\n3.0\n 21\n1.0\n "
+    "73\n2\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
+const char* const kR12Blocks =
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$CLAYER\n  8\nWALLS\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nTABLES\n"
+    "  0\nTABLE\n  2\nLAYER\n 70\n2\n"
+    "  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
+    "  0\nLAYER\n  2\nWALLS\n 70\n0\n 62\n5\n  6\nCONTINUOUS\n  0\nENDTAB\n"
+    "  0\nTABLE\n  2\nSTYLE\n 70\n1\n"
+    "  0\nSTYLE\n  2\nSTANDARD\n 70\n0\n 40\n0.0\n 41\n1.0\n 50\n0.0\n 71\n0\n 42\n2.5\n  3\ntxt\n"
+    "  4\n\n  0\nENDTAB\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nBLOCKS\n"
+    "  0\nBLOCK\n  8\n0\n  2\nDOOR\n 70\n2\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+    "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n2.0\n 31\n0.0\n"
+    "  0\nATTDEF\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n  1\n\n  3\nDoor number\n"
+    "  2\nNUMBER\n 70\n0\n  0\nENDBLK\n  8\n0\n"
+    "  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nINSERT\n  8\nWALLS\n 66\n1\n  2\nDOOR\n 10\n4.0\n 20\n4.0\n 30\n0.0\n"
+    "  0\nATTRIB\n  8\nWALLS\n 10\n4.0\n 20\n4.0\n 30\n0.0\n 40\n1.0\n  1\nD-12\n  2\nNUMBER\n"
+    " 70\n0\n  0\nSEQEND\n  8\nWALLS\n"
+    "  0\nLINE\n  8\nGHOST\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
+/// dxflib (QCAD) files: the common groups before "100 AcDbEntity", or after
+/// the entity's own marker; no owners.
+const char* const kDxflib =
+    "999\ndxflib 2.2.0.0\n"
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\nFFFF\n  "
+    "0\nENDSEC\n"
+    "  9\n$INSUNITS\n 70\n4\n"
+    "  0\nSECTION\n  2\nTABLES\n"
+    "  0\nTABLE\n  2\nLAYER\n  5\n2\n100\nAcDbSymbolTable\n 70\n1\n"
+    "  0\nLAYER\n  5\n10\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n0\n 70\n0\n"
+    " 62\n7\n  6\nCONTINUOUS\n  0\nENDTAB\n"
+    "  0\nTABLE\n  2\nBLOCK_RECORD\n  5\n1\n100\nAcDbSymbolTable\n 70\n1\n"
+    "  0\nBLOCK_RECORD\n  5\n1F\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n"
+    "  2\n*Model_Space\n  0\nENDTAB\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nBLOCKS\n"
+    "  0\nBLOCK\n  5\n20\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockBegin\n  2\n*Model_Space\n"
+    " 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\n*Model_Space\n  1\n\n"
+    "  0\nENDBLK\n  5\n21\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockEnd\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nLINE\n  5\n43\n100\nAcDbEntity\n100\nAcDbLine\n  8\n0\n 62\n4\n370\n-1\n  6\nCONTINUOUS\n"
+    " 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n0.0\n 21\n5.0\n 31\n0.0\n"
+    "  0\nHATCH\n  5\n44\n  8\n0\n 62\n2\n370\n-1\n  6\nCONTINUOUS\n100\nAcDbEntity\n"
+    "100\nAcDbHatch\n 10\n0.0\n 20\n0.0\n 30\n0.0\n210\n0.0\n220\n0.0\n230\n1.0\n  2\nSOLID\n"
+    " 70\n1\n 71\n0\n 91\n1\n 92\n1\n 93\n3\n 72\n1\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n0.0\n"
+    " 72\n1\n 10\n1.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n 72\n1\n 10\n1.0\n 20\n1.0\n 11\n0.0\n"
+    " 21\n0.0\n 97\n0\n 75\n0\n 76\n1\n 98\n0\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
+} // namespace
+
+TEST_P(OtherWriters, OpenWithTheirEntitiesAndWriteBackAsR2000) {
+    const OtherWriter& w = GetParam();
+    AcDbDatabase db(false);
+    DxfReport read = readDxfText(w.text, db);
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_EQ(modelSpaceEntities(db), w.entities) << joined(read.warnings);
+    if (w.note) {
+        EXPECT_TRUE(anyContains(read.warnings, w.note)) << joined(read.warnings);
+    }
+    EXPECT_EQ(nameFaults(db), "");
+    std::string written;
+    DxfReport out = writeDxfText(db, written);
+    ASSERT_TRUE(out.ok) << out.message;
+    AcDbDatabase again(false);
+    DxfReport reread = readDxfText(written, again);
+    ASSERT_TRUE(reread.ok) << reread.message;
+    EXPECT_EQ(modelSpaceEntities(again), w.entities);
+    EXPECT_EQ(written.find("\n330\n0\n100\nAcDbLayout"), std::string::npos);
+
+    if (!dxf_test::haveEzdxf()) {
+        return;
+    }
+    testing_support::TempDir dir;
+    testing_support::writeFile(dir / "out.dxf", written);
+    int status = -1;
+    std::string audit =
+        dxf_test::runPython("import sys, ezdxf\n"
+                            "doc = ezdxf.readfile(sys.argv[1])\n"
+                            "a = doc.audit()\n"
+                            "print(len(a.errors), '|'.join(str(e.message) for e in a.errors))\n",
+                            (dir / "out.dxf").string(), status);
+    EXPECT_EQ(status, 0) << audit;
+    EXPECT_EQ(audit.substr(0, 2), "0 ") << audit;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OtherWriters,
+    testing::Values(OtherWriter{"R12EntitiesOnly", kR12Entities,
+                                "LINE/WALLS/1 CIRCLE/0/256 ARC/0/3 TEXT/0/256", nullptr},
+                    OtherWriter{"R12BlocksWithoutRecords", kR12Blocks,
+                                "INSERT/WALLS/256 LINE/GHOST/256", nullptr},
+                    OtherWriter{"DxflibCommonGroupsAroundTheMarkers", kDxflib, "LINE/0/4 HATCH/0/2",
+                                nullptr}),
+    [](const testing::TestParamInfo<OtherWriter>& info) { return std::string(info.param.name); });

@@ -282,11 +282,15 @@ TEST(DxfDrawing, ProxiesKeepGroupsOfEveryKindByteForByte) {
     // Codes whose values travel differently: handles of other drawings
     // (320-329), 64-bit integers (160), ids (340), binary (310), booleans
     // (290), reals that read back the same, xdata handles (1005).
-    const std::string groups = "  0\nQELT_ODDITY\n  5\nFFF1\n330\n1F\n100\nAcDbEntity\n  8\n0\n"
-                               "100\nQeltOddity\n329\n1B\n160\n1234567\n340\n1F\n310\n00FF10\n"
-                               "290\n1\n 40\n0.1\n 41\n1e-05\n";
     std::string text = sampleText();
     std::size_t entities = text.find("  2\nENTITIES\n") + 14;
+    // Owned by model space, as the entities of the section are.
+    std::size_t owner = text.find("\n330\n", entities) + 5;
+    const std::string modelSpace = text.substr(owner, text.find('\n', owner) - owner);
+    const std::string groups = "  0\nQELT_ODDITY\n  5\nFFF1\n330\n" + modelSpace +
+                               "\n100\nAcDbEntity\n  8\n0\n"
+                               "100\nQeltOddity\n329\n1B\n160\n1234567\n340\n1F\n310\n00FF10\n"
+                               "290\n1\n 40\n0.1\n 41\n1e-05\n";
     text.insert(entities, groups);
     AcDbDatabase back(false);
     DxfReport read = readDxfText(text, back);
