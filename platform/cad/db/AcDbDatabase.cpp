@@ -130,6 +130,10 @@ void DbInternals::forEachObject(const AcDbDatabase& db,
     }
 }
 
+std::vector<AcDbDatabase*> DbInternals::liveDatabases() {
+    return ::liveDatabases();
+}
+
 AcDbHandle DbInternals::maxHandle(const AcDbDatabase& db) {
     return AcDbHandle(db.m_impl->maxHandle);
 }

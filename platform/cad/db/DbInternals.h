@@ -104,6 +104,8 @@ struct DbInternals {
     /// Calls fn for every id of the database that has an object (erased ones
     /// included), in the order the ids were made.
     static void forEachObject(const AcDbDatabase& db, const std::function<void(AcDbObjectId)>& fn);
+    /// The databases in memory, in the order they were made.
+    static std::vector<AcDbDatabase*> liveDatabases();
     /// The highest handle in use (0 when none).
     static AcDbHandle maxHandle(const AcDbDatabase& db);
     /// Gives the objects of `ids` the handles from `first` up, in order (a

@@ -111,12 +111,21 @@ AcRxClass* newAcRxClass(const char* className, const char* parentClassName, int 
     return cls;
 }
 
+namespace {
+std::vector<void (*)()>& hierarchyListeners() {
+    static auto* s_listeners = new std::vector<void (*)()>();
+    return *s_listeners;
+}
+} // namespace
+
 void acrxBuildClassHierarchy() {
     for (auto& [name, cls] : registry().all) {
         if (cls->isRegistered() && cls->parentName()[0] != '\0' && cls->myParent() == nullptr)
             std::fprintf(stderr, "class %s: parent class %s is not registered\n", name.c_str(),
                          cls->parentName());
     }
+    for (void (*listener)() : hierarchyListeners())
+        listener();
 }
 
 void deleteAcRxClass(AcRxClass* pClass) {
@@ -154,6 +163,10 @@ AcRxClass* findClass(const char* name) {
 
 bool isRegistered(const AcRxClass* pClass) {
     return pClass != nullptr && pClass->isRegistered();
+}
+
+void addHierarchyListener(void (*listener)()) {
+    hierarchyListeners().push_back(listener);
 }
 
 AcRxClass* findClassByDxfName(const char* dxfName) {

@@ -42,6 +42,10 @@ AcRxClass* findClass(const char* name);
 bool isRegistered(const AcRxClass* pClass);
 /// The registered class with that DXF name (exact, case-sensitive), or null.
 AcRxClass* findClassByDxfName(const char* dxfName);
+/// Runs `listener` at the end of every acrxBuildClassHierarchy, which a
+/// module calls when it has registered its classes: the database layer
+/// turns the proxies of classes registered now into objects of them.
+void addHierarchyListener(void (*listener)());
 
 /// Registers a class when its library is loaded, for the host's own
 /// classes: `static const cad::rx::LoadRegistration kReg(&AcDbText::rxInit);`
