@@ -534,8 +534,8 @@ Acad::ErrorStatus DbInternals::open(AcDbObject*& obj, AcDbObjectId id, AcDb::Ope
             return Acad::eWasOpenedForWrite;
         if (o->m_readers > 0)
             return Acad::eWasOpenedForRead;
-        o->m_flags = static_cast<Adesk::UInt16>(
-            (o->m_flags & ~kChangeBits & ~kModifyOpenBits) | kWriteOpen);
+        o->m_flags =
+            static_cast<Adesk::UInt16>((o->m_flags & ~kChangeBits & ~kModifyOpenBits) | kWriteOpen);
         break;
     case AcDb::kForNotify:
         if (o->m_notifyOpens == 0xFF)
@@ -751,8 +751,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
     if (m_readers > 1)
         return Acad::eHadMultipleReaders;
     m_readers = 0;
-    m_flags =
-        static_cast<Adesk::UInt16>((m_flags & ~kChangeBits & ~kModifyOpenBits) | kWriteOpen);
+    m_flags = static_cast<Adesk::UInt16>((m_flags & ~kChangeBits & ~kModifyOpenBits) | kWriteOpen);
     return Acad::eOk;
 }
 
@@ -1321,8 +1320,7 @@ AcDbObject* DbInternals::peek(AcDbObjectId id) {
 }
 
 void DbInternals::assertWriteForAppend(AcDbObject& block) {
-    if (block.m_stub != nullptr &&
-        (block.m_flags & (kOpenedForModifySent | kAppendPending)) == 0) {
+    if (block.m_stub != nullptr && (block.m_flags & (kOpenedForModifySent | kAppendPending)) == 0) {
         AcDbDatabase* db = block.m_stub->database;
         cad::UndoRecorder* undo = db->undoRecorder();
         if (undo != nullptr && db->undoRecording() && !undo->isUndoing())

@@ -516,8 +516,8 @@ bool Reader::flaggedClass(const std::string& name, Place place, const AcRxClass*
                                              : "AcDb2dPolyline";
     else
         className = (flags & (64 | 128)) != 0 ? nullptr
-                    : (flags & 32) != 0 ? "AcDb3dPolylineVertex"
-                                        : "AcDb2dVertex";
+                    : (flags & 32) != 0       ? "AcDb3dPolylineVertex"
+                                              : "AcDb2dVertex";
     cls = className ? cad::rx::findClass(className) : nullptr;
     return true;
 }
