@@ -30,10 +30,12 @@
 #include "platform/cad/db/HeaderVariables.h"
 #include "platform/cad/db/MemoryDwgFiler.h"
 #include "platform/cad/db/NoCaseLess.h"
+#include "platform/cad/db/ProxyRevival.h"
 #include "platform/cad/db/SymbolNames.h"
 #include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/dxf/DxfInputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
+#include "platform/cad/dxf/ProxyData.h"
 #include "platform/cad/dxf/SubclassMarkers.h"
 #include "platform/cad/dxf/TagReader.h"
 #include "platform/cad/dxf/TagValue.h"
@@ -201,6 +203,10 @@ private:
     DxfReport m_report;
 
     std::map<std::string, FileClass> m_classes; ///< by DXF name
+    std::vector<std::string> m_classOrder;      ///< DXF names in file order
+    /// A proxy read from ACAD_PROXY_OBJECT/ENTITY whose data is in native
+    /// form becomes the proxy of its own class again.
+    void takeNativeProxyData(AcDbObject& obj);
     std::unordered_map<std::string, bool> m_regApps;
     std::unordered_map<std::string, const AcRxClass*> m_classCache; ///< by DXF name and place
     std::vector<resbuf> m_xdata;             ///< the chain of the current object's xdata
@@ -406,6 +412,7 @@ bool Reader::classes() {
         }
         if (!dxfName.empty()) {
             m_classes[dxfName] = std::move(cls);
+            m_classOrder.push_back(dxfName);
         }
     }
     return true;
@@ -768,6 +775,9 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
         DbInternals::closeQuietly(*obj);
         return false;
     }
+    if (isProxy && (type == "ACAD_PROXY_OBJECT" || type == "ACAD_PROXY_ENTITY")) {
+        takeNativeProxyData(*obj);
+    }
     bool ok = readXData(*obj, id);
     DbInternals::closeQuietly(*obj);
     if (paper) {
@@ -782,6 +792,46 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
     }
     ++m_report.objects;
     return ok;
+}
+
+void Reader::takeNativeProxyData(AcDbObject& obj) {
+    cad::ProxyData* data = nullptr;
+    if (auto* p = AcDbProxyObject::cast(&obj)) {
+        data = &p->proxyData();
+    } else if (auto* p = AcDbProxyEntity::cast(&obj)) {
+        data = &p->proxyData();
+    }
+    if (!data) {
+        return;
+    }
+    std::int64_t classNumber = -1;
+    std::int64_t format = -1;
+    std::string bytes;
+    for (const cad::DxfItem& item : data->dxfItems) {
+        if (item.code == 91) {
+            classNumber = item.integer;
+        } else if (item.code == 70) {
+            format = item.integer;
+        } else if (item.code == 310) {
+            bytes += item.text;
+        }
+    }
+    const std::int64_t index = classNumber - kFirstClassNumber;
+    std::vector<cad::DwgItem> items;
+    if (format != 0 || index < 0 || index >= static_cast<std::int64_t>(m_classOrder.size()) ||
+        !decodeDwgItems(bytes, m_db, items)) {
+        return; // another program's proxy: kept as its groups
+    }
+    const std::string& dxfName = m_classOrder[static_cast<std::size_t>(index)];
+    const FileClass& cls = m_classes[dxfName];
+    data->className = cls.className;
+    data->dxfName = dxfName;
+    data->appName = cls.appName;
+    data->proxyFlags = cls.proxyFlags;
+    data->dwgItems = std::move(items);
+    data->hasDwgData = true;
+    data->dxfItems.clear();
+    data->hasDxfData = false;
 }
 
 bool Reader::renumberProvisional() {
@@ -1576,6 +1626,10 @@ DxfReport Reader::run() {
     if (seed > m_db.handseed().value()) {
         (void)m_db.setHandseed(AcDbHandle(seed));
     }
+    // Proxies of classes registered here (the native data of a loaded
+    // plug-in's class in ACAD_PROXY_OBJECT) become objects of their class.
+    const std::size_t revived = cad::reviveProxies(m_db);
+    m_report.proxies -= std::min(revived, m_report.proxies);
     takeFilerNotes();
     if (m_filerNotes > kMaxFilerNotes) {
         warn("and " + std::to_string(m_filerNotes - kMaxFilerNotes) +

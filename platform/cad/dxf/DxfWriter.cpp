@@ -39,6 +39,7 @@
 #include "platform/cad/db/HeaderVariables.h"
 #include "platform/cad/dxf/DxfOutputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
+#include "platform/cad/dxf/ProxyData.h"
 #include "platform/cad/dxf/TagWriter.h"
 #include "platform/cad/rx/AcRxClass.h"
 #include "platform/cad/rx/AcRxDictionary.h"
@@ -64,6 +65,25 @@ struct ReadGuard {
         }
     }
 };
+
+/// The DXF name a proxy's class is listed under: its own, or for a class
+/// known only from a native drawing its name in capitals.
+std::string classDxfName(const cad::ProxyData& data) {
+    if (!data.dxfName.empty()) {
+        return data.dxfName;
+    }
+    std::string name = data.className;
+    for (char& c : name) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+/// Data kept from a native drawing only: written as ACAD_PROXY_OBJECT or
+/// ACAD_PROXY_ENTITY.
+bool hasOnlyDwgData(const cad::ProxyData& data) {
+    return data.hasDwgData && !data.hasDxfData;
+}
 
 const cad::ProxyData* proxyDataOf(const AcDbObject& obj) {
     if (const auto* proxy = AcDbProxyObject::cast(&obj)) {
@@ -155,6 +175,10 @@ private:
         return kind;
     }
     std::vector<AcDbObjectId> m_objects; ///< the OBJECTS section, in order
+    /// The number of each class of CLASSES (500 for the first).
+    std::map<std::string, int> m_classNumbers;
+    /// A proxy of data from a native drawing, as ACAD_PROXY_OBJECT/ENTITY.
+    bool writeAcadProxy(AcDbObjectId id, const AcDbObject& obj, Kind kind);
     /// Proxy classes to list in CLASSES: DXF name -> data.
     std::map<std::string, const cad::ProxyData*> m_proxyClasses;
     std::set<std::string> m_proxyEntityClasses;
@@ -208,7 +232,7 @@ void Writer::plan() {
         }
         if (kind == Kind::kProxyObject || kind == Kind::kProxyEntity) {
             const cad::ProxyData* data = proxyDataOf(*obj);
-            m_proxyClasses.emplace(data->dxfName, data);
+            m_proxyClasses.emplace(classDxfName(*data), data);
             if (kind == Kind::kProxyEntity) {
                 m_proxyEntityClasses.insert(data->dxfName);
             }
@@ -306,6 +330,8 @@ void Writer::classes() {
         if (!written.insert(dxfName).second) {
             return;
         }
+        m_classNumbers.emplace(dxfName,
+                               kFirstClassNumber + static_cast<int>(m_classNumbers.size()));
         m_out.writeString(0, "CLASS");
         m_out.writeString(1, dxfName);
         m_out.writeString(2, className);
@@ -540,6 +566,9 @@ bool Writer::writeObject(AcDbObjectId id) {
     }
     const Kind kind = kindOf(*guard.obj);
     const bool proxy = kind == Kind::kProxyObject || kind == Kind::kProxyEntity;
+    if (proxy && hasOnlyDwgData(*proxyDataOf(*guard.obj))) {
+        return writeAcadProxy(id, *guard.obj, kind);
+    }
     const char* dxfName = proxy ? proxyDataOf(*guard.obj)->dxfName.c_str()
                                 : (guard.obj->isA()->dxfName() ? guard.obj->isA()->dxfName() : "");
     if (!*dxfName) {
@@ -564,6 +593,53 @@ bool Writer::writeObject(AcDbObjectId id) {
     }
     ++m_report.objects;
     return !m_out.failed();
+}
+
+bool Writer::writeAcadProxy(AcDbObjectId id, const AcDbObject& obj, Kind kind) {
+    // The layout other readers keep: the base object's (or entity's)
+    // groups, the proxy subclass with its class number, the class's data
+    // (in the form ProxyData.h describes) and no separate id list.
+    const cad::ProxyData& data = *proxyDataOf(obj);
+    const bool entity = kind == Kind::kProxyEntity;
+    m_out.writeString(0, entity ? "ACAD_PROXY_ENTITY" : "ACAD_PROXY_OBJECT");
+    Acad::ErrorStatus es =
+        entity ? static_cast<const AcDbEntity&>(obj).AcDbEntity::dxfOutFields(&m_filer)
+               : obj.AcDbObject::dxfOutFields(&m_filer);
+    if (es != Acad::eOk) {
+        fail("the proxy with handle " + id.handle().text() + " could not be written (" +
+             std::to_string(es) + ")");
+        return false;
+    }
+    m_out.writeString(100, entity ? "AcDbProxyEntity" : "AcDbProxyObject");
+    m_out.writeInteger(90, entity ? kProxyEntityClassId : kProxyObjectClassId);
+    auto number = m_classNumbers.find(classDxfName(data));
+    m_out.writeInteger(91, number != m_classNumbers.end() ? number->second : 0);
+    if (entity) {
+        m_out.writeInteger(92, 0); // no graphics
+    }
+    m_out.writeInteger(95, 0);
+    m_out.writeInteger(70, 0); // the data is in its native form
+    const std::string bytes = encodeDwgItems(data.dwgItems);
+    m_out.writeInteger(93, static_cast<std::int64_t>(bytes.size()) * 8);
+    static const char* const kHex = "0123456789ABCDEF";
+    for (std::size_t at = 0; at < bytes.size(); at += 127) {
+        std::string hex;
+        for (std::size_t i = at; i < std::min(bytes.size(), at + 127); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            hex.push_back(kHex[b >> 4]);
+            hex.push_back(kHex[b & 15]);
+        }
+        m_out.writeRaw(310, hex);
+    }
+    m_out.writeInteger(94, 0);
+    resbuf* xdata = obj.xData();
+    for (resbuf* rb = xdata; rb; rb = rb->rbnext) {
+        m_filer.writeItem(*rb);
+    }
+    acutRelRb(xdata);
+    ++m_report.proxies;
+    ++m_report.objects;
+    return m_filer.filerStatus() == Acad::eOk && !m_out.failed();
 }
 
 bool Writer::writeEntity(AcDbObjectId id, bool paperSpace) {

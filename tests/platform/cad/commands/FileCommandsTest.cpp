@@ -338,7 +338,10 @@ public:
 };
 ACRX_DXF_DEFINE_MEMBERS(ExportNote, AcDbObject, 0, EXPORTNOTE, "ExportApp")
 
-TEST(FileCommands, DxfoutSaysWhatItCouldNotWrite) {
+// A plug-in's object read from a native drawing while its module is not
+// loaded has no DXF form of its own: it goes out as ACAD_PROXY_OBJECT, under
+// its class in CLASSES, and comes back as the same proxy.
+TEST(FileCommands, DxfoutWritesAnObjectWithoutItsModuleAsAProxyObject) {
     TempDir dir;
     fs::path drawing = dir / "plugin.dwg";
     {
@@ -355,10 +358,19 @@ TEST(FileCommands, DxfoutSaysWhatItCouldNotWrite) {
     }
     deleteAcRxClass(ExportNote::desc());
     CommandHarness h;
-    std::string out =
-        h.run("OPEN " + drawing.string() + "\nDXFOUT " + (dir / "out.dxf").string() + "\n");
-    EXPECT_NE(out.find("class ExportNote"), std::string::npos) << out;
-    EXPECT_NE(out.find("was not written"), std::string::npos) << out;
+    const fs::path dxf = dir / "out.dxf";
+    std::string out = h.run("OPEN " + drawing.string() + "\nDXFOUT " + dxf.string() + "\n");
+    EXPECT_EQ(out.find("was not written"), std::string::npos) << out;
+    const std::string text = testing_support::readFile(dxf);
+    EXPECT_NE(text.find("\n  0\nACAD_PROXY_OBJECT\n"), std::string::npos);
+    EXPECT_NE(text.find("\nEXPORTNOTE\n"), std::string::npos) << "its class stays listed";
+    // Read back and written again, it is the same proxy.
+    const fs::path again = dir / "again.dxf";
+    out = h.run("OPEN " + dxf.string() + "\nDXFOUT " + again.string() + "\n");
+    EXPECT_EQ(out.find("was not written"), std::string::npos) << out;
+    const std::string second = testing_support::readFile(again);
+    EXPECT_NE(second.find("\n  0\nACAD_PROXY_OBJECT\n"), std::string::npos);
+    EXPECT_NE(second.find("\nEXPORTNOTE\n"), std::string::npos);
 }
 
 } // namespace
