@@ -5,6 +5,8 @@
 // figure is a difference of runs, so that starting the host and loading
 // the plug-in are not counted:
 //   leader rate = 200 / (run with 200 BRQLDR - run with none)
+#include "bench/HostRun.h"
+
 #include "platform/jet/Database.h"
 #include "platform/jet/TableDef.h"
 #include "platform/jet/Transaction.h"
@@ -25,22 +27,9 @@ namespace {
 constexpr int kLeaders = 200;
 constexpr int kNotes = 10000;
 
-fs::path hostProgram() {
-    return fs::read_symlink("/proc/self/exe").parent_path() / "cadhost";
-}
-
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        char pattern[] = "/tmp/leader-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-        setenv("CADHOST_HOME", (dir / "home").c_str(), 1);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using bench_support::hostProgram;
+using bench_support::runSeconds;
+using bench_support::Scratch;
 
 void makeNotes(const fs::path& file) {
     jet::Database db;
@@ -59,20 +48,6 @@ void makeNotes(const fs::path& file) {
                    {"Category " + std::to_string(row % 100), "Note " + std::to_string(row),
                     "BREAK ALL SHARP EDGES\nNOTE " + std::to_string(row)});
     transaction.commit();
-}
-
-// Seconds of one cadhost run of the script.
-double runSeconds(const Scratch& scratch, const std::string& script) {
-    const fs::path file = scratch.dir / "bench.scr";
-    std::ofstream(file) << script;
-    const std::string cmd = "cd '" + scratch.dir.string() + "' && '" + hostProgram().string() +
-                            "' --ui text -b '" + file.string() + "' >/dev/null 2>&1";
-    auto start = std::chrono::steady_clock::now();
-    int rc = std::system(cmd.c_str());
-    auto end = std::chrono::steady_clock::now();
-    if (rc != 0)
-        return -1.0;
-    return std::chrono::duration<double>(end - start).count();
 }
 
 std::string leaders(int n) {

@@ -1,8 +1,10 @@
 // Whole-program figures of the plug-in, through cadhost with the real
-// vistag13.arx: PSCREATE of 1,000 stamps from a script, in stamps per
-// second, and batch plotting of stamped drawings, in drawings an hour. The figure is a difference
-// of runs, so that starting the host and loading the plug-in are not counted:
-//   create rate = 1,000 / (run with 1,000 PSCREATE - run with none)
+// vistag13.arx: PSCREATE of 1,000 stamps from a script, in stamps per second,
+// a difference of runs so that starting the host and loading the plug-in are
+// not counted (create rate = 1,000 / (run with 1,000 PSCREATE - run with
+// none)); and batch plotting of stamped drawings, in drawings an hour.
+#include "bench/HostRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,36 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path hostProgram() {
-    return fs::read_symlink("/proc/self/exe").parent_path() / "cadhost";
-}
-
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        char pattern[] = "/tmp/vistag-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-        setenv("CADHOST_HOME", (dir / "home").c_str(), 1);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
-// Seconds of one cadhost run of the script.
-double runSeconds(const Scratch& scratch, const std::string& script) {
-    const fs::path file = scratch.dir / "bench.scr";
-    std::ofstream(file) << script;
-    const std::string cmd = "cd '" + scratch.dir.string() + "' && '" + hostProgram().string() +
-                            "' --ui text -b '" + file.string() + "' >/dev/null 2>&1";
-    auto start = std::chrono::steady_clock::now();
-    int rc = std::system(cmd.c_str());
-    auto end = std::chrono::steady_clock::now();
-    if (rc != 0)
-        return -1.0;
-    return std::chrono::duration<double>(end - start).count();
-}
+using bench_support::hostProgram;
+using bench_support::runSeconds;
+using bench_support::Scratch;
 
 const std::string kLoad = "(arxload \"vistag13\")\nDLG CLICK 2\n";
 
