@@ -167,6 +167,21 @@ void CairoSink::text(const TextLayout& layout, const Affine2& toPlan) {
     if (!m.isFinite() || !isFinite(corners[0]) || !isFinite(corners[1]) || !isFinite(corners[2]) ||
         !isFinite(corners[3]))
         return;
+    if (layout.loopCount() > 0) {
+        // Outline glyphs are filled, apart from the strokes gathered so far.
+        flush();
+        for (std::size_t i = 0; i < layout.loopCount(); ++i) {
+            std::span<const Point2> loop = layout.loop(i);
+            Point2 first = m.apply(loop[0]);
+            cairo_move_to(m_cr, first.x, first.y);
+            for (std::size_t k = 1; k < loop.size(); ++k) {
+                Point2 p = m.apply(loop[k]);
+                cairo_line_to(m_cr, p.x, p.y);
+            }
+            cairo_close_path(m_cr);
+        }
+        cairo_fill(m_cr);
+    }
     for (std::size_t i = 0; i < layout.strokeCount(); ++i) {
         std::span<const Point2> stroke = layout.stroke(i);
         Point2 first = m.apply(stroke[0]);

@@ -73,6 +73,13 @@ void ExtentsSink::text(const TextLayout& layout, const Affine2& toPlan) {
                 m_box.add(q);
         }
     }
+    for (std::size_t i = 0; i < layout.loopCount(); ++i) {
+        for (Point2 p : layout.loop(i)) {
+            Point2 q = toPlan.apply(p);
+            if (isFinite(q))
+                m_box.add(q);
+        }
+    }
 }
 
 } // namespace cad::plot

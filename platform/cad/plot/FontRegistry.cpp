@@ -37,6 +37,13 @@ constexpr std::string_view kHersheyStems[] = {
     "timesi",    "timesib",   "timesr",    "timesrb",
 };
 
+// The single-stroke fonts; the rest draw with doubled or serifed strokes,
+// and take the complex Greek.
+constexpr std::string_view kSimplexStems[] = {
+    "rowmans", "futural", "scripts", "greeks", "greek",       "cursive",  "astrology",
+    "markers", "mathlow", "mathupp", "music",  "meteorology", "symbolic", "japanese",
+};
+
 // Drawings written on other systems carry Windows paths in their font
 // names, so both separators end a folder here.
 std::string normalise(std::string_view name) {
@@ -60,8 +67,21 @@ std::string normalise(std::string_view name) {
 
 } // namespace
 
-FontRegistry::FontRegistry(std::filesystem::path folder, Reporter reporter)
-    : m_folder(std::move(folder)), m_reporter(std::move(reporter)) {}
+FontRegistry::FontRegistry(std::filesystem::path folder, Reporter reporter,
+                           std::vector<std::filesystem::path> outlineFiles)
+    : m_folder(std::move(folder)), m_reporter(reporter),
+      m_outlineReporter(std::make_shared<OutlineReporter>()) {
+    m_outlineReporter->reporter = std::move(reporter);
+    m_outline = std::make_shared<const OutlineFont>(
+        std::move(outlineFiles), [sink = m_outlineReporter](const std::string& message) {
+            Reporter reporter;
+            {
+                std::lock_guard lock(sink->mutex);
+                reporter = sink->reporter;
+            }
+            reporter ? reporter(message) : void(std::cerr << message << '\n');
+        });
+}
 
 FontRegistry& FontRegistry::shared() {
     static FontRegistry registry(defaultFolder());
@@ -73,6 +93,10 @@ std::filesystem::path FontRegistry::defaultFolder() {
 }
 
 void FontRegistry::setReporter(Reporter reporter) {
+    {
+        std::lock_guard lock(m_outlineReporter->mutex);
+        m_outlineReporter->reporter = reporter;
+    }
     std::lock_guard lock(m_mutex);
     m_reporter = std::move(reporter);
 }
@@ -106,11 +130,36 @@ std::shared_ptr<const StrokeFont> FontRegistry::load(const std::string& stem, st
     return result.font;
 }
 
+std::shared_ptr<const StrokeFont> FontRegistry::withFallbacks(const std::string& stem,
+                                                              std::string& reason) {
+    if (auto it = m_withFallbacks.find(stem); it != m_withFallbacks.end())
+        return it->second;
+    std::shared_ptr<const StrokeFont> base = load(stem, reason);
+    if (!base)
+        return nullptr;
+    const bool simplex = std::find(std::begin(kSimplexStems), std::end(kSimplexStems), stem) !=
+                         std::end(kSimplexStems);
+    FontFallbacks fallbacks;
+    // A fallback font that cannot be read leaves its letters to the
+    // outline font.
+    for (const char* other : {"cyrilc_1", "cyrillic", simplex ? "greeks" : "greekc"}) {
+        std::string ignored;
+        if (other != stem) {
+            if (auto font = load(other, ignored))
+                fallbacks.strokeFonts.push_back(std::move(font));
+        }
+    }
+    fallbacks.outline = m_outline;
+    auto font = std::make_shared<const StrokeFont>(*base, std::move(fallbacks));
+    m_withFallbacks.emplace(stem, font);
+    return font;
+}
+
 std::shared_ptr<const StrokeFont> FontRegistry::defaultLocked(std::string& report) {
     if (m_default)
         return m_default;
     std::string reason;
-    m_default = load(kDefaultStem, reason);
+    m_default = withFallbacks(kDefaultStem, reason);
     if (!m_default) {
         report =
             "The default stroke font cannot be read (" + reason + "); texts are drawn as boxes.";
@@ -146,7 +195,7 @@ std::shared_ptr<const StrokeFont> FontRegistry::font(std::string_view styleFontF
         std::string stem = hersheyNameFor(key);
         std::string reason;
         if (!stem.empty())
-            font = load(stem, reason);
+            font = withFallbacks(stem, reason);
         if (!font) {
             std::string defaultReport;
             font = defaultLocked(defaultReport);

@@ -2,6 +2,7 @@
 // once, and reports once per name when a text must fall back to the default.
 #pragma once
 
+#include "platform/cad/plot/OutlineFont.h"
 #include "platform/cad/plot/StrokeFont.h"
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cad::plot {
 
@@ -37,13 +39,22 @@ namespace cad::plot {
 ///
 /// Any other name (a TrueType file, an unknown shape font) is drawn with the
 /// default font, and that is reported once per name.
+///
+/// Characters a font lacks are taken from the Hershey Cyrillic or Greek font
+/// of its weight (greeks for the simplex fonts, greekc for the others;
+/// cyrilc_1 and cyrillic, the only weight of Cyrillic there is), then from
+/// the outline fonts (`OutlineFont`), and are drawn as open boxes when none
+/// has them.
 class FontRegistry {
 public:
     using Reporter = std::function<void(const std::string& message)>;
 
-    /// Fonts are read from `folder`; fallbacks are told to `reporter` (to the
-    /// standard error stream when it is empty).
-    explicit FontRegistry(std::filesystem::path folder, Reporter reporter = {});
+    /// Fonts are read from `folder`, outline fonts from `outlineFiles`;
+    /// fallbacks are told to `reporter` (to the standard error stream when
+    /// it is empty).
+    explicit FontRegistry(
+        std::filesystem::path folder, Reporter reporter = {},
+        std::vector<std::filesystem::path> outlineFiles = OutlineFont::defaultFiles());
 
     /// The registry that plots and text measurement use unless given
     /// another, reading Debian's Hershey font folder.
@@ -68,12 +79,23 @@ private:
     // Reads a Hershey font by stem; null with the reason when it cannot.
     std::shared_ptr<const StrokeFont> load(const std::string& stem, std::string& reason);
     std::shared_ptr<const StrokeFont> defaultLocked(std::string& report);
+    // The font of a stem with its fallbacks; null when it cannot be read.
+    std::shared_ptr<const StrokeFont> withFallbacks(const std::string& stem, std::string& reason);
 
     std::filesystem::path m_folder;
     std::mutex m_mutex;
     Reporter m_reporter;
     std::map<std::string, std::shared_ptr<const StrokeFont>> m_byStyleName;
     std::map<std::string, std::shared_ptr<const StrokeFont>> m_byStem;
+    std::map<std::string, std::shared_ptr<const StrokeFont>> m_withFallbacks;
+    // The outline font reports through this, which outlives the registry
+    // with the fonts that hold the outline font.
+    struct OutlineReporter {
+        std::mutex mutex;
+        Reporter reporter;
+    };
+    std::shared_ptr<OutlineReporter> m_outlineReporter;
+    std::shared_ptr<const OutlineFont> m_outline;
     std::shared_ptr<const StrokeFont> m_default;
 };
 

@@ -14,6 +14,8 @@
 // Lines stand for the characters from the space on, in order.
 #include "platform/cad/plot/JhfReader.h"
 
+#include "platform/cad/plot/HersheyUnicode.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -204,6 +206,11 @@ JhfResult parseJhf(std::string_view text, std::string name) {
             }
         }
         glyphs.emplace(static_cast<char32_t>(kFirstCode + i), std::move(g));
+    }
+    for (const UnicodeLetter& letter : hersheyUnicodeLetters(name)) {
+        auto at = glyphs.find(static_cast<char32_t>(letter.position));
+        if (at != glyphs.end() && !at->second.ink.isEmpty())
+            glyphs.try_emplace(letter.code, at->second);
     }
     return {std::make_shared<const StrokeFont>(std::move(name), std::move(glyphs), depth / cap),
             {}};

@@ -24,7 +24,9 @@ struct JhfResult {
 /// stand for the characters from the space (32) on; the first 95 (up to '~')
 /// are used and any further lines are ignored. Glyph coordinates are scaled
 /// so that the height of the capital H is 1 and its foot is the baseline
-/// (fonts without an H use the Roman grid of 21 units above y 9). A file that
+/// (fonts without an H use the Roman grid of 21 units above y 9). The
+/// Cyrillic and Greek fonts of Debian's set (by `name`) also carry their
+/// letters under their Unicode code points (`HersheyUnicode.h`). A file that
 /// is empty, holds a malformed line or ends inside a glyph gives an error.
 JhfResult parseJhf(std::string_view text, std::string name);
 

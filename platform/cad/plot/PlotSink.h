@@ -37,7 +37,8 @@ public:
     /// Closed loops filled together by the even-odd rule, so a loop inside
     /// another is a hole (solid hatches); not outlined.
     virtual void fillLoops(std::span<const std::span<const Point2>> loops) = 0;
-    /// The strokes of a text line, mapped from the line's own coordinates.
+    /// A text line (its strokes and filled outline glyphs), mapped from the
+    /// line's own coordinates.
     virtual void text(const TextLayout& layout, const Affine2& toPlan) = 0;
 };
 

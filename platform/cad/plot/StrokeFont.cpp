@@ -2,6 +2,8 @@
 // holds.
 #include "platform/cad/plot/StrokeFont.h"
 
+#include "platform/cad/plot/OutlineFont.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -24,6 +26,16 @@ void Glyph::lineTo(Point2 p) {
     ink.add(p);
 }
 
+void Glyph::addLoop(std::span<const Point2> loop) {
+    if (loop.size() < 3)
+        return;
+    for (Point2 p : loop) {
+        loopPoints.push_back(p);
+        ink.add(p);
+    }
+    loopEnds.push_back(static_cast<std::uint32_t>(loopPoints.size()));
+}
+
 void Glyph::append(const Glyph& other) {
     std::uint32_t begin = 0;
     for (std::uint32_t end : other.strokeEnds) {
@@ -31,6 +43,8 @@ void Glyph::append(const Glyph& other) {
             i == begin ? moveTo(other.points[i]) : lineTo(other.points[i]);
         begin = end;
     }
+    for (std::size_t i = 0; i < other.loopEnds.size(); ++i)
+        addLoop(other.loop(i));
     advance = std::max(advance, other.advance);
 }
 
@@ -103,6 +117,16 @@ StrokeFont::StrokeFont(std::string name, std::unordered_map<char32_t, Glyph> gly
       m_replacement(makeReplacement()) {
     addMissingSigns();
     addAccentedLetters();
+    indexAscii();
+}
+
+StrokeFont::StrokeFont(const StrokeFont& base, FontFallbacks fallbacks)
+    : m_name(base.m_name), m_descent(base.m_descent), m_glyphs(base.m_glyphs),
+      m_replacement(base.m_replacement), m_fallbacks(std::move(fallbacks)) {
+    indexAscii();
+}
+
+void StrokeFont::indexAscii() {
     m_ascii.assign(95, nullptr);
     for (const auto& [code, glyph] : m_glyphs) {
         if (code >= 32 && code <= 126)
@@ -145,27 +169,82 @@ struct Accented {
 // The letters of the Latin-1 supplement and the common ones of Latin
 // Extended-A that are a base letter with one mark.
 constexpr Accented kAccented[] = {
-    {0xC0, U'A', Mark::Grave},      {0xC1, U'A', Mark::Acute},     {0xC2, U'A', Mark::Circumflex},
-    {0xC3, U'A', Mark::Tilde},      {0xC4, U'A', Mark::Diaeresis}, {0xC5, U'A', Mark::Ring},
-    {0xC7, U'C', Mark::Cedilla},    {0xC8, U'E', Mark::Grave},     {0xC9, U'E', Mark::Acute},
-    {0xCA, U'E', Mark::Circumflex}, {0xCB, U'E', Mark::Diaeresis}, {0xCC, U'I', Mark::Grave},
-    {0xCD, U'I', Mark::Acute},      {0xCE, U'I', Mark::Circumflex}, {0xCF, U'I', Mark::Diaeresis},
-    {0xD1, U'N', Mark::Tilde},      {0xD2, U'O', Mark::Grave},     {0xD3, U'O', Mark::Acute},
-    {0xD4, U'O', Mark::Circumflex}, {0xD5, U'O', Mark::Tilde},     {0xD6, U'O', Mark::Diaeresis},
-    {0xD9, U'U', Mark::Grave},      {0xDA, U'U', Mark::Acute},     {0xDB, U'U', Mark::Circumflex},
-    {0xDC, U'U', Mark::Diaeresis},  {0xDD, U'Y', Mark::Acute},     {0xE0, U'a', Mark::Grave},
-    {0xE1, U'a', Mark::Acute},      {0xE2, U'a', Mark::Circumflex}, {0xE3, U'a', Mark::Tilde},
-    {0xE4, U'a', Mark::Diaeresis},  {0xE5, U'a', Mark::Ring},      {0xE7, U'c', Mark::Cedilla},
-    {0xE8, U'e', Mark::Grave},      {0xE9, U'e', Mark::Acute},     {0xEA, U'e', Mark::Circumflex},
-    {0xEB, U'e', Mark::Diaeresis},  {0xEC, U'i', Mark::Grave},     {0xED, U'i', Mark::Acute},
-    {0xEE, U'i', Mark::Circumflex}, {0xEF, U'i', Mark::Diaeresis}, {0xF1, U'n', Mark::Tilde},
-    {0xF2, U'o', Mark::Grave},      {0xF3, U'o', Mark::Acute},     {0xF4, U'o', Mark::Circumflex},
-    {0xF5, U'o', Mark::Tilde},      {0xF6, U'o', Mark::Diaeresis}, {0xF9, U'u', Mark::Grave},
-    {0xFA, U'u', Mark::Acute},      {0xFB, U'u', Mark::Circumflex}, {0xFC, U'u', Mark::Diaeresis},
-    {0xFD, U'y', Mark::Acute},      {0xFF, U'y', Mark::Diaeresis}, {0x010C, U'C', Mark::Caron},
-    {0x010D, U'c', Mark::Caron},    {0x0160, U'S', Mark::Caron},   {0x0161, U's', Mark::Caron},
-    {0x017D, U'Z', Mark::Caron},    {0x017E, U'z', Mark::Caron},   {0x0158, U'R', Mark::Caron},
-    {0x0159, U'r', Mark::Caron},    {0x011A, U'E', Mark::Caron},   {0x011B, U'e', Mark::Caron},
+    {0xC0, U'A', Mark::Grave},
+    {0xC1, U'A', Mark::Acute},
+    {0xC2, U'A', Mark::Circumflex},
+    {0xC3, U'A', Mark::Tilde},
+    {0xC4, U'A', Mark::Diaeresis},
+    {0xC5, U'A', Mark::Ring},
+    {0xC7, U'C', Mark::Cedilla},
+    {0xC8, U'E', Mark::Grave},
+    {0xC9, U'E', Mark::Acute},
+    {0xCA, U'E', Mark::Circumflex},
+    {0xCB, U'E', Mark::Diaeresis},
+    {0xCC, U'I', Mark::Grave},
+    {0xCD, U'I', Mark::Acute},
+    {0xCE, U'I', Mark::Circumflex},
+    {0xCF, U'I', Mark::Diaeresis},
+    {0xD1, U'N', Mark::Tilde},
+    {0xD2, U'O', Mark::Grave},
+    {0xD3, U'O', Mark::Acute},
+    {0xD4, U'O', Mark::Circumflex},
+    {0xD5, U'O', Mark::Tilde},
+    {0xD6, U'O', Mark::Diaeresis},
+    {0xD9, U'U', Mark::Grave},
+    {0xDA, U'U', Mark::Acute},
+    {0xDB, U'U', Mark::Circumflex},
+    {0xDC, U'U', Mark::Diaeresis},
+    {0xDD, U'Y', Mark::Acute},
+    {0xE0, U'a', Mark::Grave},
+    {0xE1, U'a', Mark::Acute},
+    {0xE2, U'a', Mark::Circumflex},
+    {0xE3, U'a', Mark::Tilde},
+    {0xE4, U'a', Mark::Diaeresis},
+    {0xE5, U'a', Mark::Ring},
+    {0xE7, U'c', Mark::Cedilla},
+    {0xE8, U'e', Mark::Grave},
+    {0xE9, U'e', Mark::Acute},
+    {0xEA, U'e', Mark::Circumflex},
+    {0xEB, U'e', Mark::Diaeresis},
+    {0xEC, U'i', Mark::Grave},
+    {0xED, U'i', Mark::Acute},
+    {0xEE, U'i', Mark::Circumflex},
+    {0xEF, U'i', Mark::Diaeresis},
+    {0xF1, U'n', Mark::Tilde},
+    {0xF2, U'o', Mark::Grave},
+    {0xF3, U'o', Mark::Acute},
+    {0xF4, U'o', Mark::Circumflex},
+    {0xF5, U'o', Mark::Tilde},
+    {0xF6, U'o', Mark::Diaeresis},
+    {0xF9, U'u', Mark::Grave},
+    {0xFA, U'u', Mark::Acute},
+    {0xFB, U'u', Mark::Circumflex},
+    {0xFC, U'u', Mark::Diaeresis},
+    {0xFD, U'y', Mark::Acute},
+    {0xFF, U'y', Mark::Diaeresis},
+    {0x010C, U'C', Mark::Caron},
+    {0x010D, U'c', Mark::Caron},
+    {0x0160, U'S', Mark::Caron},
+    {0x0161, U's', Mark::Caron},
+    {0x017D, U'Z', Mark::Caron},
+    {0x017E, U'z', Mark::Caron},
+    {0x0158, U'R', Mark::Caron},
+    {0x0159, U'r', Mark::Caron},
+    {0x011A, U'E', Mark::Caron},
+    {0x011B, U'e', Mark::Caron},
+    // Cyrillic yo and the Greek small letters with tonos or dialytika, in
+    // fonts that carry those alphabets.
+    {0x0401, 0x0415, Mark::Diaeresis},
+    {0x0451, 0x0435, Mark::Diaeresis},
+    {0x03AC, 0x03B1, Mark::Acute},
+    {0x03AD, 0x03B5, Mark::Acute},
+    {0x03AE, 0x03B7, Mark::Acute},
+    {0x03AF, 0x03B9, Mark::Acute},
+    {0x03CC, 0x03BF, Mark::Acute},
+    {0x03CD, 0x03C5, Mark::Acute},
+    {0x03CE, 0x03C9, Mark::Acute},
+    {0x03CA, 0x03B9, Mark::Diaeresis},
+    {0x03CB, 0x03C5, Mark::Diaeresis},
 };
 
 /// The base glyph with the mark above its ink (below the baseline for a
@@ -205,12 +284,22 @@ Glyph withMark(const Glyph& base, Mark mark) {
         stroke({{-0.17, 0.03}, {-0.09, 0.12}, {0.09, 0.04}, {0.17, 0.13}});
         break;
     case Mark::Ring:
-        stroke({{0.0, 0.0}, {0.07, 0.03}, {0.1, 0.1}, {0.07, 0.17}, {0.0, 0.2}, {-0.07, 0.17},
-                {-0.1, 0.1}, {-0.07, 0.03}, {0.0, 0.0}});
+        stroke({{0.0, 0.0},
+                {0.07, 0.03},
+                {0.1, 0.1},
+                {0.07, 0.17},
+                {0.0, 0.2},
+                {-0.07, 0.17},
+                {-0.1, 0.1},
+                {-0.07, 0.03},
+                {0.0, 0.0}});
         break;
     case Mark::Cedilla: {
         const double drop = top - base.ink.lowerLeft().y;
-        stroke({{0.0, -drop}, {0.0, -drop - 0.1}, {0.08, -drop - 0.15}, {0.0, -drop - 0.24},
+        stroke({{0.0, -drop},
+                {0.0, -drop - 0.1},
+                {0.08, -drop - 0.15},
+                {0.0, -drop - 0.24},
                 {-0.07, -drop - 0.22}});
         break;
     }
@@ -274,13 +363,26 @@ bool StrokeFont::hasGlyph(char32_t code) const {
     return m_glyphs.count(code) != 0;
 }
 
-const Glyph& StrokeFont::glyph(char32_t code) const {
-    if (code >= 32 && code <= 126) {
-        const Glyph* g = m_ascii[code - 32];
-        return g ? *g : m_replacement;
-    }
+const Glyph* StrokeFont::ownGlyph(char32_t code) const {
+    if (code >= 32 && code <= 126)
+        return m_ascii[code - 32];
     auto it = m_glyphs.find(code);
-    return it == m_glyphs.end() ? m_replacement : it->second;
+    return it == m_glyphs.end() ? nullptr : &it->second;
+}
+
+const Glyph& StrokeFont::glyph(char32_t code) const {
+    if (const Glyph* own = ownGlyph(code))
+        return *own;
+    for (const auto& font : m_fallbacks.strokeFonts) {
+        if (const Glyph* g = font ? font->ownGlyph(code) : nullptr)
+            return *g;
+    }
+    // Control characters would only find the outline font's empty glyph.
+    if (m_fallbacks.outline && code >= 32) {
+        if (const Glyph* g = m_fallbacks.outline->glyph(code))
+            return *g;
+    }
+    return m_replacement;
 }
 
 } // namespace cad::plot

@@ -32,8 +32,16 @@ void TextLayout::addLine(Point2 a, Point2 b) {
     m_box.add(b);
 }
 
+Affine2 TextLayout::glyphToLayout(double penX) const {
+    const double h = m_shape.height;
+    const double sx = h * m_shape.widthFactor;
+    const double shear = std::tan(std::clamp(m_shape.obliqueAngle, -kMaxOblique, kMaxOblique));
+    return Affine2{sx, 0.0, h * shear, h, penX, 0.0};
+}
+
 void TextLayout::layout(const StrokeFont& font, std::span<const TextChar> chars,
                         const TextShape& shape) {
+    m_shape = shape;
     const double h = shape.height;
     const double sx = h * shape.widthFactor;
     const double shear = std::tan(std::clamp(shape.obliqueAngle, -kMaxOblique, kMaxOblique));
@@ -60,9 +68,12 @@ void TextLayout::layout(const StrokeFont& font, std::span<const TextChar> chars,
         open = now;
     };
 
+    m_glyphs.reserve(chars.size());
     for (const TextChar& c : chars) {
         closeRuns(c.decoration);
         const Glyph& g = font.glyph(c.code);
+        PlacedGlyph placed{c.code, &g, pen * sx};
+        placed.strokeBegin = static_cast<std::uint32_t>(m_strokeEnds.size());
         std::uint32_t begin = 0;
         for (std::uint32_t end : g.strokeEnds) {
             for (std::uint32_t i = begin; i < end; ++i) {
@@ -73,6 +84,20 @@ void TextLayout::layout(const StrokeFont& font, std::span<const TextChar> chars,
             m_strokeEnds.push_back(static_cast<std::uint32_t>(m_points.size()));
             begin = end;
         }
+        placed.strokeEnd = static_cast<std::uint32_t>(m_strokeEnds.size());
+        placed.loopBegin = static_cast<std::uint32_t>(m_loopEnds.size());
+        begin = 0;
+        for (std::uint32_t end : g.loopEnds) {
+            for (std::uint32_t i = begin; i < end; ++i) {
+                Point2 p = place(pen, g.loopPoints[i]);
+                m_loopPoints.push_back(p);
+                m_box.add(p);
+            }
+            m_loopEnds.push_back(static_cast<std::uint32_t>(m_loopPoints.size()));
+            begin = end;
+        }
+        placed.loopEnd = static_cast<std::uint32_t>(m_loopEnds.size());
+        m_glyphs.push_back(placed);
         pen += g.advance;
     }
     closeRuns(Decoration::None);

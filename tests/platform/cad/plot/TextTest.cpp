@@ -128,10 +128,11 @@ TEST(TextBox, ControlCodesMeasureAsTheSignsTheyStandFor) {
 TEST(TextBox, UnknownCharactersAndFontsMeasureAsTheyAreDrawn) {
     FontRegistry& fonts = FontRegistry::shared();
     const StrokeFont& font = *fonts.defaultFont();
-    std::optional<TextBox> chinese = textBox("txt", "\xe4\xb8\xad", 1, 1, 0);
-    ASSERT_TRUE(chinese);
-    EXPECT_DOUBLE_EQ(chinese->upperRight.x, font.replacement().ink.upperRight().x);
-    EXPECT_DOUBLE_EQ(chinese->upperRight.y, 1.0);
+    // A private-use code point that no font, stroke or outline, fills.
+    std::optional<TextBox> none = textBox("txt", "\xf4\x8f\xbf\xbd", 1, 1, 0);
+    ASSERT_TRUE(none);
+    EXPECT_DOUBLE_EQ(none->upperRight.x, font.replacement().ink.upperRight().x);
+    EXPECT_DOUBLE_EQ(none->upperRight.y, 1.0);
 
     std::optional<TextBox> unknown = textBox("isocp.shx", "Hello", 1, 1, 0);
     std::optional<TextBox> simplex = textBox("txt", "Hello", 1, 1, 0);
