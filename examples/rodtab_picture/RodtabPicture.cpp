@@ -32,7 +32,13 @@ int main(int argc, char** argv) {
     ui::qt::QtBackend& qt = *owned;
     ui::ScopedBackend backend(std::move(owned));
 
-    stockedit::StockEditorDialog window("\"" + std::string(argv[1]) + "\" \"" + argv[2] + "\"");
+    // The command line the program would get: both paths quoted.
+    std::string commandLine = "\"";
+    commandLine += argv[1];
+    commandLine += "\" \"";
+    commandLine += argv[2];
+    commandLine += '"';
+    stockedit::StockEditorDialog window(commandLine);
     int programRow = std::atoi(argv[3]);
     int sizeRow = std::atoi(argv[4]);
     std::string out = argv[5];

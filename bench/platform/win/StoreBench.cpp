@@ -119,6 +119,16 @@ BENCHMARK(BM_ProfileWrite)->Arg(7)->Arg(1000)->Unit(benchmark::kMicrosecond);
 /// Four processes writing range(0) distinct keys each into one profile file
 /// at once; "kept" counts the values found afterwards (all of them, since
 /// every write holds the file's lock).
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on a chain of
+// string concatenations that starts with a literal.
+std::string keyOf(int writer, int i) {
+    std::string key = "W";
+    key += std::to_string(writer);
+    key += 'K';
+    key += std::to_string(i);
+    return key;
+}
+
 void BM_ProfileFourWriters(benchmark::State& state) {
     constexpr int kWriters = 4;
     const int keysEach = static_cast<int>(state.range(0));
@@ -131,7 +141,7 @@ void BM_ProfileFourWriters(benchmark::State& state) {
             pid_t child = fork();
             if (child == 0) {
                 for (int i = 0; i < keysEach; ++i) {
-                    std::string key = "W" + std::to_string(writer) + "K" + std::to_string(i);
+                    std::string key = keyOf(writer, i);
                     WritePrivateProfileString("Keys", key.c_str(), "1", file.c_str());
                 }
                 _exit(0);
@@ -143,7 +153,7 @@ void BM_ProfileFourWriters(benchmark::State& state) {
         kept = 0;
         for (int writer = 0; writer < kWriters; ++writer)
             for (int i = 0; i < keysEach; ++i) {
-                std::string key = "W" + std::to_string(writer) + "K" + std::to_string(i);
+                std::string key = keyOf(writer, i);
                 kept += GetPrivateProfileInt("Keys", key.c_str(), 0, file.c_str());
             }
     }

@@ -1,5 +1,6 @@
 // Figures of the database core: opening and closing, dictionary lookups in a
 // large dictionary, appending a million entities, and the memory each costs.
+#include "bench/Checked.h"
 #include "platform/cad/db/db.h"
 #include "platform/cad/db/entities/AcDbLine.h"
 
@@ -30,15 +31,15 @@ std::size_t heapInUse() {
 void BM_OpenCloseForRead(benchmark::State& state) {
     AcDbDatabase db;
     AcDbBlockTableRecord* ms = nullptr;
-    acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite);
+    bench::checked(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite), "open model space");
     auto* ent = new BenchPoint();
     AcDbObjectId id;
-    ms->appendAcDbEntity(id, ent);
+    bench::checked(ms->appendAcDbEntity(id, ent), "append");
     ent->close();
     ms->close();
     for (auto _ : state) {
         AcDbObject* obj = nullptr;
-        acdbOpenAcDbObject(obj, id, AcDb::kForRead);
+        bench::checked(acdbOpenAcDbObject(obj, id, AcDb::kForRead), "open for read");
         benchmark::DoNotOptimize(obj);
         obj->close();
     }
@@ -51,7 +52,7 @@ void BM_OpenCloseForWriteWithoutChange(benchmark::State& state) {
     const AcDbObjectId id = db.namedObjectsDictionaryId();
     for (auto _ : state) {
         AcDbObject* obj = nullptr;
-        acdbOpenAcDbObject(obj, id, AcDb::kForWrite);
+        bench::checked(acdbOpenAcDbObject(obj, id, AcDb::kForWrite), "open for write");
         obj->close();
     }
     state.SetItemsProcessed(state.iterations());
@@ -68,15 +69,15 @@ void BM_DictionaryLookup(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     AcDbDatabase db;
     AcDbDictionary* nod = nullptr;
-    db.getNamedObjectsDictionary(nod, AcDb::kForWrite);
+    bench::checked(db.getNamedObjectsDictionary(nod, AcDb::kForWrite), "open named objects");
     auto* dict = new AcDbDictionary();
     AcDbObjectId dictId;
-    nod->setAt("BENCH", dict, dictId);
+    bench::checked(nod->setAt("BENCH", dict, dictId), "add dictionary");
     nod->close();
     for (int i = 0; i < n; ++i) {
         auto* entry = new AcDbDictionary();
         AcDbObjectId id;
-        dict->setAt(keyOf(i).c_str(), entry, id);
+        bench::checked(dict->setAt(keyOf(i).c_str(), entry, id), "add entry");
         entry->close();
     }
     dict->close();
@@ -84,11 +85,11 @@ void BM_DictionaryLookup(benchmark::State& state) {
     std::mt19937 rng(42);
     for (int i = 0; i < 4096; ++i)
         keys.push_back(keyOf(static_cast<int>(rng() % static_cast<unsigned>(n))));
-    acdbOpenObject(dict, dictId, AcDb::kForRead);
+    bench::checked(acdbOpenObject(dict, dictId, AcDb::kForRead), "open dictionary");
     std::size_t k = 0;
     for (auto _ : state) {
         AcDbObjectId id;
-        dict->getAt(keys[k++ & 4095].c_str(), id);
+        bench::checked(dict->getAt(keys[k++ & 4095].c_str(), id), "look up");
         benchmark::DoNotOptimize(id);
     }
     dict->close();
@@ -100,11 +101,11 @@ void BM_DictionaryAnonymousAppend(benchmark::State& state) {
     for (auto _ : state) {
         AcDbDatabase db;
         AcDbDictionary* nod = nullptr;
-        db.getNamedObjectsDictionary(nod, AcDb::kForWrite);
+        bench::checked(db.getNamedObjectsDictionary(nod, AcDb::kForWrite), "open named objects");
         for (int i = 0; i < state.range(0); ++i) {
             auto* entry = new AcDbDictionary();
             AcDbObjectId id;
-            nod->setAt("*", entry, id);
+            bench::checked(nod->setAt("*", entry, id), "add anonymous entry");
             entry->close();
         }
         nod->close();
@@ -129,11 +130,11 @@ void BM_AppendMillionEntities(benchmark::State& state) {
         const std::size_t before = heapInUse();
         state.ResumeTiming();
         AcDbBlockTableRecord* ms = nullptr;
-        acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite);
+        bench::checked(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite), "open model space");
         for (int i = 0; i < n; ++i) {
             auto* ent = new BenchPoint();
             ent->x = i;
-            ms->appendAcDbEntity(ent);
+            bench::checked(ms->appendAcDbEntity(ent), "append");
             ent->close();
         }
         ms->close();
@@ -161,10 +162,10 @@ void BM_AppendMillionLines(benchmark::State& state) {
         const std::size_t before = heapInUse();
         state.ResumeTiming();
         AcDbBlockTableRecord* ms = nullptr;
-        acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite);
+        bench::checked(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite), "open model space");
         for (int i = 0; i < n; ++i) {
             auto* line = new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 1, 0));
-            ms->appendAcDbEntity(line);
+            bench::checked(ms->appendAcDbEntity(line), "append");
             line->close();
         }
         ms->close();

@@ -1,6 +1,7 @@
 // Figures of the editor: commands per second through the whole command loop
 // (script reading, lookup, notifications, prompts), and the microseconds of
 // a pick and of a small window selection in a drawing of a million entities.
+#include "bench/Checked.h"
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
@@ -62,7 +63,7 @@ struct MillionLines {
         for (int x = 0; x < 1000; ++x)
             for (int y = 0; y < 1000; ++y) {
                 auto* line = new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(x + 0.5, y + 0.25, 0));
-                space->appendAcDbEntity(line);
+                bench::checked(space->appendAcDbEntity(line), "append");
                 line->close();
             }
         space.close();

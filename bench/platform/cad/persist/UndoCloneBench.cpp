@@ -1,6 +1,7 @@
 // Figures of undo and cloning at scale: what undo recording costs while a
 // drawing is filled, undo and redo of a group that added many entities, and
 // deep clone (COPY) and whole-drawing wblock of many entities.
+#include "bench/Checked.h"
 #include "platform/cad/db/db.h"
 #include "platform/cad/db/entities/entities.h"
 #include "platform/cad/db/persist/UndoManager.h"
@@ -26,11 +27,11 @@ double residentBytes() {
 AcDbObjectIdArray fillLines(AcDbDatabase& db, int n) {
     AcDbObjectIdArray ids;
     AcDbBlockTableRecord* model = nullptr;
-    acdbOpenObject(model, db.modelSpaceId(), AcDb::kForWrite);
+    bench::checked(acdbOpenObject(model, db.modelSpaceId(), AcDb::kForWrite), "open model space");
     for (int i = 0; i < n; ++i) {
         auto* line = new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 10, 0));
         AcDbObjectId id;
-        model->appendAcDbEntity(id, line);
+        bench::checked(model->appendAcDbEntity(id, line), "append");
         line->close();
         ids.append(id);
     }
