@@ -19,6 +19,14 @@ void appendDecoded(std::vector<TextChar>& out, std::string_view plain, Decoratio
 // done, then show as blanks.
 constexpr char32_t kNoBreakSpace = 0x00A0;
 
+// Chinese, Japanese and Korean are written without blanks between words;
+// a line may break before and after each of their characters.
+bool breaksAround(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
 } // namespace
 
 std::vector<std::vector<TextChar>> parseMTextContents(std::string_view s) {
@@ -146,9 +154,14 @@ MTextLayout::MTextLayout(const StrokeFont& font, std::string_view contents,
             double wordWidth = 0.0;
             double wordInk = 0.0;
             while (wordEnd < paragraph.size() && paragraph[wordEnd].code != U' ') {
+                const bool alone = breaksAround(paragraph[wordEnd].code);
+                if (alone && wordEnd > i)
+                    break;
                 const Glyph& g = glyphOf(paragraph[wordEnd++]);
                 wordInk = wordWidth + (g.ink.isEmpty() ? g.advance : g.ink.upperRight().x) * unit;
                 wordWidth += g.advance * unit;
+                if (alone)
+                    break;
             }
             std::size_t blanksEnd = wordEnd;
             double blanksWidth = 0.0;

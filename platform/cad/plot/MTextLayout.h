@@ -30,7 +30,8 @@ inline constexpr double kMTextLineSpacing = 5.0 / 3.0;
 
 struct MTextShape {
     TextShape text;
-    /// Lines longer than this are broken at blanks; 0 or less for no wrap.
+    /// Lines longer than this are broken at blanks, and before or after any
+    /// Chinese, Japanese or Korean character; 0 or less for no wrap.
     double width = 0.0;
     double lineSpacingFactor = 1.0;
     /// Values outside 1..9 are read as top left.

@@ -599,3 +599,37 @@ TEST(PlotDrawing, LinetypesOfLayersPlotTheirDashes) {
         360);
     EXPECT_GT(arcGaps, 40) << "arcs are dashed too";
 }
+
+// Texts in other scripts are placed by the same measurement that draws them:
+// centred and right-justified lines ink where their alignment point says,
+// as wide as the host's text box answers, whichever fonts the letters come
+// from.
+TEST(PlotDrawing, TextsOfOtherScriptsJustifyByTheirInk) {
+    const char* lines[] = {"Привет", "Αλφα", "日本語", "Größe Привет Αλφα 日本"};
+    // Small enough that the longest line, right-justified, stays in the
+    // window.
+    const double h = 4.0;
+    for (AcDb::TextHorzMode mode : {AcDb::kTextCenter, AcDb::kTextRight}) {
+        for (const char* line : lines) {
+            DrawingFixture d;
+            auto* t = text(line, AcGePoint3d(100, 50, 0), h);
+            t->setHorizontalMode(mode);
+            t->setAlignmentPoint(AcGePoint3d(100, 50, 0));
+            d.add(t);
+            Plotted p =
+                plotPng(d.db(), mode == AcDb::kTextCenter ? "script-center" : "script-right");
+            Box2 ink = p.inkBox();
+            ASSERT_FALSE(ink.isEmpty()) << line;
+            std::optional<TextBox> box = textBox("txt", line, h, 1, 0);
+            ASSERT_TRUE(box);
+            const double tol = 0.35;
+            EXPECT_NEAR(ink.width(), box->upperRight.x - box->lowerLeft.x, 2 * tol) << line;
+            EXPECT_NEAR(ink.height(), box->upperRight.y - box->lowerLeft.y, 2 * tol) << line;
+            EXPECT_NEAR(ink.lowerLeft().y, 50 + box->lowerLeft.y, tol) << line;
+            if (mode == AcDb::kTextCenter)
+                EXPECT_NEAR(ink.center().x, 100, tol) << line;
+            else
+                EXPECT_NEAR(ink.upperRight().x, 100, tol) << line;
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include "platform/cad/plot/ExtentsSink.h"
 #include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/plot/JhfReader.h"
+#include "platform/cad/plot/MTextLayout.h"
 #include "platform/cad/plot/PlotWriter.h"
 #include "platform/cad/plot/TextBox.h"
 
@@ -247,4 +248,31 @@ TEST(ScriptPlots, InkLiesWhereTheTextBoxSays) {
     EXPECT_NEAR(extents.box().upperRight().x, all.upperRight().x, 1e-9);
     EXPECT_NEAR(extents.box().lowerLeft().y, all.lowerLeft().y, 1e-9);
     EXPECT_NEAR(extents.box().upperRight().y, all.upperRight().y, 1e-9);
+}
+
+// Multiline texts wrap other scripts by the glyphs they draw with: Russian
+// at blanks, Japanese between any two characters.
+TEST(ScriptMText, WrapsByTheWidthsOfTheGlyphsDrawn) {
+    auto font = FontRegistry::shared().font("txt");
+    const double h = 2.0;
+    auto advance = [&](std::string_view text) {
+        return TextLayout(*font, text, TextShape{h, 1, 0}).advance();
+    };
+    auto texts = [](const MTextLayout& m) {
+        std::vector<std::u32string> out;
+        for (const MTextLayout::Line& line : m.lines()) {
+            out.emplace_back();
+            for (const PlacedGlyph& g : line.layout.glyphs())
+                out.back() += g.code;
+        }
+        return out;
+    };
+    MTextLayout japanese(*font, "日本語日本語", MTextShape{TextShape{h, 1, 0}, advance("日本")});
+    EXPECT_THAT(texts(japanese), testing::ElementsAre(U"日本", U"語日", U"本語"));
+    MTextLayout mixed(*font, "Größe 日本語", MTextShape{TextShape{h, 1, 0}, advance("Größe 日")});
+    EXPECT_THAT(texts(mixed), testing::ElementsAre(U"Größe 日", U"本語"));
+    MTextLayout russian(*font, "Привет мир", MTextShape{TextShape{h, 1, 0}, advance("Привет м")});
+    EXPECT_THAT(texts(russian), testing::ElementsAre(U"Привет", U"мир"));
+    MTextLayout whole(*font, "Привет мир", MTextShape{TextShape{h, 1, 0}, advance("Привет мир")});
+    EXPECT_EQ(whole.lines().size(), 1u);
 }
