@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 ACRX_CONS_DEFINE_MEMBERS(AcDbDatabase, AcRxObject)
@@ -494,6 +495,23 @@ AcGePoint2d AcDbDatabase::limmax() const {
 }
 Acad::ErrorStatus AcDbDatabase::setLimmax(const AcGePoint2d& value) {
     return setHeader(this, *m_impl, "LIMMAX", m_impl->header.limmax, value);
+}
+
+AcGePoint3d AcDbDatabase::viewctr() const {
+    return m_impl->header.viewctr;
+}
+Acad::ErrorStatus AcDbDatabase::setViewctr(const AcGePoint3d& value) {
+    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z))
+        return Acad::eInvalidInput;
+    return setHeader(this, *m_impl, "VIEWCTR", m_impl->header.viewctr, value);
+}
+double AcDbDatabase::viewsize() const {
+    return m_impl->header.viewsize;
+}
+Acad::ErrorStatus AcDbDatabase::setViewsize(double value) {
+    if (!(value > 0.0) || !std::isfinite(value))
+        return Acad::eInvalidInput;
+    return setHeader(this, *m_impl, "VIEWSIZE", m_impl->header.viewsize, value);
 }
 
 AcDbHandle AcDbDatabase::handseed() const {

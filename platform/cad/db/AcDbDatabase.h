@@ -59,8 +59,10 @@ public:
     /// id without an object (a forward reference of a file being read; the
     /// object is bound to it when it is added with that handle). eUnknownHandle
     /// when absent and not created, eNullHandle for the null handle.
-    [[nodiscard]] Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& retId, Adesk::Boolean createIfNotFound,
-                                      const AcDbHandle& objHandle, Adesk::UInt32 xRefId = 0);
+    [[nodiscard]] Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& retId,
+                                                    Adesk::Boolean createIfNotFound,
+                                                    const AcDbHandle& objHandle,
+                                                    Adesk::UInt32 xRefId = 0);
     /// Number of ids ever made in this database (erased objects included).
     Adesk::Int32 approxNumObjects() const;
 
@@ -77,24 +79,34 @@ public:
     AcDbObjectId currentSpaceId() const;
     AcDbObjectId modelSpaceId() const;
     AcDbObjectId paperSpaceId() const;
-    [[nodiscard]] Acad::ErrorStatus getBlockTable(AcDbBlockTable*& pTable, AcDb::OpenMode mode) const;
-    [[nodiscard]] Acad::ErrorStatus getLayerTable(AcDbLayerTable*& pTable, AcDb::OpenMode mode) const;
-    [[nodiscard]] Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& pTable, AcDb::OpenMode mode) const;
-    [[nodiscard]] Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& pTable, AcDb::OpenMode mode) const;
-    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& pTable, AcDb::OpenMode mode) const {
+    [[nodiscard]] Acad::ErrorStatus getBlockTable(AcDbBlockTable*& pTable,
+                                                  AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getLayerTable(AcDbLayerTable*& pTable,
+                                                  AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& pTable,
+                                                      AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& pTable,
+                                                   AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& pTable,
+                                                   AcDb::OpenMode mode) const {
         return getBlockTable(pTable, mode);
     }
-    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbLayerTable*& pTable, AcDb::OpenMode mode) const {
+    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbLayerTable*& pTable,
+                                                   AcDb::OpenMode mode) const {
         return getLayerTable(pTable, mode);
     }
-    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbTextStyleTable*& pTable, AcDb::OpenMode mode) const {
+    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbTextStyleTable*& pTable,
+                                                   AcDb::OpenMode mode) const {
         return getTextStyleTable(pTable, mode);
     }
-    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbRegAppTable*& pTable, AcDb::OpenMode mode) const {
+    [[nodiscard]] Acad::ErrorStatus getSymbolTable(AcDbRegAppTable*& pTable,
+                                                   AcDb::OpenMode mode) const {
         return getRegAppTable(pTable, mode);
     }
-    [[nodiscard]] Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& pDict, AcDb::OpenMode mode) const;
-    [[nodiscard]] Acad::ErrorStatus getGroupDictionary(AcDbDictionary*& pDict, AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& pDict,
+                                                              AcDb::OpenMode mode) const;
+    [[nodiscard]] Acad::ErrorStatus getGroupDictionary(AcDbDictionary*& pDict,
+                                                       AcDb::OpenMode mode) const;
 
     // --- reactors -----------------------------------------------------------
     /// Not owned; adding one twice adds it once. Remove before deleting.
@@ -149,6 +161,14 @@ public:
     Acad::ErrorStatus setLimmax(const AcGePoint2d& value);
     double ltscale() const;
     Acad::ErrorStatus setLtscale(double value);
+    /// The current view of the model: the world point at its centre and the
+    /// height it shows (VIEWCTR and VIEWSIZE, the active viewport's). A new
+    /// drawing shows its limits. Changes notify as header variables do; the
+    /// size must be a positive finite number, the centre finite.
+    AcGePoint3d viewctr() const;
+    Acad::ErrorStatus setViewctr(const AcGePoint3d& value);
+    double viewsize() const;
+    Acad::ErrorStatus setViewsize(double value);
     /// Mirroring keeps texts readable when false (the default).
     Adesk::Boolean mirrtext() const;
     Acad::ErrorStatus setMirrtext(Adesk::Boolean value);
@@ -186,23 +206,28 @@ public:
     /// Deep-clones the objects into owner (same database), recording pairs
     /// in idMap (context kDcCopy unless set); then translates references
     /// unless deferXlation.
-    [[nodiscard]] Acad::ErrorStatus deepCloneObjects(AcDbObjectIdArray& objectIds, AcDbObjectId& owner,
-                                       AcDbIdMapping& idMap, Adesk::Boolean deferXlation = false);
+    [[nodiscard]] Acad::ErrorStatus deepCloneObjects(AcDbObjectIdArray& objectIds,
+                                                     AcDbObjectId& owner, AcDbIdMapping& idMap,
+                                                     Adesk::Boolean deferXlation = false);
     /// Wblock-clones objects of another database into owner of this one.
-    [[nodiscard]] Acad::ErrorStatus wblockCloneObjects(AcDbObjectIdArray& objectIds, AcDbObjectId& owner,
-                                         AcDbIdMapping& idMap, AcDb::DuplicateRecordCloning drc,
-                                         Adesk::Boolean deferXlation = false);
+    [[nodiscard]] Acad::ErrorStatus wblockCloneObjects(AcDbObjectIdArray& objectIds,
+                                                       AcDbObjectId& owner, AcDbIdMapping& idMap,
+                                                       AcDb::DuplicateRecordCloning drc,
+                                                       Adesk::Boolean deferXlation = false);
     /// Inserts the source drawing as a new block named pBlockName.
-    [[nodiscard]] Acad::ErrorStatus insert(AcDbObjectId& blockId, const char* pBlockName, AcDbDatabase* pDb,
-                             Adesk::Boolean preserveSourceDatabase = true);
+    [[nodiscard]] Acad::ErrorStatus insert(AcDbObjectId& blockId, const char* pBlockName,
+                                           AcDbDatabase* pDb,
+                                           Adesk::Boolean preserveSourceDatabase = true);
     /// Merges the source drawing's tables and model space into this one,
     /// its entities transformed by xform.
     [[nodiscard]] Acad::ErrorStatus insert(const AcGeMatrix3d& xform, AcDbDatabase* pDb,
-                             Adesk::Boolean preserveSourceDatabase = true);
+                                           Adesk::Boolean preserveSourceDatabase = true);
     /// A new database (the caller deletes it) with the objects and what they
     /// need, based at basePoint.
-    [[nodiscard]] Acad::ErrorStatus wblock(AcDbDatabase*& pOutputDb, const AcDbObjectIdArray& outObjIds,
-                             const AcGePoint3d& basePoint, AcDb::DuplicateRecordCloning drc);
+    [[nodiscard]] Acad::ErrorStatus wblock(AcDbDatabase*& pOutputDb,
+                                           const AcDbObjectIdArray& outObjIds,
+                                           const AcGePoint3d& basePoint,
+                                           AcDb::DuplicateRecordCloning drc);
     /// A new database whose model space is the block's contents.
     [[nodiscard]] Acad::ErrorStatus wblock(AcDbDatabase*& pOutputDb, AcDbObjectId blockId);
     /// A new database holding a copy of the whole drawing.

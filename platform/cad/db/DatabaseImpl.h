@@ -118,6 +118,8 @@ struct HeaderValues {
     AcGePoint3d extmax{-1e20, -1e20, -1e20};
     AcGePoint2d limmin{0.0, 0.0};
     AcGePoint2d limmax{12.0, 9.0};
+    AcGePoint3d viewctr{6.0, 4.5, 0.0};
+    double viewsize = 9.0;
     std::string dwgcodepage = "ANSI_1252";
 };
 

@@ -11,10 +11,10 @@
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbLayerTable.h"
-#include "platform/cad/db/Linetypes.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/AcDbProxyObject.h"
 #include "platform/cad/db/AcDbTextStyleTable.h"
+#include "platform/cad/db/Linetypes.h"
 #include "platform/cad/db/entities/AcDb2dPolyline.h"
 #include "platform/cad/db/entities/AcDbArc.h"
 #include "platform/cad/db/entities/AcDbAttribute.h"
@@ -539,7 +539,8 @@ void DrawingWalk::Impl::hatch(const AcDbHatch& e, const Frame& f) {
         family.dashes = line.dashes;
         hatchFamily(spans, family, budget, [&](Point2 a, Point2 b) {
             Point2 piece[] = {toPlan.apply(a), toPlan.apply(b)};
-            sink->polyline(a == b ? std::span<const Point2>(piece, 1) : std::span<const Point2>(piece),
+            sink->polyline(a == b ? std::span<const Point2>(piece, 1)
+                                  : std::span<const Point2>(piece),
                            Closure::Open);
         });
         if (budget == 0) {
@@ -847,6 +848,20 @@ void DrawingWalk::operator()(PlotSink& sink) {
     AcDbObjectId spaceId =
         m_impl->space == PlotSpace::Paper ? m_impl->db.paperSpaceId() : m_impl->db.modelSpaceId();
     m_impl->walkBlock(spaceId, Frame{});
+    m_impl->sink = nullptr;
+    m_impl->dashed = nullptr;
+}
+
+void DrawingWalk::entity(const AcDbEntity& entity, PlotSink& sink) {
+    DashedSink dashedSink(sink);
+    m_impl->sink = &dashedSink;
+    m_impl->dashed = &dashedSink;
+    // The space is on the block stack as in the whole walk, so a reference
+    // to it inside itself is caught.
+    m_impl->blockStack.push_back(m_impl->space == PlotSpace::Paper ? m_impl->db.paperSpaceId()
+                                                                   : m_impl->db.modelSpaceId());
+    m_impl->draw(entity, Frame{}, true);
+    m_impl->blockStack.pop_back();
     m_impl->sink = nullptr;
     m_impl->dashed = nullptr;
 }

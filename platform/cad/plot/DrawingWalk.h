@@ -9,6 +9,7 @@
 #include <memory>
 
 class AcDbDatabase;
+class AcDbEntity;
 
 namespace cad::plot {
 
@@ -23,6 +24,11 @@ public:
 
     /// Hands the space's entities to the sink; the counts start afresh.
     void operator()(PlotSink& sink);
+    /// Hands one entity of the space to the sink as the whole walk would:
+    /// a display list records the space entity by entity. Layers and styles
+    /// are looked up once per walk object, so after a change of the tables
+    /// a new walk is needed. Adds to the counts.
+    void entity(const AcDbEntity& entity, PlotSink& sink);
     const PlotCounts& counts() const;
 
 private:

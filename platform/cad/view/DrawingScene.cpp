@@ -1,0 +1,238 @@
+// Keeping the display list current. Notifications arrive while objects are
+// still open (a selection is closed together after an edit), so the watch
+// only notes ids; update() opens each once, when the command is done, finds
+// the top-level entity of the space it belongs to (an attribute its block
+// reference, a vertex its polyline) and records that entity again.
+#include "platform/cad/view/DrawingScene.h"
+
+#include "platform/base/Ascii.h"
+
+#include "platform/cad/db/AcDbBlockTable.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbEntity.h"
+#include "platform/cad/db/AcDbObjectPointer.h"
+#include "platform/cad/db/AcDbReactors.h"
+#include "platform/cad/db/AcDbSymbolTable.h"
+#include "platform/cad/plot/DrawingWalk.h"
+#include "platform/cad/view/RecordingSink.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace cad::view {
+
+namespace {
+
+// Ownership deeper than this is taken for broken data.
+constexpr int kMaxOwnerDepth = 16;
+
+// Header variables that change nothing the walk draws.
+constexpr std::array<std::string_view, 14> kUndrawnVariables = {
+    "VIEWCTR", "VIEWSIZE", "CLAYER",  "CECOLOR", "TEXTSTYLE", "TEXTSIZE", "EXTMIN",
+    "EXTMAX",  "HANDSEED", "INSBASE", "LIMMIN",  "LIMMAX",    "CELTYPE",  "CELTSCALE"};
+
+bool drawsNothing(const char* name) {
+    return std::any_of(kUndrawnVariables.begin(), kUndrawnVariables.end(),
+                       [name](std::string_view v) { return base::equalsCaseless(v, name); });
+}
+
+} // namespace
+
+struct DrawingScene::Watch : AcDbDatabaseReactor {
+    AcDbDatabase* db;
+    std::vector<AcDbObjectId> changed;
+    bool tablesChanged = false;
+    bool viewChanged = false;
+
+    explicit Watch(AcDbDatabase& d) : db(&d) { db->addReactor(this); }
+    ~Watch() override {
+        if (db)
+            db->removeReactor(this);
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    void note(const AcDbObject* obj) {
+        if (obj == nullptr)
+            return;
+        // A layer, style or block record changes how entities elsewhere look;
+        // the space's own record changes with every entity added to it.
+        if (AcDbSymbolTableRecord::cast(obj) && !AcDbBlockTableRecord::cast(obj)) {
+            tablesChanged = true;
+            return;
+        }
+        if (AcDbEntity::cast(obj))
+            changed.push_back(obj->objectId());
+    }
+    void objectAppended(const AcDbDatabase*, const AcDbObject* obj) override { note(obj); }
+    void objectUnAppended(const AcDbDatabase*, const AcDbObject* obj) override { note(obj); }
+    void objectReAppended(const AcDbDatabase*, const AcDbObject* obj) override { note(obj); }
+    void objectModified(const AcDbDatabase*, const AcDbObject* obj) override { note(obj); }
+    void objectErased(const AcDbDatabase*, const AcDbObject* obj, Adesk::Boolean) override {
+        note(obj);
+    }
+    void headerSysVarChanged(const AcDbDatabase*, const char* name, Adesk::Boolean) override {
+        if (name == nullptr)
+            return;
+        if (base::equalsCaseless(name, "VIEWCTR") || base::equalsCaseless(name, "VIEWSIZE"))
+            viewChanged = true;
+        else if (!drawsNothing(name))
+            tablesChanged = true;
+    }
+    void goodbye(const AcDbDatabase*) override {
+        // The database removes its reactors itself after this.
+        db = nullptr;
+        changed.clear();
+    }
+};
+
+DrawingScene::DrawingScene(AcDbDatabase& db, plot::FontRegistry& fonts)
+    : m_fonts(fonts), m_watch(std::make_unique<Watch>(db)) {
+    recordAll();
+}
+
+DrawingScene::~DrawingScene() = default;
+
+AcDbDatabase* DrawingScene::database() const {
+    return m_watch->db;
+}
+
+void DrawingScene::rerecord() {
+    recordAll();
+}
+
+void DrawingScene::recordAll() {
+    m_list.clear();
+    m_watch->changed.clear();
+    m_watch->tablesChanged = false;
+    AcDbDatabase* db = m_watch->db;
+    if (db == nullptr)
+        return;
+    ++m_fullWalks;
+    m_space = db->tilemode() ? plot::PlotSpace::Model : plot::PlotSpace::Paper;
+    AcDbObjectId spaceId =
+        m_space == plot::PlotSpace::Paper ? db->paperSpaceId() : db->modelSpaceId();
+    AcDbObjectPointer<AcDbBlockTableRecord> space(spaceId, AcDb::kForRead);
+    if (!space)
+        return;
+    AcDbBlockTableRecordIterator* raw = nullptr;
+    if (space->newIterator(raw) != Acad::eOk)
+        return;
+    std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+    plot::DrawingWalk walk(*db, m_space, m_fonts);
+    RecordingSink sink(m_list);
+    for (; !it->done(); it->step()) {
+        AcDbEntity* entity = nullptr;
+        if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk)
+            continue;
+        AcDbObjectPointer<AcDbEntity> open(entity);
+        sink.begin(entity->objectId());
+        walk.entity(*entity, sink);
+        sink.end();
+        ++m_entitiesWalked;
+    }
+}
+
+DrawingScene::Update DrawingScene::update() {
+    Update result;
+    AcDbDatabase* db = m_watch->db;
+    if (db == nullptr) {
+        // The drawing went: nothing is left to show.
+        if (m_list.size() > 0) {
+            m_list.clear();
+            result.rerecorded = true;
+        }
+        return result;
+    }
+    result.viewChanged = m_watch->viewChanged;
+    m_watch->viewChanged = false;
+    if (m_watch->tablesChanged) {
+        recordAll();
+        result.rerecorded = true;
+        return result;
+    }
+    std::vector<AcDbObjectId> changed;
+    changed.swap(m_watch->changed);
+    if (changed.empty())
+        return result;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+
+    const AcDbObjectId spaceId =
+        m_space == plot::PlotSpace::Paper ? db->paperSpaceId() : db->modelSpaceId();
+    std::vector<AcDbObjectId> tops;
+    tops.reserve(changed.size());
+    for (AcDbObjectId id : changed) {
+        switch (topOf(id, spaceId, tops)) {
+        case Belongs::Space:
+        case Belongs::Elsewhere:
+            break;
+        case Belongs::Block:
+            // An entity of a block definition: every reference to the
+            // block, wherever it stands, draws it.
+            recordAll();
+            result.rerecorded = true;
+            return result;
+        }
+    }
+    std::sort(tops.begin(), tops.end());
+    tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+    plot::DrawingWalk walk(*db, m_space, m_fonts);
+    for (AcDbObjectId id : tops)
+        recordOne(walk, id, result.changedBox);
+    return result;
+}
+
+DrawingScene::Belongs DrawingScene::topOf(AcDbObjectId id, AcDbObjectId spaceId,
+                                          std::vector<AcDbObjectId>& tops) const {
+    AcDbObjectId at = id;
+    for (int depth = 0; depth < kMaxOwnerDepth; ++depth) {
+        AcDbObjectId owner;
+        {
+            AcDbObjectPointer<AcDbObject> obj(at, AcDb::kForRead);
+            if (!obj) {
+                // Erased or taken out: if it had a record, the record goes.
+                if (at == id)
+                    tops.push_back(id);
+                return Belongs::Space;
+            }
+            owner = obj->ownerId();
+        }
+        if (owner == spaceId) {
+            tops.push_back(at);
+            return Belongs::Space;
+        }
+        AcDbObjectPointer<AcDbObject> container(owner, AcDb::kForRead);
+        if (!container)
+            return Belongs::Elsewhere;
+        if (auto* block = AcDbBlockTableRecord::cast(container.object()))
+            return block->isLayout() ? Belongs::Elsewhere : Belongs::Block;
+        if (!AcDbEntity::cast(container.object()))
+            return Belongs::Elsewhere;
+        // An attribute of a reference, a vertex of a polyline.
+        at = owner;
+    }
+    return Belongs::Elsewhere;
+}
+
+void DrawingScene::recordOne(plot::DrawingWalk& walk, AcDbObjectId id, Box2& changed) {
+    if (const DisplayList::Record* old = m_list.find(id))
+        changed.add(old->box);
+    AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+    if (!entity) {
+        m_list.erase(id);
+        return;
+    }
+    RecordingSink sink(m_list);
+    sink.begin(id);
+    walk.entity(*entity.object(), sink);
+    sink.end();
+    ++m_entitiesWalked;
+    if (const DisplayList::Record* now = m_list.find(id))
+        changed.add(now->box);
+}
+
+} // namespace cad::view

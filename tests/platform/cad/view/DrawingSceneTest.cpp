@@ -1,0 +1,171 @@
+// The display list of a drawing kept current from its notifications: which
+// changes record one entity again and which the whole space, culling, and
+// the watch coming off when the scene or the drawing goes.
+#include "tests/platform/cad/plot/DrawingFixture.h"
+
+#include "platform/cad/db/entities/AcDbBlockReference.h"
+#include "platform/cad/db/entities/AcDbCircle.h"
+#include "platform/cad/db/entities/AcDbLine.h"
+#include "platform/cad/plot/FontRegistry.h"
+#include "platform/cad/view/DrawingScene.h"
+#include "platform/cad/view/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using cad::view::DrawingScene;
+
+AcDbObjectId addLine(plot_test::DrawingFixture& d, double x0, double y0, double x1, double y1) {
+    return d.add(new AcDbLine(AcGePoint3d(x0, y0, 0), AcGePoint3d(x1, y1, 0)));
+}
+
+TEST(DrawingScene, RecordsEachEntityOfTheSpaceWithItsBox) {
+    plot_test::DrawingFixture d;
+    AcDbObjectId line = addLine(d, 0, 0, 10, 5);
+    AcDbObjectId circle = d.add(new AcDbCircle(AcGePoint3d(20, 0, 0), AcGeVector3d::kZAxis, 2));
+    d.add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(99, 99, 0)), true); // paper space
+    DrawingScene scene(d.db(), cad::plot::FontRegistry::shared());
+    EXPECT_EQ(scene.list().size(), 2u);
+    ASSERT_NE(scene.list().find(line), nullptr);
+    const cad::plot::Box2 box = scene.list().find(line)->box;
+    EXPECT_DOUBLE_EQ(box.upperRight().x, 10.0);
+    EXPECT_DOUBLE_EQ(box.upperRight().y, 5.0);
+    ASSERT_NE(scene.list().find(circle), nullptr);
+    EXPECT_DOUBLE_EQ(scene.list().find(circle)->box.lowerLeft().y, -2.0);
+    EXPECT_DOUBLE_EQ(scene.list().extents().upperRight().x, 22.0);
+}
+
+// Each change, and whether it should record the whole space again or the
+// given number of entities.
+struct Change {
+    const char* name;
+    std::function<void(plot_test::DrawingFixture&, AcDbObjectId line, AcDbObjectId ref,
+                       AcDbObjectId blockLine)>
+        make;
+    bool whole;
+    std::size_t walked;
+};
+
+TEST(DrawingScene, AChangeRecordsItsEntityOrTheSpaceWhenItsLookComesFromElsewhere) {
+    const Change changes[] = {
+        {"a line moved",
+         [](auto&, AcDbObjectId line, AcDbObjectId, AcDbObjectId) {
+             AcDbObjectPointer<AcDbLine> l(line, AcDb::kForWrite);
+             l->setEndPoint(AcGePoint3d(50, 50, 0));
+         },
+         false, 1},
+        {"a line appended",
+         [](auto& d, AcDbObjectId, AcDbObjectId, AcDbObjectId) { addLine(d, 1, 1, 2, 2); }, false,
+         1},
+        {"the reference moved",
+         [](auto&, AcDbObjectId, AcDbObjectId ref, AcDbObjectId) {
+             AcDbObjectPointer<AcDbBlockReference> r(ref, AcDb::kForWrite);
+             r->setPosition(AcGePoint3d(7, 7, 0));
+         },
+         false, 1},
+        {"a line of the block changed",
+         [](auto&, AcDbObjectId, AcDbObjectId, AcDbObjectId blockLine) {
+             AcDbObjectPointer<AcDbLine> l(blockLine, AcDb::kForWrite);
+             l->setEndPoint(AcGePoint3d(3, 3, 0));
+         },
+         true, 0},
+        {"layer 0's colour changed",
+         [](auto& d, AcDbObjectId, AcDbObjectId, AcDbObjectId) {
+             AcDbObjectPointer<AcDbLayerTableRecord> layer(d.db().clayer(), AcDb::kForWrite);
+             layer->setColorIndex(1);
+         },
+         true, 0},
+        {"LTSCALE changed",
+         [](auto& d, AcDbObjectId, AcDbObjectId, AcDbObjectId) {
+             ASSERT_EQ(d.db().setLtscale(3.0), Acad::eOk);
+         },
+         true, 0},
+        {"the view changed",
+         [](auto& d, AcDbObjectId, AcDbObjectId, AcDbObjectId) {
+             ASSERT_EQ(d.db().setViewsize(3.0), Acad::eOk);
+         },
+         false, 0},
+    };
+    for (const Change& change : changes) {
+        plot_test::DrawingFixture d;
+        AcDbObjectId block = d.block("B");
+        AcDbObjectId blockLine =
+            d.addTo(block, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+        AcDbObjectId line = addLine(d, 0, 0, 10, 0);
+        AcDbObjectId ref = d.add(new AcDbBlockReference(AcGePoint3d(5, 5, 0), block));
+        for (int i = 0; i < 20; ++i)
+            addLine(d, i, 10, i, 11);
+        DrawingScene scene(d.db(), cad::plot::FontRegistry::shared());
+        const std::size_t walked = scene.entitiesWalked();
+        change.make(d, line, ref, blockLine);
+        DrawingScene::Update update = scene.update();
+        EXPECT_EQ(update.rerecorded, change.whole) << change.name;
+        EXPECT_EQ(scene.fullWalks(), change.whole ? 2u : 1u) << change.name;
+        if (!change.whole) {
+            EXPECT_EQ(scene.entitiesWalked() - walked, change.walked) << change.name;
+        }
+        EXPECT_FALSE(scene.update().anything()) << change.name << ": noted twice";
+    }
+}
+
+TEST(DrawingScene, TheRecordOfAMovedLineHasItsNewBoxAndAnErasedOneNone) {
+    plot_test::DrawingFixture d;
+    AcDbObjectId line = addLine(d, 0, 0, 10, 0);
+    DrawingScene scene(d.db(), cad::plot::FontRegistry::shared());
+    {
+        AcDbObjectPointer<AcDbLine> l(line, AcDb::kForWrite);
+        l->setStartPoint(AcGePoint3d(0, 40, 0));
+    }
+    DrawingScene::Update update = scene.update();
+    EXPECT_DOUBLE_EQ(scene.list().find(line)->box.upperRight().y, 40.0);
+    EXPECT_DOUBLE_EQ(update.changedBox.lowerLeft().y, 0.0) << "the old place is repainted too";
+    EXPECT_DOUBLE_EQ(update.changedBox.upperRight().y, 40.0);
+    {
+        AcDbObjectPointer<AcDbLine> l(line, AcDb::kForWrite);
+        ASSERT_EQ(l->erase(), Acad::eOk);
+    }
+    scene.update();
+    EXPECT_EQ(scene.list().find(line), nullptr);
+    EXPECT_TRUE(scene.list().extents().isEmpty());
+}
+
+TEST(DrawingScene, CullingLeavesWhatIsOffScreenUndrawn) {
+    plot_test::DrawingFixture d;
+    for (int i = 0; i < 100; ++i)
+        addLine(d, i * 10.0, 0, i * 10.0 + 5, 5);
+    DrawingScene scene(d.db(), cad::plot::FontRegistry::shared());
+    std::vector<std::uint32_t> pixels(100 * 50);
+    cad::view::Canvas canvas{pixels.data(), 100, 50, 100};
+    struct Case {
+        double centerX, height;
+        std::size_t drawn;
+    };
+    // 2 pixels a unit: from x -1 to 49 shows five lines whole or in part.
+    for (Case c : {Case{24.0, 25.0, 5}, Case{500.0, 1000.0, 100}, Case{-500.0, 25.0, 0}}) {
+        cad::view::ViewTransform view({c.centerX, 2.5}, c.height, 100, 50);
+        cad::view::RenderStats stats = cad::view::render(
+            scene.list(), view, cad::view::Background::Dark, canvas, {0, 0, 100, 50});
+        EXPECT_EQ(stats.records, c.drawn) << c.centerX;
+    }
+}
+
+TEST(DrawingScene, TheWatchComesOffWhenTheSceneGoesAndWhenTheDrawingGoes) {
+    auto d = std::make_unique<plot_test::DrawingFixture>();
+    AcDbObjectId line = addLine(*d, 0, 0, 10, 0);
+    { DrawingScene scene(d->db(), cad::plot::FontRegistry::shared()); }
+    {
+        // A reactor left behind would be called here after it was deleted.
+        AcDbObjectPointer<AcDbLine> l(line, AcDb::kForWrite);
+        l->setEndPoint(AcGePoint3d(5, 5, 0));
+    }
+    DrawingScene scene(d->db(), cad::plot::FontRegistry::shared());
+    d.reset();
+    EXPECT_EQ(scene.database(), nullptr);
+    EXPECT_TRUE(scene.update().rerecorded);
+    EXPECT_EQ(scene.list().size(), 0u);
+}
+
+} // namespace
