@@ -37,11 +37,14 @@ enum class OpKind : std::uint8_t {
     Fill,
     /// Loops filled together even-odd: `count` Part ops follow.
     Loops,
+    /// Loops filled together by the non-zero winding rule (the outline
+    /// glyphs of a text): `count` Part ops follow.
+    WindingLoops,
     /// One loop of a Loops op.
     Part,
     /// A line of text: 4 points, its box's corners in the plan (lower left,
-    /// lower right, upper right, upper left); `count` Line ops of its
-    /// strokes follow.
+    /// lower right, upper right, upper left); the `count` ops that follow
+    /// are its own (stroke Lines, and WindingLoops with their Parts).
     Text,
 };
 
@@ -58,6 +61,7 @@ inline std::uint32_t pointsOf(const Op& op) {
     case OpKind::Text:
         return 4;
     case OpKind::Loops:
+    case OpKind::WindingLoops:
         return 0;
     default:
         return op.count;

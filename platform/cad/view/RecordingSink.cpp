@@ -110,15 +110,24 @@ void RecordingSink::text(const plot::TextLayout& layout, const plot::Affine2& to
     m_list.addOp(OpKind::Text, m_color, 0);
     for (Point2 c : corners)
         m_list.addPoint(c);
-    std::uint32_t strokes = 0;
+    if (layout.loopCount() > 0) {
+        const std::size_t glyphs = m_list.opCount();
+        m_list.addOp(OpKind::WindingLoops, m_color, 0);
+        for (std::size_t i = 0; i < layout.loopCount(); ++i) {
+            std::span<const Point2> loop = layout.loop(i);
+            m_list.addOp(OpKind::Part, m_color, static_cast<std::uint32_t>(loop.size()));
+            for (Point2 p : loop)
+                m_list.addPoint(toPlan.apply(p));
+        }
+        m_list.setLastCount(glyphs, static_cast<std::uint32_t>(layout.loopCount()));
+    }
     for (std::size_t i = 0; i < layout.strokeCount(); ++i) {
         std::span<const Point2> stroke = layout.stroke(i);
         m_list.addOp(OpKind::Line, m_color, static_cast<std::uint32_t>(stroke.size()));
         for (Point2 p : stroke)
             m_list.addPoint(toPlan.apply(p));
-        ++strokes;
     }
-    m_list.setLastCount(head, strokes);
+    m_list.setLastCount(head, static_cast<std::uint32_t>(m_list.opCount() - head - 1));
 }
 
 } // namespace cad::view

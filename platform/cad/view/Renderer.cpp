@@ -150,7 +150,16 @@ struct Painter {
         }
     }
 
-    void fillPixels(std::span<const Point2> poly, std::span<const std::size_t> ends) {
+    enum class Rule { EvenOdd, NonZero };
+    struct Crossing {
+        double x;
+        int winding;
+        bool operator<(const Crossing& o) const { return x < o.x; }
+    };
+    std::vector<Crossing> windings;
+
+    void fillPixels(std::span<const Point2> poly, std::span<const std::size_t> ends,
+                    Rule rule = Rule::EvenOdd) {
         double minY = poly[0].y, maxY = poly[0].y;
         for (Point2 p : poly) {
             minY = std::min(minY, p.y);
@@ -161,16 +170,31 @@ struct Painter {
         for (std::int64_t y = top; y < bottom; ++y) {
             const double yc = static_cast<double>(y) + 0.5;
             crossings.clear();
+            windings.clear();
             std::size_t begin = 0;
             for (std::size_t end : ends) {
                 for (std::size_t i = begin; i < end; ++i) {
                     Point2 a = poly[i], b = poly[i + 1 < end ? i + 1 : begin];
                     if ((a.y <= yc) != (b.y <= yc))
-                        crossings.push_back(a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y));
+                        windings.push_back(
+                            {a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y), a.y <= yc ? 1 : -1});
                 }
                 begin = end;
             }
-            std::sort(crossings.begin(), crossings.end());
+            std::sort(windings.begin(), windings.end());
+            if (rule == Rule::EvenOdd) {
+                for (const Crossing& c : windings)
+                    crossings.push_back(c.x);
+            } else {
+                // The spans where the winding number is not zero.
+                int winding = 0;
+                for (const Crossing& c : windings) {
+                    const int before = winding;
+                    winding += c.winding;
+                    if ((before == 0) != (winding == 0))
+                        crossings.push_back(c.x);
+                }
+            }
             for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
                 const double left = std::max<double>(std::ceil(crossings[i] - 0.5), clip.x0);
                 const double right = std::min<double>(std::ceil(crossings[i + 1] - 0.5), clip.x1);
@@ -273,7 +297,8 @@ void drawRecord(Painter& painter, const Job& job, const DisplayList::Record& r,
             painter.fillPixels(painter.pixels, ends);
             break;
         }
-        case OpKind::Loops: {
+        case OpKind::Loops:
+        case OpKind::WindingLoops: {
             painter.pixels.clear();
             std::vector<std::size_t> ends;
             for (std::uint32_t part = 0; part < op.count && i + 1 < ops.size(); ++part) {
@@ -284,7 +309,9 @@ void drawRecord(Painter& painter, const Job& job, const DisplayList::Record& r,
                 ends.push_back(painter.pixels.size());
             }
             if (!painter.pixels.empty())
-                painter.fillPixels(painter.pixels, ends);
+                painter.fillPixels(painter.pixels, ends,
+                                   op.kind == OpKind::Loops ? Painter::Rule::EvenOdd
+                                                            : Painter::Rule::NonZero);
             break;
         }
         case OpKind::Text: {
@@ -293,9 +320,11 @@ void drawRecord(Painter& painter, const Job& job, const DisplayList::Record& r,
             if (std::hypot(ul.x - ll.x, ul.y - ll.y) >= kGreekHeight)
                 break; // its strokes follow
             painter.segment((ll + ul) * 0.5, (lr + ur) * 0.5);
-            // Past the strokes and their points.
-            for (std::uint32_t s = 0; s < op.count && i + 1 < ops.size(); ++s)
-                at += pointsOf(ops[++i]);
+            // Past its own ops and their points.
+            for (std::uint32_t s = 0; s < op.count && i + 1 < ops.size(); ++s) {
+                const Op& own = ops[++i];
+                at += own.kind == OpKind::Part ? own.count : pointsOf(own);
+            }
             break;
         }
         case OpKind::Part:
@@ -313,7 +342,7 @@ RenderStats renderBand(const Job& job, Background background, const Canvas& canv
     const PixelRect clip{band.x0 - shift.dx, band.y0 - shift.dy, band.x1 - shift.dx,
                          band.y1 - shift.dy};
     const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(shift.dy) * canvas.stride + shift.dx;
-    Painter painter{canvas, clip, base, background, 0, {}, {}};
+    Painter painter{canvas, clip, base, background, 0, {}, {}, {}};
     RenderStats stats;
     for (DisplayList::Index i : job.records)
         drawRecord(painter, job, job.list.record(i), stats);
