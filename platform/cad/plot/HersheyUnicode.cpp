@@ -23,17 +23,18 @@ constexpr std::array<UnicodeLetter, 52> kCyrilC1 = makeCyrilC1();
 
 // A phonetic layout: letters at the Latin letter they sound like, the rest
 // on punctuation. Its E is an И without the breve, so it stands for no
-// letter; Й comes from cyrilc_1.
+// letter (Й comes from cyrilc_1); its c is the capital Э again, so the small
+// э is made from it.
 constexpr UnicodeLetter kCyrillic[] = {
-    {U'А', 'A'}, {U'Б', 'B'}, {U'Э', 'C'}, {U'Д', 'D'}, {U'Ф', 'F'}, {U'Г', 'G'}, {U'Ж', 'H'},
-    {U'И', 'I'}, {U'Ч', 'J'}, {U'К', 'K'}, {U'Л', 'L'}, {U'М', 'M'}, {U'Н', 'N'}, {U'О', 'O'},
-    {U'П', 'P'}, {U'Ш', 'Q'}, {U'Р', 'R'}, {U'С', 'S'}, {U'Т', 'T'}, {U'Ю', 'U'}, {U'В', 'V'},
-    {U'Щ', 'W'}, {U'Х', 'X'}, {U'У', 'Y'}, {U'З', 'Z'}, {U'Е', '['}, {U'Ъ', ']'}, {U'Я', '^'},
-    {U'Ь', '_'}, {U'Ц', '`'}, {U'Ы', '$'}, {U'а', 'a'}, {U'б', 'b'}, {U'э', 'c'}, {U'д', 'd'},
-    {U'й', 'e'}, {U'ф', 'f'}, {U'г', 'g'}, {U'ж', 'h'}, {U'и', 'i'}, {U'ч', 'j'}, {U'к', 'k'},
-    {U'л', 'l'}, {U'м', 'm'}, {U'н', 'n'}, {U'о', 'o'}, {U'п', 'p'}, {U'ш', 'q'}, {U'р', 'r'},
-    {U'с', 's'}, {U'т', 't'}, {U'ю', 'u'}, {U'в', 'v'}, {U'щ', 'w'}, {U'х', 'x'}, {U'у', 'y'},
-    {U'з', 'z'}, {U'е', '{'}, {U'ъ', '|'}, {U'я', '}'}, {U'ь', '~'}, {U'ц', '%'}, {U'ы', '&'},
+    {U'А', 'A'}, {U'Б', 'B'}, {U'Э', 'C'}, {U'Д', 'D'}, {U'Ф', 'F'}, {U'Г', 'G'},       {U'Ж', 'H'},
+    {U'И', 'I'}, {U'Ч', 'J'}, {U'К', 'K'}, {U'Л', 'L'}, {U'М', 'M'}, {U'Н', 'N'},       {U'О', 'O'},
+    {U'П', 'P'}, {U'Ш', 'Q'}, {U'Р', 'R'}, {U'С', 'S'}, {U'Т', 'T'}, {U'Ю', 'U'},       {U'В', 'V'},
+    {U'Щ', 'W'}, {U'Х', 'X'}, {U'У', 'Y'}, {U'З', 'Z'}, {U'Е', '['}, {U'Ъ', ']'},       {U'Я', '^'},
+    {U'Ь', '_'}, {U'Ц', '`'}, {U'Ы', '$'}, {U'а', 'a'}, {U'б', 'b'}, {U'э', 'C', true}, {U'д', 'd'},
+    {U'й', 'e'}, {U'ф', 'f'}, {U'г', 'g'}, {U'ж', 'h'}, {U'и', 'i'}, {U'ч', 'j'},       {U'к', 'k'},
+    {U'л', 'l'}, {U'м', 'm'}, {U'н', 'n'}, {U'о', 'o'}, {U'п', 'p'}, {U'ш', 'q'},       {U'р', 'r'},
+    {U'с', 's'}, {U'т', 't'}, {U'ю', 'u'}, {U'в', 'v'}, {U'щ', 'w'}, {U'х', 'x'},       {U'у', 'y'},
+    {U'з', 'z'}, {U'е', '{'}, {U'ъ', '|'}, {U'я', '}'}, {U'ь', '~'}, {U'ц', '%'},       {U'ы', '&'},
 };
 
 // greeks and greekc: A..X and a..x hold the 24 letters in alphabetical

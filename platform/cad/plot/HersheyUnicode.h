@@ -14,6 +14,9 @@ struct UnicodeLetter {
     char32_t code;
     /// The ASCII position that holds its glyph in the font.
     char position;
+    /// The font has the capital only: the small letter is it made smaller,
+    /// to the font's x-height.
+    bool fromCapital = false;
 };
 
 /// The letters of the Hershey font with this stem ("cyrilc_1", "cyrillic",

@@ -142,6 +142,21 @@ bool readGlyph(std::string_view line, LineSource& lines, RawGlyph& glyph, std::s
     return true;
 }
 
+// The glyph made smaller: `sy` up from the baseline, `sx` across.
+Glyph scaled(const Glyph& g, double sy, double sx) {
+    Glyph out;
+    out.advance = g.advance * sx;
+    std::uint32_t begin = 0;
+    for (std::uint32_t end : g.strokeEnds) {
+        for (std::uint32_t i = begin; i < end; ++i) {
+            Point2 p{g.points[i].x * sx, g.points[i].y * sy};
+            i == begin ? out.moveTo(p) : out.lineTo(p);
+        }
+        begin = end;
+    }
+    return out;
+}
+
 } // namespace
 
 JhfResult parseJhf(std::string_view text, std::string name) {
@@ -207,10 +222,18 @@ JhfResult parseJhf(std::string_view text, std::string name) {
         }
         glyphs.emplace(static_cast<char32_t>(kFirstCode + i), std::move(g));
     }
+    // The x-height, from the font's o (the same letter in every alphabet
+    // here).
+    double xHeight = 2.0 / 3.0;
+    if (auto o = glyphs.find(U'o'); o != glyphs.end() && !o->second.ink.isEmpty())
+        xHeight = o->second.ink.upperRight().y;
     for (const UnicodeLetter& letter : hersheyUnicodeLetters(name)) {
         auto at = glyphs.find(static_cast<char32_t>(letter.position));
-        if (at != glyphs.end() && !at->second.ink.isEmpty())
-            glyphs.try_emplace(letter.code, at->second);
+        if (at == glyphs.end() || at->second.ink.isEmpty())
+            continue;
+        glyphs.try_emplace(letter.code, letter.fromCapital
+                                            ? scaled(at->second, xHeight, xHeight + 0.15)
+                                            : at->second);
     }
     return {std::make_shared<const StrokeFont>(std::move(name), std::move(glyphs), depth / cap),
             {}};

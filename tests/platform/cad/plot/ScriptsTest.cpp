@@ -90,6 +90,15 @@ TEST(HersheyLetters, RussianAndGreekAreStrokesInTheFontOfTheTextsWeight) {
             EXPECT_THAT(boxed(*font, text), testing::IsEmpty()) << text;
         }
     }
+    // Small letters are small: all but those with an ascender (б, ф) or a mark
+    // stay within the x-height (the о's), capitals reach the cap line.
+    for (const auto& font : {simplex, complex}) {
+        const double xHeight = font->glyph(U'о').ink.upperRight().y;
+        for (char32_t c : std::u32string_view(U"авгдежзиклмнопрстухцчшщъыьэюя"))
+            EXPECT_LE(font->glyph(c).ink.upperRight().y, xHeight + 0.05) << std::hex << int(c);
+        for (char32_t c : std::u32string_view(U"АБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"))
+            EXPECT_NEAR(font->glyph(c).ink.upperRight().y, 1.0, 0.06) << std::hex << int(c);
+    }
     // Greek follows the weight: the simplex Omega is greeks', the complex
     // one greekc's; Latin letters stay the style's own.
     auto greeks = hershey("greeks");
