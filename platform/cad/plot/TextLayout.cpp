@@ -2,6 +2,8 @@
 // by the width factor and sheared by the oblique angle.
 #include "platform/cad/plot/TextLayout.h"
 
+#include "platform/cad/plot/TextShaping.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -11,6 +13,9 @@ namespace cad::plot {
 namespace {
 
 constexpr double kMaxOblique = 85.0 * std::numbers::pi / 180.0;
+
+// What stands for a character that a ligature before it has taken in.
+const Glyph kNothing;
 
 } // namespace
 
@@ -68,11 +73,18 @@ void TextLayout::layout(const StrokeFont& font, std::span<const TextChar> chars,
         open = now;
     };
 
-    m_glyphs.reserve(chars.size());
-    for (const TextChar& c : chars) {
+    // Hebrew and Arabic are reordered and joined; other texts are drawn as
+    // they stand, without the copy.
+    const bool shaping = needsShaping(chars);
+    const std::vector<ShapedChar> shaped =
+        shaping ? shapeForDisplay(chars) : std::vector<ShapedChar>{};
+    const std::size_t count = shaping ? shaped.size() : chars.size();
+    m_glyphs.reserve(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        const TextChar& c = shaping ? shaped[n].shown : chars[n];
         closeRuns(c.decoration);
-        const Glyph& g = font.glyph(c.code);
-        PlacedGlyph placed{c.code, &g, pen * sx};
+        const Glyph& g = c.code == 0 ? kNothing : font.glyph(c.code);
+        PlacedGlyph placed{shaping ? shaped[n].source : c.code, &g, pen * sx};
         placed.strokeBegin = static_cast<std::uint32_t>(m_strokeEnds.size());
         std::uint32_t begin = 0;
         for (std::uint32_t end : g.strokeEnds) {

@@ -76,7 +76,11 @@ public:
         return {m_loopPoints.data() + begin, m_loopEnds[i] - begin};
     }
 
-    /// The characters in order, one per decoded character.
+    /// One per decoded character, in drawing order from left to right: the
+    /// text's order, except that right-to-left runs (Hebrew, Arabic) are
+    /// reversed (`TextShaping.h`). An Arabic letter's glyph is its joined
+    /// form; an alef that a lam-alef ligature took in has a glyph without
+    /// ink or advance.
     std::span<const PlacedGlyph> glyphs() const { return m_glyphs; }
     const TextShape& shape() const { return m_shape; }
     /// Maps a glyph's own cap-height units (`Glyph::points`,

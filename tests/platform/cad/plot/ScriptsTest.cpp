@@ -7,6 +7,7 @@
 #include "platform/cad/plot/MTextLayout.h"
 #include "platform/cad/plot/PlotWriter.h"
 #include "platform/cad/plot/TextBox.h"
+#include "platform/cad/plot/TextShaping.h"
 
 #include "tests/platform/cad/plot/PlotOutput.h"
 #include "tests/support/TempDir.h"
@@ -285,3 +286,57 @@ TEST(ScriptMText, WrapsByTheWidthsOfTheGlyphsDrawn) {
     MTextLayout whole(*font, "Привет мир", MTextShape{TextShape{h, 1, 0}, advance("Привет мир")});
     EXPECT_EQ(whole.lines().size(), 1u);
 }
+
+namespace {
+
+struct Shaping {
+    const char* text;
+    // The characters the glyphs stand for, left to right, and what is drawn
+    // for them (0: nothing).
+    std::u32string sources;
+    std::u32string shown;
+};
+
+class TextShapingCases : public testing::TestWithParam<Shaping> {};
+
+} // namespace
+
+TEST_P(TextShapingCases, PutsRightToLeftRunsInDrawingOrderAndJoinsArabic) {
+    const Shaping& c = GetParam();
+    std::vector<TextChar> chars = decodeText(c.text);
+    std::u32string sources, shown;
+    for (const ShapedChar& s : shapeForDisplay(chars)) {
+        sources += s.source;
+        shown += s.shown.code;
+    }
+    EXPECT_EQ(sources, c.sources) << c.text;
+    EXPECT_EQ(shown, c.shown.empty() ? c.sources : c.shown) << c.text;
+    // The layout draws them so: its glyphs are those of the shown codes.
+    auto font = FontRegistry::shared().font("txt");
+    TextLayout layout(*font, c.text, TextShape{});
+    ASSERT_EQ(layout.glyphs().size(), sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const PlacedGlyph& g = layout.glyphs()[i];
+        EXPECT_EQ(g.code, sources[i]);
+        const char32_t drawn = c.shown.empty() ? sources[i] : c.shown[i];
+        if (drawn != 0)
+            EXPECT_EQ(g.glyph, &font->glyph(drawn)) << i;
+        else
+            EXPECT_TRUE(g.glyph->ink.isEmpty() && g.glyph->advance == 0.0) << i;
+        EXPECT_NE(g.glyph, &font->replacement()) << c.text << " " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextShapingCases,
+    testing::Values(Shaping{"abc 12", U"abc 12", {}}, Shaping{"שלום", U"םולש", {}},
+                    Shaping{"abc שלום 12 def", U"abc 12 םולש def", {}},
+                    Shaping{"123 שלום", U"123 םולש", {}},
+                    Shaping{"שלום 3.14 עולם", U"םלוע 3.14 םולש", {}},
+                    Shaping{"(שלום)", U"(םולש)", {}}, Shaping{"א(ב)ג", U"ג)ב(א", U"ג(ב)א"},
+                    // Seen begins, lam-alef joins it at the end, meem
+                    // stands alone after the alef.
+                    Shaping{"سلام", U"مالس", std::u32string{0xFEE1, 0, 0xFEFC, 0xFEB3}},
+                    Shaping{"بيت", U"تيب", U"\uFE96\uFEF4\uFE91"},
+                    Shaping{"دار", U"راد", U"\uFEAD\uFE8D\uFEA9"},
+                    Shaping{"x بيت 5", U"x 5 تيب", U"x 5 \uFE96\uFEF4\uFE91"}));
