@@ -4,6 +4,7 @@
 // QUIT or the end of the input.
 #include "platform/cad/app/DialogBackend.h"
 #include "platform/cad/app/Publish.h"
+#include "platform/cad/app/WindowModule.h"
 
 #include "platform/base/Ascii.h"
 #include "platform/cad/commands/BuiltinCommands.h"
@@ -236,19 +237,6 @@ int main(int argc, char** argv) {
         }
         editor.input().appendSource(std::move(source));
     }
-    cad::ed::StreamSource* terminal = nullptr;
-    if (options.scripts.empty() && !options.publishWorker) {
-        // Piped input does not echo itself; the command line shows the
-        // answers then, as for a script.
-        cad::ed::Echo echo = isatty(STDIN_FILENO) ? cad::ed::Echo::None : cad::ed::Echo::Answers;
-        auto source =
-            std::make_unique<cad::ed::StreamSource>(std::cin, cad::ed::SourceKind::Terminal, echo);
-        terminal = source.get();
-        // Long work looks here for a "^C" typed ahead.
-        terminal->setDescriptor(STDIN_FILENO);
-        editor.input().appendSource(std::move(source));
-    }
-
     // Dialogs: real windows when a display exists and --ui text is not
     // given, else the text backend, which reads its DLG lines from the same
     // input as the command line.
@@ -279,11 +267,37 @@ int main(int argc, char** argv) {
     if (choice.kind == ui::BackendKind::Qt)
         // Escape in a window stops a running plot.
         editor.setInterruptSource([] { return ui::escapePressed(); });
-    if (terminal && choice.kind == ui::BackendKind::Qt)
-        // Windows stay live while the host waits for the user.
-        terminal->setBeforeRead([] { ui::waitForInput(STDIN_FILENO); });
     ui::ScopedBackend backend(
         std::make_unique<cad::app::DialogBackend>(std::move(choice.backend), editor));
+
+    // With real windows the drawing is shown in the host's main window,
+    // whose command line takes the commands (scripts given with -b run in
+    // it and end the host as they do at the terminal). It is open before
+    // the start-up list loads, so the plug-ins find it as their owner.
+    std::unique_ptr<cad::app::WindowModule> window;
+    if (choice.kind == ui::BackendKind::Qt && !options.publishWorker) {
+        std::string why;
+        window = cad::app::WindowModule::open(modules, editor,
+                                              options.scripts.empty()
+                                                  ? cad::app::WindowInput::CommandLine
+                                                  : cad::app::WindowInput::ScriptsOnly,
+                                              why);
+        if (!window)
+            std::cerr << "cadhost: " << why << "; commands from the terminal\n";
+    }
+    if (!window && options.scripts.empty() && !options.publishWorker) {
+        // Piped input does not echo itself; the command line shows the
+        // answers then, as for a script.
+        cad::ed::Echo echo = isatty(STDIN_FILENO) ? cad::ed::Echo::None : cad::ed::Echo::Answers;
+        auto terminal =
+            std::make_unique<cad::ed::StreamSource>(std::cin, cad::ed::SourceKind::Terminal, echo);
+        // Long work looks here for a "^C" typed ahead.
+        terminal->setDescriptor(STDIN_FILENO);
+        if (choice.kind == ui::BackendKind::Qt)
+            // Windows stay live while the host waits for the user.
+            terminal->setBeforeRead([] { ui::waitForInput(STDIN_FILENO); });
+        editor.input().appendSource(std::move(terminal));
+    }
 
     // The start-up list and start-up file come first, so the drawing named
     // on the command line is read by the classes of the modules they load

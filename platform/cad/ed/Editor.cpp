@@ -256,6 +256,24 @@ Answer Editor::readInput(AnswerEnd end) {
     return answer;
 }
 
+void Editor::setRequestObserver(InputRequestObserver* observer) {
+    m_requestObserver = observer;
+    if (m_requestObserver)
+        m_requestObserver->requestChanged(currentRequest());
+}
+
+Editor::RequestScope::RequestScope(Editor& editor, InputRequest request) : m_editor(editor) {
+    m_editor.m_requests.push_back(std::move(request));
+    if (m_editor.m_requestObserver)
+        m_editor.m_requestObserver->requestChanged(&m_editor.m_requests.back());
+}
+
+Editor::RequestScope::~RequestScope() {
+    m_editor.m_requests.pop_back();
+    if (m_editor.m_requestObserver)
+        m_editor.m_requestObserver->requestChanged(m_editor.currentRequest());
+}
+
 void Editor::finishLine() {
     m_echoPending = false;
     if (m_userEndedLine) {
@@ -407,7 +425,11 @@ RunOutcome Editor::run() {
         if (m_quit)
             break;
         write("\nCommand: ");
-        Answer answer = readInput(AnswerEnd::Blank);
+        Answer answer;
+        {
+            RequestScope waiting(*this, InputRequest{RequestKind::Command, std::nullopt, {}});
+            answer = readInput(AnswerEnd::Blank);
+        }
         switch (answer.kind) {
         case AnswerKind::End:
             finishLine();

@@ -6,6 +6,7 @@
 
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/InputReader.h"
+#include "platform/cad/ed/InputRequest.h"
 #include "platform/cad/ed/SysVars.h"
 
 #include <cstdarg>
@@ -106,6 +107,27 @@ public:
     CommandStack& commands() { return CommandStack::instance(); }
     /// The editor reactor registry ("AcEditor").
     AcEditor& reactors();
+
+    /// Who hears what the editor asks for now (the drawing window); null for
+    /// none, the default: the command line alone answers.
+    void setRequestObserver(InputRequestObserver* observer);
+    InputRequestObserver* requestObserver() const { return m_requestObserver; }
+    /// The innermost request waiting for an answer; null while none is.
+    const InputRequest* currentRequest() const {
+        return m_requests.empty() ? nullptr : &m_requests.back();
+    }
+    /// Marks a request as waiting for as long as it lives; requests nest (a
+    /// second point inside a distance, a transparent command's prompts).
+    class RequestScope {
+    public:
+        RequestScope(Editor& editor, InputRequest request);
+        ~RequestScope();
+        RequestScope(const RequestScope&) = delete;
+        RequestScope& operator=(const RequestScope&) = delete;
+
+    private:
+        Editor& m_editor;
+    };
 
     // --- The drawing --------------------------------------------------------
 
@@ -240,6 +262,8 @@ private:
     int m_dialogDepth = 0;
     bool m_quit = false;
     std::function<bool()> m_interruptSource;
+    InputRequestObserver* m_requestObserver = nullptr;
+    std::vector<InputRequest> m_requests;
     std::size_t m_commandCount = 0;
     std::unique_ptr<DatabaseWatcher> m_watcher;
     std::unique_ptr<CloneForwarder> m_cloneForwarder;

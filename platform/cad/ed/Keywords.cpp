@@ -80,4 +80,12 @@ std::optional<std::string> KeywordList::match(std::string_view answer) const {
     return std::nullopt;
 }
 
+std::vector<std::string> KeywordList::spellings() const {
+    std::vector<std::string> out;
+    out.reserve(m_keywords.size());
+    for (const Keyword& k : m_keywords)
+        out.push_back(k.local);
+    return out;
+}
+
 } // namespace cad::ed

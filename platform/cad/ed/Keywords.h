@@ -30,6 +30,8 @@ public:
 
     bool empty() const { return m_keywords.empty(); }
     const std::vector<Keyword>& keywords() const { return m_keywords; }
+    /// The local spellings in list order (what choosing a keyword answers).
+    std::vector<std::string> spellings() const;
 
     /// The keyword an answer names, spelled as listed, or nullopt. Letter case
     /// of the answer does not matter. In order of preference:

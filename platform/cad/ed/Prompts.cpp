@@ -61,6 +61,28 @@ double distanceXY(const AcGePoint3d& a, const AcGePoint3d& b) {
 
 } // namespace
 
+RequestKind Prompts::requestKindOf(Kind kind) {
+    switch (kind) {
+    case Kind::Point:
+        return RequestKind::Point;
+    case Kind::Corner:
+        return RequestKind::Corner;
+    case Kind::Distance:
+        return RequestKind::Distance;
+    case Kind::Angle:
+    case Kind::Orient:
+        return RequestKind::Angle;
+    case Kind::Real:
+    case Kind::Int:
+        return RequestKind::Value;
+    case Kind::String:
+        return RequestKind::String;
+    case Kind::Keyword:
+        return RequestKind::Keyword;
+    }
+    return RequestKind::Value;
+}
+
 bool Prompts::runTransparent(const Answer& answer) {
     if (answer.kind != AnswerKind::Text || answer.text.size() < 2 || answer.text.front() != '\'')
         return false;
@@ -260,6 +282,10 @@ int Prompts::run(Request& request) {
         return std::atan2(b.y - a.y, b.x - a.x);
     };
 
+    InputRequest told{requestKindOf(request.kind), std::nullopt, keywords.spellings()};
+    if (request.base)
+        told.base = *request.base;
+    Editor::RequestScope waiting(m_editor, std::move(told));
     while (true) {
         m_editor.write(request.prompt);
         AnswerEnd end = request.kind == Kind::String && request.blanks == StringBlanks::Allowed
@@ -299,6 +325,7 @@ int Prompts::run(Request& request) {
             m_editor.write("\nInvalid option keyword.");
             continue;
         case Kind::Point:
+        case Kind::Corner:
             if (auto p = parsePoint(text, request.base)) {
                 request.point = *p;
                 vars.set("LASTPOINT", VarValue(*p));
@@ -417,7 +444,14 @@ int Prompts::getPoint(const AcGePoint3d* base, std::string_view prompt, AcGePoin
 }
 
 int Prompts::getCorner(const AcGePoint3d& base, std::string_view prompt, AcGePoint3d& result) {
-    return getPoint(&base, prompt, result);
+    Request r;
+    r.kind = Kind::Corner;
+    r.prompt = prompt;
+    r.base = &base;
+    int rc = run(r);
+    if (rc == RTNORM)
+        result = r.point;
+    return rc;
 }
 
 int Prompts::getDist(const AcGePoint3d* base, std::string_view prompt, double& result) {

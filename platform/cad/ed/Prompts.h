@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/cad/ed/InputReader.h"
+#include "platform/cad/ed/InputRequest.h"
 #include "platform/cad/ed/Keywords.h"
 #include "platform/cad/ed/SelectionSet.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
@@ -94,6 +95,9 @@ public:
     /// ads_nentselp: as entSel into block references. With usePoint the
     /// point in pick.pickUcs is taken without asking.
     int nentSelP(std::string_view prompt, bool usePoint, NestedPick& pick);
+    /// ads_grread's wait for a click or a key: one raw answer while the
+    /// window is told that any pointer click answers.
+    Answer readTrackedAnswer();
 
     /// Asks "Select objects: " until Enter: points pick, "W" and "C" ask two
     /// corners, "L" last, "P" previous, "ALL", "R" removes and "A" adds
@@ -113,9 +117,13 @@ public:
     std::optional<AcGePoint3d> parsePoint(std::string_view text, const AcGePoint3d* base) const;
 
 private:
-    enum class Kind { Point, Distance, Angle, Orient, Real, Int, String, Keyword };
+    enum class Kind { Point, Corner, Distance, Angle, Orient, Real, Int, String, Keyword };
     struct Request;
+    static RequestKind requestKindOf(Kind kind);
     int run(Request& request);
+    /// entSel for a request of the given kind (Entity or NestedEntity).
+    int pickEntity(RequestKind kind, std::string_view prompt, AcDbObjectId& entity,
+                   AcGePoint3d& pickUcs);
     /// The requests that answer a real (distance, angle, orientation, real).
     int runReal(Kind kind, const AcGePoint3d* base, std::string_view prompt, double& result);
     /// Runs "'NAME" as a transparent command; true when the answer was one

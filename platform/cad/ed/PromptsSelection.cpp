@@ -83,12 +83,18 @@ AcDbObjectId descend(AcDbObjectId top, const AcGePoint3d& p, double aperture,
 } // namespace
 
 int Prompts::entSel(std::string_view prompt, AcDbObjectId& entity, AcGePoint3d& pickUcs) {
+    return pickEntity(RequestKind::Entity, prompt, entity, pickUcs);
+}
+
+int Prompts::pickEntity(RequestKind kind, std::string_view prompt, AcDbObjectId& entity,
+                        AcGePoint3d& pickUcs) {
     const KeywordList keywords = std::move(m_keywords);
     const int flags = m_flags;
     m_keywords = KeywordList();
     m_flags = 0;
     m_lastWasKeyword = false;
     std::string_view shown = prompt.empty() ? std::string_view("\nSelect object: ") : prompt;
+    Editor::RequestScope waiting(m_editor, InputRequest{kind, std::nullopt, keywords.spellings()});
     while (true) {
         m_editor.write(shown);
         Answer answer = readAnswer(AnswerEnd::Blank);
@@ -163,7 +169,7 @@ int Prompts::nentSelP(std::string_view prompt, bool usePoint, NestedPick& pick) 
         if (top.isNull())
             return RTERROR;
     } else {
-        int rc = entSel(prompt, top, pick.pickUcs);
+        int rc = pickEntity(RequestKind::NestedEntity, prompt, top, pick.pickUcs);
         if (rc != RTNORM)
             return rc;
     }
@@ -209,6 +215,7 @@ int Prompts::selectObjects(SelectionSet& result, std::string_view prompt) {
         return RTNORM;
     };
     std::string_view shown = prompt.empty() ? std::string_view("\nSelect objects: ") : prompt;
+    Editor::RequestScope waiting(m_editor, InputRequest{RequestKind::Selection, std::nullopt, {}});
     while (true) {
         m_editor.write(removing ? std::string_view("\nRemove objects: ") : shown);
         Answer answer = readAnswer(AnswerEnd::Blank);
@@ -280,6 +287,11 @@ int Prompts::selectObjects(SelectionSet& result, std::string_view prompt) {
         return RTERROR;
     sel.setPrevious(result);
     return RTNORM;
+}
+
+Answer Prompts::readTrackedAnswer() {
+    Editor::RequestScope waiting(m_editor, InputRequest{RequestKind::Track, std::nullopt, {}});
+    return readAnswer();
 }
 
 } // namespace cad::ed

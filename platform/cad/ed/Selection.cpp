@@ -303,6 +303,8 @@ const SpatialIndex& Selection::index() const {
 // --- Queries -------------------------------------------------------------------
 
 double Selection::unitsPerPixel() const {
+    if (m_viewScale > 0)
+        return m_viewScale;
     double height = kMinViewHeight;
     if (m_db) {
         AcGePoint3d lo = m_db->extmin(), hi = m_db->extmax();

@@ -62,6 +62,10 @@ public:
     /// The drawing units one pixel of that view covers; object snap's
     /// target box is APERTURE pixels of it.
     double unitsPerPixel() const;
+    /// The drawing units per pixel of the window that shows the drawing, so
+    /// picks and snaps measure what the user sees; 0 (the default, and the
+    /// case without a window) goes back to the fixed view above.
+    void setViewScale(double unitsPerPixel) { m_viewScale = unitsPerPixel; }
     /// The entity nearest to the point within the aperture, among those of
     /// the current space; the one drawn last wins a tie. Null when none.
     AcDbObjectId pick(const AcGePoint3d& wcs, double aperture) const;
@@ -105,6 +109,7 @@ private:
     std::map<long, SelectionSet> m_sets;
     long m_nextSet = 1;
     SelectionSet m_previous;
+    double m_viewScale = 0;
 };
 
 } // namespace cad::ed

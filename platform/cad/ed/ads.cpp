@@ -458,6 +458,15 @@ int ads_grread(int track, int* type, resbuf* result) {
         return RTERROR;
     return guarded([&] {
         if (track) {
+            // Over a window the pointer's place; without one the last
+            // point is all there is to track.
+            if (cad::ed::InputRequestObserver* window = ed->requestObserver())
+                if (auto world = window->pointer()) {
+                    *type = 5;
+                    result->restype = RT3DPOINT;
+                    fromPoint(ed->ucs().fromWorld(*world), result->resval.rpoint);
+                    return RTNORM;
+                }
             AcGePoint3d last(0, 0, 0);
             if (auto v = ed->sysvars().get("LASTPOINT"))
                 if (const AcGePoint3d* p = std::get_if<AcGePoint3d>(&*v))
@@ -467,7 +476,7 @@ int ads_grread(int track, int* type, resbuf* result) {
             fromPoint(last, result->resval.rpoint);
             return RTNORM;
         }
-        cad::ed::Answer answer = ed->prompts().readAnswer();
+        cad::ed::Answer answer = ed->prompts().readTrackedAnswer();
         if (answer.kind == cad::ed::AnswerKind::End || answer.kind == cad::ed::AnswerKind::Cancel)
             return RTCAN;
         if (answer.kind == cad::ed::AnswerKind::Text) {

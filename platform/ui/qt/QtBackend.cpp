@@ -190,12 +190,33 @@ WindowView* QtBackend::viewOf(const Window* window) const {
     return nullptr;
 }
 
+namespace {
+struct HostWidget {
+    const Window* window = nullptr;
+    QPointer<QWidget> widget;
+};
+HostWidget& hostWidget() {
+    static HostWidget held;
+    return held;
+}
+QWidget* hostWidgetOf(const Window* window) {
+    const HostWidget& held = hostWidget();
+    return window && held.window == window ? held.widget.data() : nullptr;
+}
+} // namespace
+
+void setHostWidget(const Window& window, QWidget* widget) {
+    hostWidget() = widget ? HostWidget{&window, widget} : HostWidget{};
+}
+
 QWidget* QtBackend::parentFor(Window* owner) const {
     if (WindowView* v = viewOf(owner))
         return v->widget();
+    if (QWidget* w = hostWidgetOf(owner))
+        return w;
     if (WindowView* v = viewOf(mainWindow()))
         return v->widget();
-    return nullptr;
+    return hostWidgetOf(mainWindow());
 }
 
 void QtBackend::reactivate(Window* owner) const {

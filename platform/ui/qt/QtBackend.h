@@ -75,6 +75,12 @@ private:
     int m_waitCursors = 0;
 };
 
+/// Shows what is owned by `window` over `widget`: for a program's main
+/// window that the program builds with Qt itself (the CAD host's drawing
+/// window) instead of through the dialog layer. One such window at a time;
+/// a null widget forgets it, and so does the widget's destruction.
+void setHostWidget(const Window& window, QWidget* widget);
+
 /// Runs the window system's pending events (paints, timers, input for
 /// modeless windows) for at most `maxTime`; nothing when Qt is not running.
 /// A host whose own loop waits for commands calls it while it waits.

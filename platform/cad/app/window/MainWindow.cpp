@@ -1,0 +1,376 @@
+// The main window's widgets and how the mouse and keys become answers.
+#include "platform/cad/app/window/MainWindow.h"
+
+#include "platform/cad/app/window/CommandPanel.h"
+#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/persist/TransactionEngine.h"
+#include "platform/cad/ed/Editor.h"
+#include "platform/cad/ed/Selection.h"
+#include "platform/cad/ed/Ucs.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace cad::app::window {
+
+namespace {
+
+/// A press and release further apart than this (pixels) is a drag.
+constexpr double kDragPixels = 4.0;
+
+QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// A coordinate to as many decimals as tell one pixel from the next (and
+/// no trailing zeros), so a click reads as a user would type it.
+std::string formatNumber(double v, double unitsPerPixel) {
+    int decimals = 4;
+    if (unitsPerPixel > 0 && std::isfinite(unitsPerPixel))
+        decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(unitsPerPixel))) + 1, 0, 10);
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    std::string text = buffer;
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    return text == "-0" ? "0" : text;
+}
+
+cad::TransactionManagerImpl* transactionManager() {
+    return dynamic_cast<cad::TransactionManagerImpl*>(actrTransactionManager);
+}
+
+} // namespace
+
+MainWindow::MainWindow(ed::Editor& editor, QWidget* parent)
+    : QMainWindow(parent), m_editor(editor), m_view(new view::DrawingView),
+      m_panel(new CommandPanel), m_coordinates(new QLabel), m_layer(new QLabel) {
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_view);
+    split->addWidget(m_panel);
+    split->setStretchFactor(0, 4);
+    split->setStretchFactor(1, 1);
+    split->setChildrenCollapsible(false);
+    setCentralWidget(split);
+    m_view->setObjectName("drawingView");
+    m_panel->setObjectName("commandLine");
+    m_coordinates->setObjectName("coordinates");
+    m_layer->setObjectName("layer");
+    statusBar()->addWidget(m_coordinates, 1);
+    statusBar()->addPermanentWidget(m_layer);
+    resize(1000, 720);
+
+    m_panel->onLine = [this](const std::string& line) { lineEntered(line); };
+    connect(m_view, &view::DrawingView::pointerMoved, this,
+            [this](AcGePoint3d world) { pointerMoved(world); });
+    connect(m_view, &view::DrawingView::leftPressed, this,
+            [this](AcGePoint3d world, Qt::KeyboardModifiers) { leftPressed(world); });
+    connect(m_view, &view::DrawingView::leftReleased, this,
+            [this](AcGePoint3d world, Qt::KeyboardModifiers) { leftReleased(world); });
+    connect(m_view, &view::DrawingView::viewChanged, this,
+            [this] { m_editor.selection().setViewScale(m_view->unitsPerPixel()); });
+    m_view->setOverlay([this](QPainter& painter) { paintOverlay(painter); });
+    m_view->installEventFilter(this);
+    m_panel->inputLine()->installEventFilter(this);
+
+    if (cad::TransactionManagerImpl* tm = transactionManager())
+        // A plug-in flushes the graphics when it has changed what shows
+        // (the stamps at PLOT): paint now, not when the command is over.
+        tm->setFlushHandler([this] {
+            refresh();
+            m_view->repaint();
+        });
+    m_editor.setRequestObserver(this);
+    refresh();
+    updateTitle();
+    updateStatus();
+}
+
+MainWindow::~MainWindow() {
+    m_input->close();
+    m_editor.setRequestObserver(nullptr);
+    m_editor.selection().setViewScale(0);
+    if (cad::TransactionManagerImpl* tm = transactionManager())
+        tm->setFlushHandler({});
+}
+
+void MainWindow::showOutput(std::string_view text) {
+    m_panel->append(text);
+}
+
+void MainWindow::refresh() {
+    AcDbDatabase* db = m_editor.database();
+    if (db != m_shown) {
+        m_shown = db;
+        m_view->setDatabase(db);
+    }
+    m_view->refresh();
+    m_editor.selection().setViewScale(m_view->unitsPerPixel());
+}
+
+void MainWindow::requestChanged(const ed::InputRequest* now) {
+    if (now)
+        m_request = *now;
+    else
+        m_request.reset();
+    m_boxStart.reset();
+    m_panel->setKeywords(now ? now->keywords : std::vector<std::string>{});
+    // What a command did shows when it asks next or ends.
+    if (now)
+        refresh();
+    else
+        m_view->update();
+    updateTitle();
+    updateStatus();
+}
+
+void MainWindow::updateTitle() {
+    const std::filesystem::path& path = m_editor.drawingPath();
+    std::string name = path.empty() ? std::string("UNNAMED") : path.filename().string();
+    setWindowTitle(toQString(name + (m_editor.isModified() ? " *" : "") + " - cadhost"));
+}
+
+void MainWindow::updateStatus() {
+    m_layer->setText("Layer: " + toQString(m_editor.sysvars().getString("CLAYER", "0")));
+    if (m_pointer) {
+        AcGePoint3d p = m_editor.ucs().fromWorld(*m_pointer);
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%.4f, %.4f, %.4f", p.x, p.y, p.z);
+        m_coordinates->setText(buffer);
+    }
+}
+
+bool MainWindow::wantsPoint() const {
+    if (!m_request)
+        return false;
+    switch (m_request->kind) {
+    case ed::RequestKind::Point:
+    case ed::RequestKind::Corner:
+    case ed::RequestKind::Distance:
+    case ed::RequestKind::Angle:
+    case ed::RequestKind::Track:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double MainWindow::pickBox() const {
+    return m_editor.selection().aperture();
+}
+
+std::optional<ed::SnapHit> MainWindow::snapAt(const AcGePoint3d& world) const {
+    if (!wantsPoint() || m_request->kind == ed::RequestKind::Track)
+        return std::nullopt;
+    int modes =
+        m_snapOverride ? m_snapOverride : static_cast<int>(m_editor.sysvars().getInt("OSMODE", 0));
+    modes &= ed::kSnapEnd | ed::kSnapMid | ed::kSnapCen | ed::kSnapNea;
+    if (!modes)
+        return std::nullopt;
+    double box =
+        static_cast<double>(m_editor.sysvars().getInt("APERTURE", 10)) * m_view->unitsPerPixel();
+    return ed::snapPoint(m_editor.selection(), world, modes, box);
+}
+
+AcGePoint3d MainWindow::snapped(const AcGePoint3d& world) const {
+    if (auto hit = snapAt(world))
+        return hit->point;
+    return world;
+}
+
+std::string MainWindow::pointText(const AcGePoint3d& world) const {
+    AcGePoint3d p = m_editor.ucs().fromWorld(world);
+    double upp = m_view->unitsPerPixel();
+    return formatNumber(p.x, upp) + "," + formatNumber(p.y, upp) + "," + formatNumber(p.z, upp);
+}
+
+void MainWindow::submitPoint(const AcGePoint3d& world) {
+    m_input->submit(pointText(world));
+}
+
+void MainWindow::lineEntered(const std::string& line) {
+    // A snap typed at a point request is for the next click, unless the
+    // request itself has a keyword of that name.
+    if (wantsPoint() && m_request->kind != ed::RequestKind::Track) {
+        if (int mode = ed::snapModeNamed(line)) {
+            bool keyword = false;
+            for (const std::string& k : m_request->keywords)
+                keyword = keyword || (k.size() >= 3 && ed::snapModeNamed(k) == mode);
+            if (!keyword) {
+                m_snapOverride = mode;
+                showOutput(" " + line + " of ");
+                return;
+            }
+        }
+    }
+    m_input->submit(line);
+}
+
+void MainWindow::pointerMoved(const AcGePoint3d& world) {
+    m_pointer = world;
+    updateStatus();
+    m_view->update();
+}
+
+void MainWindow::leftPressed(const AcGePoint3d& world) {
+    m_pointer = world;
+    m_pressPixel = m_view->toPixel(world);
+    if (!m_request)
+        return;
+    switch (m_request->kind) {
+    case ed::RequestKind::Point:
+    case ed::RequestKind::Corner:
+    case ed::RequestKind::Distance:
+    case ed::RequestKind::Angle:
+    case ed::RequestKind::Track:
+        submitPoint(snapped(world));
+        m_snapOverride = 0;
+        return;
+    case ed::RequestKind::Entity:
+    case ed::RequestKind::NestedEntity:
+        // The editor picks within the pick box, which measures this view.
+        submitPoint(world);
+        return;
+    case ed::RequestKind::Selection:
+        if (m_boxStart) {
+            finishBox(world);
+            return;
+        }
+        if (!m_editor.selection().pick(world, pickBox()).isNull()) {
+            submitPoint(world);
+            return;
+        }
+        m_boxStart = world;
+        m_boxDragged = false;
+        m_view->update();
+        return;
+    default:
+        return;
+    }
+}
+
+void MainWindow::leftReleased(const AcGePoint3d& world) {
+    if (!m_boxStart)
+        return;
+    QPointF at = m_view->toPixel(world);
+    if (std::hypot(at.x() - m_pressPixel.x(), at.y() - m_pressPixel.y()) > kDragPixels)
+        finishBox(world);
+    // Else a click on nothing: the box stays open until the next click.
+}
+
+void MainWindow::finishBox(const AcGePoint3d& world) {
+    AcGePoint3d start = *m_boxStart;
+    m_boxStart.reset();
+    // Left to right takes what lies wholly inside, right to left also
+    // what crosses the border.
+    m_input->submit(world.x >= start.x ? "W" : "C");
+    submitPoint(start);
+    submitPoint(world);
+    m_view->update();
+}
+
+void MainWindow::cancel() {
+    m_boxStart.reset();
+    m_snapOverride = 0;
+    m_panel->inputLine()->clear();
+    // Escape during work (a plot) is the work's to hear; only a waiting
+    // request is cancelled.
+    if (m_request)
+        m_input->submit("^C");
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            cancel();
+            return true;
+        }
+        // Typing over the drawing goes to the command line.
+        if (watched == m_view && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+            m_panel->inputLine()->setFocus();
+            m_panel->inputLine()->insert(key->text());
+            return true;
+        }
+        if (watched == m_view && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            lineEntered(m_panel->inputLine()->text().toStdString());
+            m_panel->inputLine()->clear();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Closing the window ends the input; the editor's loop then ends as at
+    // the end of a script.
+    m_input->close();
+    event->accept();
+}
+
+void MainWindow::paintOverlay(QPainter& painter) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (m_boxStart && m_pointer) {
+        QPointF a = m_view->toPixel(*m_boxStart), b = m_view->toPixel(*m_pointer);
+        bool crossing = m_pointer->x < m_boxStart->x;
+        QColor fill = crossing ? QColor(60, 200, 90, 50) : QColor(60, 120, 230, 50);
+        QPen pen(crossing ? QColor(60, 200, 90) : QColor(60, 120, 230));
+        pen.setStyle(crossing ? Qt::DashLine : Qt::SolidLine);
+        painter.setPen(pen);
+        painter.setBrush(fill);
+        painter.drawRect(QRectF(a, b).normalized());
+    }
+    if (m_pointer && m_request) {
+        QPointF at = m_view->toPixel(*m_pointer);
+        painter.setBrush(Qt::NoBrush);
+        if (m_request->base && wantsPoint()) {
+            AcGePoint3d base = m_editor.ucs().toWorld(*m_request->base);
+            QPointF from = m_view->toPixel(base);
+            QPointF to = m_view->toPixel(snapped(*m_pointer));
+            painter.setPen(QPen(QColor(230, 230, 230), 1, Qt::DashLine));
+            if (m_request->kind == ed::RequestKind::Corner)
+                painter.drawRect(QRectF(from, to).normalized());
+            else
+                painter.drawLine(from, to);
+        }
+        if (auto hit = snapAt(*m_pointer)) {
+            QPointF s = m_view->toPixel(hit->point);
+            painter.setPen(QPen(QColor(255, 200, 0), 2));
+            painter.drawRect(QRectF(s.x() - 5, s.y() - 5, 10, 10));
+        }
+        painter.setPen(QPen(QColor(200, 200, 200), 1));
+        switch (m_request->kind) {
+        case ed::RequestKind::Entity:
+        case ed::RequestKind::NestedEntity:
+        case ed::RequestKind::Selection:
+        case ed::RequestKind::Command: {
+            double half = pickBox() / m_view->unitsPerPixel();
+            painter.drawRect(QRectF(at.x() - half, at.y() - half, 2 * half, 2 * half));
+            break;
+        }
+        default:
+            break;
+        }
+        if (wantsPoint() || m_request->kind == ed::RequestKind::Command) {
+            painter.drawLine(QPointF(0, at.y()), QPointF(m_view->width(), at.y()));
+            painter.drawLine(QPointF(at.x(), 0), QPointF(at.x(), m_view->height()));
+        }
+    }
+    painter.restore();
+}
+
+} // namespace cad::app::window

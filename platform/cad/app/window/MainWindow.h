@@ -1,0 +1,104 @@
+// The host's main window: the drawing view in the middle, the command line
+// under it, a status bar with the pointer's coordinates and the current
+// layer, and the drawing's name in the title. It hears what the editor asks
+// for and lets the mouse answer: a click gives a point (snapped when object
+// snap is on), a pick box an entity, a drag a window (left to right) or a
+// crossing (right to left) selection, a keyword button its keyword, and
+// Escape cancels as "^C" does. Every answer goes in as the line a user
+// would type, so the prompts stay one code path.
+#pragma once
+
+#include "platform/cad/app/window/View.h"
+#include "platform/cad/app/window/WindowInput.h"
+#include "platform/cad/ed/InputRequest.h"
+#include "platform/cad/ed/ObjectSnap.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QLabel;
+
+namespace cad::ed {
+class Editor;
+}
+
+namespace cad::app::window {
+
+class CommandPanel;
+
+class MainWindow : public QMainWindow, public ed::InputRequestObserver {
+public:
+    /// Becomes the editor's request observer for its lifetime and takes the
+    /// transaction manager's graphics flushes (repainting at once).
+    explicit MainWindow(ed::Editor& editor, QWidget* parent = nullptr);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    view::DrawingView& view() const { return *m_view; }
+    CommandPanel& commandLine() const { return *m_panel; }
+    WindowInput& input() { return *m_input; }
+    /// A source of the editor's input fed by this window.
+    std::unique_ptr<ed::InputSource> inputSource() const {
+        return WindowInput::makeSource(m_input);
+    }
+    QLabel& coordinates() const { return *m_coordinates; }
+    QLabel& layer() const { return *m_layer; }
+
+    /// Shows text the editor wrote (the editor's output goes here as well
+    /// as wherever else it goes).
+    void showOutput(std::string_view text);
+    /// Takes the drawing's changes into the view and repaints; a new
+    /// drawing (OPEN, NEW) is shown from its extents.
+    void refresh();
+
+    // InputRequestObserver
+    void requestChanged(const ed::InputRequest* now) override;
+    std::optional<AcGePoint3d> pointer() const override { return m_pointer; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void lineEntered(const std::string& line);
+    void pointerMoved(const AcGePoint3d& world);
+    void leftPressed(const AcGePoint3d& world);
+    void leftReleased(const AcGePoint3d& world);
+    void cancel();
+    /// The point a click at `world` gives: snapped by the typed override or
+    /// the running OSMODE for requests of points.
+    AcGePoint3d snapped(const AcGePoint3d& world) const;
+    std::optional<ed::SnapHit> snapAt(const AcGePoint3d& world) const;
+    /// The text a user would type for a world point (in the UCS).
+    std::string pointText(const AcGePoint3d& world) const;
+    void submitPoint(const AcGePoint3d& world);
+    void finishBox(const AcGePoint3d& world);
+    void paintOverlay(QPainter& painter) const;
+    void updateTitle();
+    void updateStatus();
+    bool wantsPoint() const;
+    double pickBox() const;
+
+    ed::Editor& m_editor;
+    view::DrawingView* m_view;
+    CommandPanel* m_panel;
+    QLabel* m_coordinates;
+    QLabel* m_layer;
+    std::shared_ptr<WindowInput> m_input = std::make_shared<WindowInput>();
+    std::optional<ed::InputRequest> m_request;
+    AcDbDatabase* m_shown = nullptr;
+    std::optional<AcGePoint3d> m_pointer;
+    /// The press that began a selection box (world), while one is open.
+    std::optional<AcGePoint3d> m_boxStart;
+    QPointF m_pressPixel;
+    bool m_boxDragged = false;
+    /// A snap typed for the next point ("end"), cleared when used.
+    int m_snapOverride = 0;
+};
+
+} // namespace cad::app::window

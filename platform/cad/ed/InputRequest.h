@@ -1,0 +1,63 @@
+// What the editor asks for while it waits for an answer, told to an
+// observer (the drawing window) so that the mouse can answer it: a point
+// from a base point, an entity, objects, a keyword. The answers still come
+// as lines of input, the same text a script would give, so every request
+// stays one code path whichever way it is answered.
+#pragma once
+
+#include "platform/cad/ge/AcGePoint3d.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cad::ed {
+
+enum class RequestKind {
+    /// The "Command: " prompt: the editor is idle.
+    Command,
+    Point,
+    /// The other corner of a box from the base point.
+    Corner,
+    /// A distance or an angle; a point answers it (from the base point when
+    /// there is one).
+    Distance,
+    Angle,
+    /// Numbers and strings: only typed answers.
+    Value,
+    String,
+    Keyword,
+    /// One entity (ads_entsel).
+    Entity,
+    /// One entity inside block references (ads_nentsel, ads_nentselp).
+    NestedEntity,
+    /// The "Select objects: " loop (ads_ssget and the editing commands).
+    Selection,
+    /// ads_grread: any pointer click or key.
+    Track,
+};
+
+struct InputRequest {
+    RequestKind kind = RequestKind::Command;
+    /// The base point in the UCS (the rubber band's fixed end); none when
+    /// the request has none.
+    std::optional<AcGePoint3d> base;
+    /// The keywords the request takes, spelled as listed (what a click on
+    /// one answers).
+    std::vector<std::string> keywords;
+};
+
+/// The editor calls this whenever the innermost request changes: a new one
+/// starts, or one ends and the one around it (or none) is current again.
+class InputRequestObserver {
+public:
+    virtual ~InputRequestObserver() = default;
+    /// `now` is the current request; null when none is waiting (a command
+    /// is working).
+    virtual void requestChanged(const InputRequest* now) = 0;
+    /// The pointer's place in world coordinates while it is over the
+    /// drawing, for ads_grread's tracking; nullopt when it is elsewhere.
+    virtual std::optional<AcGePoint3d> pointer() const { return std::nullopt; }
+};
+
+} // namespace cad::ed
