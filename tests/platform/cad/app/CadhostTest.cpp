@@ -58,6 +58,20 @@ TEST(Cadhost, ScriptsRunInOrderAndTheHostExitsAfterTheLast) {
                        "\nCommand: \n");
 }
 
+TEST(Cadhost, AScriptRunsTheSameInTheDrawingWindow) {
+    TempDir dir;
+    writeFile(dir / "s.scr", "LINE 0,0 10,5\n\nCIRCLE 3,3 1\nERASE L\n\n(getvar \"CMDACTIVE\")\n");
+    HostRun text = cadhost("-b " + quoted((dir / "s.scr").string()));
+    // Qt's offscreen platform: the window opens (nobody sees it) and the
+    // script runs in its command line; standard output is the same.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    HostRun window = cadhost("--ui qt -b " + quoted((dir / "s.scr").string()));
+    EXPECT_EQ(window.status, 0) << window.err;
+    EXPECT_EQ(window.err.find("cadhost:"), std::string::npos) << window.err;
+    EXPECT_EQ(window.out, text.out);
+    EXPECT_NE(text.out.find("1 found"), std::string::npos) << text.out;
+}
+
 TEST(Cadhost, ScriptBitOnlyForScripts) {
     TempDir dir;
     writeFile(dir / "s.scr", "(getvar \"CMDACTIVE\")\n");
