@@ -73,7 +73,8 @@ std::optional<AcGePoint3d> startOfLineTo(cad::ed::Editor& editor, const AcGePoin
 TEST_F(WindowTest, AClickAnswersNentselpWithTheCircleInsideTheBlockAndItsReference) {
     AcDbDatabase& db = *editor().database();
     AcDbObjectId hole = defineBlock(db, "HOLE");
-    AcDbObjectId inner = append(hole, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1));
+    AcDbObjectId inner =
+        append(hole, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1));
     append(hole, new AcDbLine(AcGePoint3d(-3, -3, 0), AcGePoint3d(3, -3, 0)));
     AcDbObjectId reference = append(db.modelSpaceId(), new AcDbBlockReference({10, 5, 0}, hole));
     ASSERT_FALSE(inner.isNull());
@@ -178,15 +179,16 @@ TEST_P(ObjectSnap, TheClickedPointSnaps) {
     EXPECT_LT(distance(*from, c.expected), 1e-9) << transcript();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Snaps, ObjectSnap,
-    testing::Values(SnapCase{"TypedEnd", "end", 0, {10, 0, 0}, 4},
-                    SnapCase{"TypedMiddle", "MID", 0, {5, 0, 0}, 4},
-                    SnapCase{"TypedCentre", "cen", 0, {5, 8, 0}, 2},
-                    SnapCase{"RunningEnd", "", 1, {0, 0, 0}, 3},
-                    // The typed override wins over the running mode.
-                    SnapCase{"TypedOverRunning", "mid", 1, {5, 0, 0}, 3}),
-    [](const testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Snaps, ObjectSnap,
+                         testing::Values(SnapCase{"TypedEnd", "end", 0, {10, 0, 0}, 4},
+                                         SnapCase{"TypedMiddle", "MID", 0, {5, 0, 0}, 4},
+                                         SnapCase{"TypedCentre", "cen", 0, {5, 8, 0}, 2},
+                                         SnapCase{"RunningEnd", "", 1, {0, 0, 0}, 3},
+                                         // The typed override wins over the running mode.
+                                         SnapCase{"TypedOverRunning", "mid", 1, {5, 0, 0}, 3}),
+                         [](const testing::TestParamInfo<SnapCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WindowTest, NearestSnapLandsOnTheLine) {
     type("LINE");
