@@ -323,6 +323,23 @@ Glyph sharpS(const Glyph& o) {
     return g;
 }
 
+/// A digit at 0.6 of its size, raised so that its top stays where it was.
+Glyph superscript(const Glyph& digit) {
+    constexpr double kScale = 0.6;
+    const double rise = digit.ink.upperRight().y * (1.0 - kScale);
+    Glyph g;
+    g.advance = digit.advance * kScale;
+    std::uint32_t begin = 0;
+    for (std::uint32_t end : digit.strokeEnds) {
+        for (std::uint32_t k = begin; k < end; ++k) {
+            Point2 p{digit.points[k].x * kScale, digit.points[k].y * kScale + rise};
+            k == begin ? g.moveTo(p) : g.lineTo(p);
+        }
+        begin = end;
+    }
+    return g;
+}
+
 /// The glyph without its strokes that stand clear of the baseline: an i
 /// without its dot, for the mark to take its place.
 Glyph dotless(const Glyph& g) {
@@ -355,6 +372,15 @@ void StrokeFont::addAccentedLetters() {
     auto smallO = m_glyphs.find(U'o');
     if (smallO != m_glyphs.end())
         m_glyphs.try_emplace(0xDF, sharpS(smallO->second));
+    // Superscript digits (m², m³) are the font's digits made smaller with
+    // their tops on the cap line.
+    constexpr char32_t kSuperscripts[] = {0x2070, 0x00B9, 0x00B2, 0x00B3, 0x2074,
+                                          0x2075, 0x2076, 0x2077, 0x2078, 0x2079};
+    for (char32_t d = 0; d < 10; ++d) {
+        auto digit = m_glyphs.find(U'0' + d);
+        if (digit != m_glyphs.end() && !digit->second.ink.isEmpty())
+            m_glyphs.try_emplace(kSuperscripts[d], superscript(digit->second));
+    }
 }
 
 bool StrokeFont::hasGlyph(char32_t code) const {

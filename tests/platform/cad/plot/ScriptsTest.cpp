@@ -113,6 +113,25 @@ TEST(HersheyLetters, RussianAndGreekAreStrokesInTheFontOfTheTextsWeight) {
     EXPECT_TRUE(sameStrokes(simplex->glyph(U'П'), *hershey("cyrilc_1")->ownGlyph(U'P')));
 }
 
+// The signs of engineering texts stay in the stroke fonts: superscript
+// digits made from the font's digits, micro, ohm and increment from Greek.
+TEST(HersheyLetters, UnitsAndSignsAreStrokes) {
+    FontRegistry fonts(FontRegistry::defaultFolder());
+    auto font = fonts.font("txt");
+    const char* text = "12 m² 3 m³ x⁰¹⁴⁵⁶⁷⁸⁹ 10 µm 5 Ω ∆x";
+    TextLayout layout(*font, text, TextShape{});
+    EXPECT_EQ(layout.loopCount(), 0u);
+    EXPECT_THAT(boxed(*font, text), testing::IsEmpty());
+    const Glyph& two = font->glyph(U'2');
+    const Glyph& squared = font->glyph(0x00B2);
+    EXPECT_NEAR(squared.ink.upperRight().y, two.ink.upperRight().y, 1e-12);
+    EXPECT_NEAR(squared.ink.height(), 0.6 * two.ink.height(), 1e-12);
+    EXPECT_GT(squared.ink.lowerLeft().y, 0.3) << "raised off the baseline";
+    EXPECT_TRUE(sameStrokes(font->glyph(0x00B5), font->glyph(U'μ')));
+    EXPECT_TRUE(sameStrokes(font->glyph(0x2126), font->glyph(U'Ω')));
+    EXPECT_TRUE(sameStrokes(font->glyph(0x2206), font->glyph(U'Δ')));
+}
+
 TEST(OutlineGlyphs, OtherScriptsAreFilledOutlinesOnTheBaseline) {
     FontRegistry fonts(FontRegistry::defaultFolder());
     auto font = fonts.font("txt");
