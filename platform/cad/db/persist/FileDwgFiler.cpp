@@ -1,45 +1,657 @@
-// Ids as handles in the native file's value stream.
+// The native file's compact values (the table is in FileDwgFiler.h).
 #include "platform/cad/db/persist/FileDwgFiler.h"
 
-#include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/DatabaseImpl.h"
+#include "platform/cad/ge/AcGePoint2d.h"
+#include "platform/cad/ge/AcGePoint3d.h"
+#include "platform/cad/ge/AcGeVector2d.h"
+#include "platform/cad/ge/AcGeVector3d.h"
+#include "platform/cad/rx/adsdef.h"
 
-#include <cstdint>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace cad::persist {
 
-FileDwgFiler::FileDwgFiler(AcDbDatabase* database) : MemoryDwgFiler(database, AcDb::kFileFiler) {}
+namespace {
 
-Acad::ErrorStatus FileDwgFiler::writeId(DwgItemType kind, const AcDbObjectId& id) {
-    if (filerStatus() != Acad::eOk)
-        return filerStatus();
-    // An id of another database (a reference nobody translated) cannot be
-    // written as a handle of this one; it is filed as null.
-    Adesk::UInt64 handle = 0;
-    if (!id.isNull() && id.database() == database())
-        handle = id.handle().value();
-    std::uint8_t bytes[8];
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = static_cast<std::uint8_t>(handle >> (8 * i));
-    putTag(kind);
-    putRaw(bytes, sizeof bytes);
+constexpr unsigned kTypeBits = 0x1F;
+constexpr unsigned kFormShift = 5;
+constexpr unsigned kVarintForm = 7;
+
+// The forms of a real (a double, or one coordinate of a point).
+constexpr unsigned kZero = 0;
+constexpr unsigned kOne = 1;
+constexpr unsigned kFloat = 2;
+constexpr unsigned kDouble = 3;
+
+constexpr std::uint8_t tag(DwgItemType type, unsigned form) {
+    return static_cast<std::uint8_t>(static_cast<unsigned>(type) | (form << kFormShift));
+}
+
+unsigned realForm(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits == 0)
+        return kZero;
+    if (value == 1.0)
+        return kOne;
+    // The range test keeps the conversion defined; NaN fails it and is
+    // written whole, with its payload.
+    if (std::fabs(value) <= FLT_MAX && static_cast<double>(static_cast<float>(value)) == value)
+        return kFloat;
+    return kDouble;
+}
+
+std::uint8_t* putReal(std::uint8_t* out, unsigned form, double value) {
+    if (form == kFloat) {
+        const float f = static_cast<float>(value);
+        std::memcpy(out, &f, 4);
+        return out + 4;
+    }
+    if (form == kDouble) {
+        std::memcpy(out, &value, 8);
+        return out + 8;
+    }
+    return out;
+}
+
+std::uint8_t* putVarintAt(std::uint8_t* out, std::uint64_t value) {
+    while (value >= 0x80) {
+        *out++ = static_cast<std::uint8_t>(value | 0x80);
+        value >>= 7;
+    }
+    *out++ = static_cast<std::uint8_t>(value);
+    return out;
+}
+
+std::size_t varintSize(std::uint64_t value) {
+    std::size_t n = 1;
+    while (value >= 0x80) {
+        value >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+constexpr std::uint64_t zigzag(std::int64_t value) {
+    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+}
+
+constexpr std::int64_t unzigzag(std::uint64_t value) {
+    return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
+}
+
+/// Longest string or byte run a read accepts, as the memory filer does.
+constexpr std::uint64_t kMaxRun = 1u << 28;
+
+} // namespace
+
+FileDwgFiler::FileDwgFiler(AcDbDatabase* database, const std::vector<std::uint32_t>* positionOfStub)
+    : m_database(database), m_positionOfStub(positionOfStub) {}
+
+FileDwgFiler::FileDwgFiler(AcDbDatabase* database, const std::vector<AcDbObjectId>* ids)
+    : m_database(database), m_ids(ids) {}
+
+FileDwgFiler::~FileDwgFiler() = default;
+
+void FileDwgFiler::setFilerStatus(Acad::ErrorStatus status) {
+    if (m_status == Acad::eOk)
+        m_status = status;
+}
+
+Acad::ErrorStatus FileDwgFiler::fail(Acad::ErrorStatus status) {
+    setFilerStatus(status);
+    return m_status;
+}
+
+// --- writing -------------------------------------------------------------------
+
+void FileDwgFiler::grow(std::size_t n) {
+    std::size_t capacity = m_capacity == 0 ? std::size_t{1} << 16 : m_capacity * 2;
+    while (capacity - m_size < n)
+        capacity *= 2;
+    // Not a vector: growing must not zero what is about to be written.
+    std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[capacity]);
+    if (m_size > 0)
+        std::memcpy(bigger.get(), m_out.get(), m_size);
+    m_out = std::move(bigger);
+    m_capacity = capacity;
+}
+
+void FileDwgFiler::putVarint(std::uint64_t value) {
+    std::uint8_t* out = room(10);
+    m_size = static_cast<std::size_t>(putVarintAt(out, value) - m_out.get());
+}
+
+std::size_t FileDwgFiler::beginSizedRun() {
+    // One byte is kept for the length; most records are shorter than 128
+    // bytes, and a longer one moves its bytes up once.
+    room(1);
+    return m_size++;
+}
+
+void FileDwgFiler::endSizedRun(std::size_t start) {
+    const std::size_t length = m_size - start - 1;
+    const std::size_t extra = varintSize(length) - 1;
+    if (extra > 0) {
+        room(extra);
+        std::memmove(m_out.get() + start + 1 + extra, m_out.get() + start + 1, length);
+        m_size += extra;
+    }
+    putVarintAt(m_out.get() + start, length);
+}
+
+void FileDwgFiler::putUnsigned(DwgItemType type, std::uint64_t value) {
+    std::uint8_t* out = room(11);
+    if (value < kVarintForm) {
+        *out++ = tag(type, static_cast<unsigned>(value));
+    } else {
+        *out++ = tag(type, kVarintForm);
+        out = putVarintAt(out, value);
+    }
+    m_size = static_cast<std::size_t>(out - m_out.get());
+}
+
+void FileDwgFiler::putCoordinates(DwgItemType type, const double* values, int count) {
+    std::uint8_t* out = room(2 + 8 * 3);
+    unsigned forms[3];
+    unsigned packed = 0;
+    for (int i = 0; i < count; ++i) {
+        forms[i] = realForm(values[i]);
+        packed |= forms[i] << (2 * i);
+    }
+    *out++ = tag(type, 0);
+    *out++ = static_cast<std::uint8_t>(packed);
+    for (int i = 0; i < count; ++i)
+        out = putReal(out, forms[i], values[i]);
+    m_size = static_cast<std::size_t>(out - m_out.get());
+}
+
+Acad::ErrorStatus FileDwgFiler::putId(DwgItemType kind, const AcDbObjectId& id) {
+    std::uint64_t position = 0;
+    const ObjectStub* stub = id.stub();
+    if (stub != nullptr && stub->database == m_database && m_positionOfStub != nullptr &&
+        stub->index < m_positionOfStub->size())
+        position = (*m_positionOfStub)[stub->index];
+    putUnsigned(kind, position);
+    return m_status;
+}
+
+Acad::ErrorStatus FileDwgFiler::writeInt8(Adesk::Int8 value) {
+    putUnsigned(DwgItemType::kInt8, zigzag(value));
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeInt16(Adesk::Int16 value) {
+    putUnsigned(DwgItemType::kInt16, zigzag(value));
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeInt32(Adesk::Int32 value) {
+    putUnsigned(DwgItemType::kInt32, zigzag(value));
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeInt64(Adesk::Int64 value) {
+    putUnsigned(DwgItemType::kInt64, zigzag(value));
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeUInt8(Adesk::UInt8 value) {
+    putUnsigned(DwgItemType::kUInt8, value);
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeUInt16(Adesk::UInt16 value) {
+    putUnsigned(DwgItemType::kUInt16, value);
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeUInt32(Adesk::UInt32 value) {
+    putUnsigned(DwgItemType::kUInt32, value);
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeUInt64(Adesk::UInt64 value) {
+    putUnsigned(DwgItemType::kUInt64, value);
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeBool(Adesk::Boolean value) {
+    putUnsigned(DwgItemType::kBool, value ? 1 : 0);
+    return m_status;
+}
+
+Acad::ErrorStatus FileDwgFiler::writeDouble(double value) {
+    std::uint8_t* out = room(9);
+    const unsigned form = realForm(value);
+    *out++ = tag(DwgItemType::kDouble, form);
+    out = putReal(out, form, value);
+    m_size = static_cast<std::size_t>(out - m_out.get());
+    return m_status;
+}
+
+Acad::ErrorStatus FileDwgFiler::writeString(const char* value) {
+    const std::size_t n = value != nullptr ? std::strlen(value) : 0;
+    putUnsigned(DwgItemType::kString, n);
+    if (n > 0)
+        std::memcpy(room(n), value, n);
+    m_size += n;
+    return m_status;
+}
+
+Acad::ErrorStatus FileDwgFiler::writeString(const std::string& value) {
+    putUnsigned(DwgItemType::kString, value.size());
+    std::memcpy(room(value.size()), value.data(), value.size());
+    m_size += value.size();
+    return m_status;
+}
+
+Acad::ErrorStatus FileDwgFiler::writeBytes(const void* buffer, Adesk::UInt32 length) {
+    putUnsigned(DwgItemType::kBytes, length);
+    if (length > 0)
+        std::memcpy(room(length), buffer, length);
+    m_size += length;
+    return m_status;
+}
+
+Acad::ErrorStatus FileDwgFiler::writePoint2d(const AcGePoint2d& value) {
+    const double xy[2] = {value.x, value.y};
+    putCoordinates(DwgItemType::kPoint2d, xy, 2);
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writePoint3d(const AcGePoint3d& value) {
+    const double xyz[3] = {value.x, value.y, value.z};
+    putCoordinates(DwgItemType::kPoint3d, xyz, 3);
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeVector2d(const AcGeVector2d& value) {
+    const double xy[2] = {value.x, value.y};
+    putCoordinates(DwgItemType::kVector2d, xy, 2);
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeVector3d(const AcGeVector3d& value) {
+    const double xyz[3] = {value.x, value.y, value.z};
+    putCoordinates(DwgItemType::kVector3d, xyz, 3);
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeAcDbHandle(const AcDbHandle& value) {
+    putUnsigned(DwgItemType::kHandle, value.value());
+    return m_status;
+}
+Acad::ErrorStatus FileDwgFiler::writeHardOwnershipId(const AcDbHardOwnershipId& value) {
+    return putId(DwgItemType::kHardOwnershipId, value);
+}
+Acad::ErrorStatus FileDwgFiler::writeSoftOwnershipId(const AcDbSoftOwnershipId& value) {
+    return putId(DwgItemType::kSoftOwnershipId, value);
+}
+Acad::ErrorStatus FileDwgFiler::writeHardPointerId(const AcDbHardPointerId& value) {
+    return putId(DwgItemType::kHardPointerId, value);
+}
+Acad::ErrorStatus FileDwgFiler::writeSoftPointerId(const AcDbSoftPointerId& value) {
+    return putId(DwgItemType::kSoftPointerId, value);
+}
+
+// --- reading -------------------------------------------------------------------
+
+namespace {
+
+enum class Varint { kRead, kCut, kTooLong };
+
+/// Reads a varint at p (moved past it) before end.
+Varint readVarint(const std::uint8_t*& p, const std::uint8_t* end, std::uint64_t& value) {
+    std::uint64_t v = 0;
+    const std::uint8_t* q = p;
+    for (unsigned shift = 0; shift < 64; shift += 7) {
+        if (q == end)
+            return Varint::kCut;
+        const std::uint8_t b = *q++;
+        // The tenth byte holds only the top bit of 64.
+        if (shift == 63 && b > 1)
+            return Varint::kTooLong;
+        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if ((b & 0x80) == 0) {
+            p = q;
+            value = v;
+            return Varint::kRead;
+        }
+    }
+    return Varint::kTooLong;
+}
+
+} // namespace
+
+bool FileDwgFiler::takeVarint(std::uint64_t& value) {
+    return readVarint(m_in, m_end, value) == Varint::kRead;
+}
+
+Acad::ErrorStatus FileDwgFiler::takeTag(DwgItemType type, unsigned& form) {
+    if (m_status != Acad::eOk)
+        return m_status;
+    if (m_in == m_end)
+        return fail(Acad::eEndOfFile);
+    const std::uint8_t b = *m_in;
+    if ((b & kTypeBits) != static_cast<unsigned>(type))
+        return fail(Acad::eFilerError);
+    ++m_in;
+    form = b >> kFormShift;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus FileDwgFiler::readId(DwgItemType kind, AcDbObjectId* id) {
-    if (Acad::ErrorStatus es = takeTag(kind); es != Acad::eOk)
-        return es;
-    std::uint8_t bytes[8];
-    if (Acad::ErrorStatus es = takeRaw(bytes, sizeof bytes); es != Acad::eOk)
-        return es;
-    Adesk::UInt64 handle = 0;
-    for (int i = 0; i < 8; ++i)
-        handle |= static_cast<Adesk::UInt64>(bytes[i]) << (8 * i);
-    AcDbObjectId result;
-    if (handle != 0 && database()->getAcDbObjectId(result, true, AcDbHandle(handle)) != Acad::eOk) {
-        setFilerStatus(Acad::eFilerError);
-        return Acad::eFilerError;
+Acad::ErrorStatus FileDwgFiler::takeUnsigned(DwgItemType type, std::uint64_t& value) {
+    const std::uint8_t* start = m_in;
+    unsigned form = 0;
+    if (takeTag(type, form) != Acad::eOk)
+        return m_status;
+    if (form < kVarintForm) {
+        value = form;
+        return Acad::eOk;
     }
-    *id = result;
+    if (const Varint r = readVarint(m_in, m_end, value); r != Varint::kRead) {
+        m_in = start;
+        return fail(r == Varint::kCut ? Acad::eEndOfFile : Acad::eFilerError);
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus FileDwgFiler::takeSigned(DwgItemType type, std::int64_t& value) {
+    std::uint64_t raw = 0;
+    if (takeUnsigned(type, raw) != Acad::eOk)
+        return m_status;
+    value = unzigzag(raw);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus FileDwgFiler::takeReal(unsigned form, double& value) {
+    switch (form) {
+    case kZero:
+        value = 0.0;
+        return Acad::eOk;
+    case kOne:
+        value = 1.0;
+        return Acad::eOk;
+    case kFloat: {
+        if (m_end - m_in < 4)
+            return fail(Acad::eEndOfFile);
+        float f;
+        std::memcpy(&f, m_in, 4);
+        m_in += 4;
+        value = f;
+        return Acad::eOk;
+    }
+    case kDouble:
+        if (m_end - m_in < 8)
+            return fail(Acad::eEndOfFile);
+        std::memcpy(&value, m_in, 8);
+        m_in += 8;
+        return Acad::eOk;
+    default:
+        return fail(Acad::eFilerError);
+    }
+}
+
+Acad::ErrorStatus FileDwgFiler::takeCoordinates(DwgItemType type, double* values, int count) {
+    const std::uint8_t* start = m_in;
+    unsigned form = 0;
+    if (takeTag(type, form) != Acad::eOk)
+        return m_status;
+    if (form != 0 || m_in == m_end) {
+        m_in = start;
+        return fail(form != 0 ? Acad::eFilerError : Acad::eEndOfFile);
+    }
+    const unsigned packed = *m_in++;
+    if ((packed >> (2 * count)) != 0) {
+        m_in = start;
+        return fail(Acad::eFilerError);
+    }
+    double read[3];
+    for (int i = 0; i < count; ++i) {
+        if (takeReal((packed >> (2 * i)) & 3, read[i]) != Acad::eOk) {
+            m_in = start;
+            return m_status;
+        }
+    }
+    std::memcpy(values, read, sizeof(double) * static_cast<std::size_t>(count));
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus FileDwgFiler::takeRun(DwgItemType type, const std::uint8_t*& bytes,
+                                        std::size_t& length) {
+    const std::uint8_t* start = m_in;
+    std::uint64_t n = 0;
+    if (takeUnsigned(type, n) != Acad::eOk)
+        return m_status;
+    if (n > kMaxRun || n > static_cast<std::uint64_t>(m_end - m_in)) {
+        m_in = start;
+        return fail(Acad::eEndOfFile);
+    }
+    bytes = m_in;
+    length = static_cast<std::size_t>(n);
+    m_in += length;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus FileDwgFiler::takeId(DwgItemType kind, AcDbObjectId* id) {
+    const std::uint8_t* start = m_in;
+    std::uint64_t position = 0;
+    if (takeUnsigned(kind, position) != Acad::eOk)
+        return m_status;
+    if (position == 0) {
+        *id = AcDbObjectId();
+        return Acad::eOk;
+    }
+    if (m_ids == nullptr || position > m_ids->size()) {
+        m_in = start;
+        return fail(Acad::eFilerError);
+    }
+    *id = (*m_ids)[static_cast<std::size_t>(position - 1)];
+    return Acad::eOk;
+}
+
+// An integer of the file that does not fit the type asked for is a damaged
+// value, not one to cut down.
+#define CAD_READ_SIGNED(Name, T, TYPE)                                                             \
+    Acad::ErrorStatus FileDwgFiler::read##Name(T* value) {                                         \
+        const std::uint8_t* start = m_in;                                                          \
+        std::int64_t v = 0;                                                                        \
+        if (takeSigned(DwgItemType::TYPE, v) != Acad::eOk)                                         \
+            return m_status;                                                                       \
+        if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) {              \
+            m_in = start;                                                                          \
+            return fail(Acad::eFilerError);                                                        \
+        }                                                                                          \
+        *value = static_cast<T>(v);                                                                \
+        return Acad::eOk;                                                                          \
+    }
+#define CAD_READ_UNSIGNED(Name, T, TYPE)                                                           \
+    Acad::ErrorStatus FileDwgFiler::read##Name(T* value) {                                         \
+        const std::uint8_t* start = m_in;                                                          \
+        std::uint64_t v = 0;                                                                       \
+        if (takeUnsigned(DwgItemType::TYPE, v) != Acad::eOk)                                       \
+            return m_status;                                                                       \
+        if (v > std::numeric_limits<T>::max()) {                                                   \
+            m_in = start;                                                                          \
+            return fail(Acad::eFilerError);                                                        \
+        }                                                                                          \
+        *value = static_cast<T>(v);                                                                \
+        return Acad::eOk;                                                                          \
+    }
+CAD_READ_SIGNED(Int8, Adesk::Int8, kInt8)
+CAD_READ_SIGNED(Int16, Adesk::Int16, kInt16)
+CAD_READ_SIGNED(Int32, Adesk::Int32, kInt32)
+CAD_READ_SIGNED(Int64, Adesk::Int64, kInt64)
+CAD_READ_UNSIGNED(UInt8, Adesk::UInt8, kUInt8)
+CAD_READ_UNSIGNED(UInt16, Adesk::UInt16, kUInt16)
+CAD_READ_UNSIGNED(UInt32, Adesk::UInt32, kUInt32)
+CAD_READ_UNSIGNED(UInt64, Adesk::UInt64, kUInt64)
+#undef CAD_READ_SIGNED
+#undef CAD_READ_UNSIGNED
+
+Acad::ErrorStatus FileDwgFiler::readBool(Adesk::Boolean* value) {
+    const std::uint8_t* start = m_in;
+    std::uint64_t v = 0;
+    if (takeUnsigned(DwgItemType::kBool, v) != Acad::eOk)
+        return m_status;
+    if (v > 1) {
+        m_in = start;
+        return fail(Acad::eFilerError);
+    }
+    *value = v != 0;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus FileDwgFiler::readDouble(double* value) {
+    const std::uint8_t* start = m_in;
+    unsigned form = 0;
+    double v = 0.0;
+    if (takeTag(DwgItemType::kDouble, form) != Acad::eOk)
+        return m_status;
+    if (takeReal(form, v) != Acad::eOk) {
+        m_in = start;
+        return m_status;
+    }
+    *value = v;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus FileDwgFiler::readString(std::string& value) {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t n = 0;
+    if (takeRun(DwgItemType::kString, bytes, n) != Acad::eOk)
+        return m_status;
+    value.assign(reinterpret_cast<const char*>(bytes), n);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus FileDwgFiler::readString(char** value) {
+    std::string s;
+    if (readString(s) != Acad::eOk)
+        return m_status;
+    *value = acutNewString(s.c_str());
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus FileDwgFiler::readBytes(void* buffer, Adesk::UInt32 length) {
+    const std::uint8_t* start = m_in;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t n = 0;
+    if (takeRun(DwgItemType::kBytes, bytes, n) != Acad::eOk)
+        return m_status;
+    if (n != length) {
+        m_in = start;
+        return fail(Acad::eFilerError);
+    }
+    if (n > 0)
+        std::memcpy(buffer, bytes, n);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus FileDwgFiler::readPoint2d(AcGePoint2d* value) {
+    double xy[2];
+    if (takeCoordinates(DwgItemType::kPoint2d, xy, 2) != Acad::eOk)
+        return m_status;
+    *value = AcGePoint2d(xy[0], xy[1]);
+    return Acad::eOk;
+}
+Acad::ErrorStatus FileDwgFiler::readPoint3d(AcGePoint3d* value) {
+    double xyz[3];
+    if (takeCoordinates(DwgItemType::kPoint3d, xyz, 3) != Acad::eOk)
+        return m_status;
+    *value = AcGePoint3d(xyz[0], xyz[1], xyz[2]);
+    return Acad::eOk;
+}
+Acad::ErrorStatus FileDwgFiler::readVector2d(AcGeVector2d* value) {
+    double xy[2];
+    if (takeCoordinates(DwgItemType::kVector2d, xy, 2) != Acad::eOk)
+        return m_status;
+    *value = AcGeVector2d(xy[0], xy[1]);
+    return Acad::eOk;
+}
+Acad::ErrorStatus FileDwgFiler::readVector3d(AcGeVector3d* value) {
+    double xyz[3];
+    if (takeCoordinates(DwgItemType::kVector3d, xyz, 3) != Acad::eOk)
+        return m_status;
+    *value = AcGeVector3d(xyz[0], xyz[1], xyz[2]);
+    return Acad::eOk;
+}
+Acad::ErrorStatus FileDwgFiler::readAcDbHandle(AcDbHandle* value) {
+    std::uint64_t v = 0;
+    if (takeUnsigned(DwgItemType::kHandle, v) != Acad::eOk)
+        return m_status;
+    *value = AcDbHandle(v);
+    return Acad::eOk;
+}
+Acad::ErrorStatus FileDwgFiler::readHardOwnershipId(AcDbHardOwnershipId* value) {
+    return takeId(DwgItemType::kHardOwnershipId, value);
+}
+Acad::ErrorStatus FileDwgFiler::readSoftOwnershipId(AcDbSoftOwnershipId* value) {
+    return takeId(DwgItemType::kSoftOwnershipId, value);
+}
+Acad::ErrorStatus FileDwgFiler::readHardPointerId(AcDbHardPointerId* value) {
+    return takeId(DwgItemType::kHardPointerId, value);
+}
+Acad::ErrorStatus FileDwgFiler::readSoftPointerId(AcDbSoftPointerId* value) {
+    return takeId(DwgItemType::kSoftPointerId, value);
+}
+
+Acad::ErrorStatus FileDwgFiler::readNextItem(DwgItem* item) {
+    if (m_status != Acad::eOk)
+        return m_status;
+    if (m_in == m_end)
+        return Acad::eEndOfObject;
+    DwgItem out;
+    out.type = static_cast<DwgItemType>(*m_in & kTypeBits);
+    Acad::ErrorStatus es = Acad::eOk;
+    switch (out.type) {
+#define CAD_INT_ITEM(TYPE, Read, T)                                                                \
+    case DwgItemType::TYPE: {                                                                      \
+        T v{};                                                                                     \
+        es = Read(&v);                                                                             \
+        out.integer = static_cast<Adesk::Int64>(v);                                                \
+        break;                                                                                     \
+    }
+        CAD_INT_ITEM(kInt8, readInt8, Adesk::Int8)
+        CAD_INT_ITEM(kInt16, readInt16, Adesk::Int16)
+        CAD_INT_ITEM(kInt32, readInt32, Adesk::Int32)
+        CAD_INT_ITEM(kInt64, readInt64, Adesk::Int64)
+        CAD_INT_ITEM(kUInt8, readUInt8, Adesk::UInt8)
+        CAD_INT_ITEM(kUInt16, readUInt16, Adesk::UInt16)
+        CAD_INT_ITEM(kUInt32, readUInt32, Adesk::UInt32)
+        CAD_INT_ITEM(kUInt64, readUInt64, Adesk::UInt64)
+        CAD_INT_ITEM(kBool, readBool, Adesk::Boolean)
+#undef CAD_INT_ITEM
+    case DwgItemType::kDouble:
+        es = readDouble(&out.real[0]);
+        break;
+    case DwgItemType::kString:
+        es = readString(out.bytes);
+        break;
+    case DwgItemType::kBytes: {
+        const std::uint8_t* bytes = nullptr;
+        std::size_t n = 0;
+        es = takeRun(DwgItemType::kBytes, bytes, n);
+        if (es == Acad::eOk)
+            out.bytes.assign(reinterpret_cast<const char*>(bytes), n);
+        break;
+    }
+    case DwgItemType::kPoint2d:
+    case DwgItemType::kVector2d:
+        es = takeCoordinates(out.type, out.real, 2);
+        break;
+    case DwgItemType::kPoint3d:
+    case DwgItemType::kVector3d:
+        es = takeCoordinates(out.type, out.real, 3);
+        break;
+    case DwgItemType::kHandle:
+        es = readAcDbHandle(&out.handle);
+        break;
+    case DwgItemType::kHardOwnershipId:
+    case DwgItemType::kSoftOwnershipId:
+    case DwgItemType::kHardPointerId:
+    case DwgItemType::kSoftPointerId:
+        es = takeId(out.type, &out.id);
+        break;
+    default:
+        return fail(Acad::eFilerError);
+    }
+    if (es != Acad::eOk)
+        return es;
+    *item = std::move(out);
     return Acad::eOk;
 }
 

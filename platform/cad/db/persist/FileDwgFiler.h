@@ -1,21 +1,167 @@
-// The DWG filer of the native drawing file: the memory filer's typed value
-// stream, with ids written as the handles of their objects, so the bytes
-// mean the same in another process. Reading turns each handle back into an
-// id of the database being built, creating forward references for objects
-// that come later in the file.
+// The DWG filer of the native drawing file (format version 2): each value a
+// tag byte and a compact payload, ids as positions in the file's object
+// table. Writing appends to a buffer the file writer empties into the file
+// as it goes; reading takes the values of one span of memory (the mapped
+// file) without copying it.
+//
+// Tag byte: the value's cad::DwgItemType in bits 0-4, a form F in bits 5-7.
+//
+//   type                        F and what follows the tag
+//   integers, bool, handle,     F 0-6: the value is F (integers as
+//   ids                         unsigned, signed ones zigzag: 0,-1,1,-2 as
+//                               0,1,2,3); F 7: the value as a varint
+//   string, bytes               the length as an integer; then the bytes
+//   double                      F 0: +0.0; 1: 1.0; 2: 4 bytes, an IEEE
+//                               float that is the value exactly; 3: 8 bytes
+//                               IEEE double
+//   point, vector               F 0; a byte of 2-bit forms, coordinate x in
+//                               bits 0-1, then y, z, each as a double's F;
+//                               then the coordinates' bytes in order
+//
+// Varints are little-endian base 128 (7 bits a byte, the high bit set on
+// every byte but the last), at most 10 bytes. An id is 0 for null and the
+// position + 1 of its object in the file's object table otherwise; an id
+// of an object the file does not hold (another drawing's, one never added)
+// is written as null.
 #pragma once
 
-#include "platform/cad/db/MemoryDwgFiler.h"
+#include "platform/cad/db/AcDbDwgFiler.h"
+#include "platform/cad/db/FiledItem.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace cad {
+struct ObjectStub;
+}
 
 namespace cad::persist {
 
-class FileDwgFiler final : public MemoryDwgFiler {
+class FileDwgFiler final : public AcDbDwgFiler {
 public:
-    explicit FileDwgFiler(AcDbDatabase* database);
+    /// A filer that writes. positionOfStub[stub->index] is the file position
+    /// + 1 of the object of that stub, 0 when the file does not hold it; it
+    /// must outlive the filer.
+    FileDwgFiler(AcDbDatabase* database, const std::vector<std::uint32_t>* positionOfStub);
+    /// A filer that reads. ids[i] is the object at position i of the file's
+    /// table; it must outlive the filer. Values come from setInput.
+    FileDwgFiler(AcDbDatabase* database, const std::vector<AcDbObjectId>* ids);
+    ~FileDwgFiler() override;
 
-protected:
-    Acad::ErrorStatus writeId(DwgItemType kind, const AcDbObjectId& id) override;
-    Acad::ErrorStatus readId(DwgItemType kind, AcDbObjectId* id) override;
+    // --- the written bytes -----------------------------------------------
+    const std::uint8_t* data() const { return m_out.get(); }
+    std::size_t size() const { return m_size; }
+    /// Forgets the written bytes (kept capacity); the writer calls it once
+    /// it has put them into the file.
+    void clearOutput() { m_size = 0; }
+    /// A varint outside the typed values, for the file's own layout.
+    void putVarint(std::uint64_t value);
+    /// Starts a run of bytes led by its length (a record): returns where
+    /// the length goes; endSizedRun puts it there once the run is written.
+    std::size_t beginSizedRun();
+    void endSizedRun(std::size_t start);
+
+    // --- the bytes read ----------------------------------------------------
+    /// Reads from [begin, end) from now on; readNextItem ends at end.
+    void setInput(const std::uint8_t* begin, const std::uint8_t* end) {
+        m_in = begin;
+        m_end = end;
+    }
+    const std::uint8_t* inputPosition() const { return m_in; }
+    const std::uint8_t* inputEnd() const { return m_end; }
+    /// A varint outside the typed values; false (nothing read) when the
+    /// input ends inside it or it is longer than 64 bits.
+    [[nodiscard]] bool takeVarint(std::uint64_t& value);
+
+    Acad::ErrorStatus filerStatus() const override { return m_status; }
+    AcDb::FilerType filerType() const override { return AcDb::kFileFiler; }
+    void setFilerStatus(Acad::ErrorStatus status) override;
+    void resetFilerStatus() override { m_status = Acad::eOk; }
+    AcDbDatabase* database() const override { return m_database; }
+
+    Acad::ErrorStatus readInt8(Adesk::Int8* value) override;
+    Acad::ErrorStatus readInt16(Adesk::Int16* value) override;
+    Acad::ErrorStatus readInt32(Adesk::Int32* value) override;
+    Acad::ErrorStatus readInt64(Adesk::Int64* value) override;
+    Acad::ErrorStatus readUInt8(Adesk::UInt8* value) override;
+    Acad::ErrorStatus readUInt16(Adesk::UInt16* value) override;
+    Acad::ErrorStatus readUInt32(Adesk::UInt32* value) override;
+    Acad::ErrorStatus readUInt64(Adesk::UInt64* value) override;
+    Acad::ErrorStatus readBool(Adesk::Boolean* value) override;
+    Acad::ErrorStatus readDouble(double* value) override;
+    Acad::ErrorStatus readString(char** value) override;
+    Acad::ErrorStatus readString(std::string& value) override;
+    Acad::ErrorStatus readBytes(void* buffer, Adesk::UInt32 length) override;
+    Acad::ErrorStatus readPoint2d(AcGePoint2d* value) override;
+    Acad::ErrorStatus readPoint3d(AcGePoint3d* value) override;
+    Acad::ErrorStatus readVector2d(AcGeVector2d* value) override;
+    Acad::ErrorStatus readVector3d(AcGeVector3d* value) override;
+    Acad::ErrorStatus readAcDbHandle(AcDbHandle* value) override;
+    Acad::ErrorStatus readHardOwnershipId(AcDbHardOwnershipId* value) override;
+    Acad::ErrorStatus readSoftOwnershipId(AcDbSoftOwnershipId* value) override;
+    Acad::ErrorStatus readHardPointerId(AcDbHardPointerId* value) override;
+    Acad::ErrorStatus readSoftPointerId(AcDbSoftPointerId* value) override;
+
+    Acad::ErrorStatus writeInt8(Adesk::Int8 value) override;
+    Acad::ErrorStatus writeInt16(Adesk::Int16 value) override;
+    Acad::ErrorStatus writeInt32(Adesk::Int32 value) override;
+    Acad::ErrorStatus writeInt64(Adesk::Int64 value) override;
+    Acad::ErrorStatus writeUInt8(Adesk::UInt8 value) override;
+    Acad::ErrorStatus writeUInt16(Adesk::UInt16 value) override;
+    Acad::ErrorStatus writeUInt32(Adesk::UInt32 value) override;
+    Acad::ErrorStatus writeUInt64(Adesk::UInt64 value) override;
+    Acad::ErrorStatus writeBool(Adesk::Boolean value) override;
+    Acad::ErrorStatus writeDouble(double value) override;
+    Acad::ErrorStatus writeString(const char* value) override;
+    Acad::ErrorStatus writeString(const std::string& value) override;
+    Acad::ErrorStatus writeBytes(const void* buffer, Adesk::UInt32 length) override;
+    Acad::ErrorStatus writePoint2d(const AcGePoint2d& value) override;
+    Acad::ErrorStatus writePoint3d(const AcGePoint3d& value) override;
+    Acad::ErrorStatus writeVector2d(const AcGeVector2d& value) override;
+    Acad::ErrorStatus writeVector3d(const AcGeVector3d& value) override;
+    Acad::ErrorStatus writeAcDbHandle(const AcDbHandle& value) override;
+    Acad::ErrorStatus writeHardOwnershipId(const AcDbHardOwnershipId& value) override;
+    Acad::ErrorStatus writeSoftOwnershipId(const AcDbSoftOwnershipId& value) override;
+    Acad::ErrorStatus writeHardPointerId(const AcDbHardPointerId& value) override;
+    Acad::ErrorStatus writeSoftPointerId(const AcDbSoftPointerId& value) override;
+
+    Acad::ErrorStatus readNextItem(DwgItem* item) override;
+
+private:
+    /// Room for n more bytes at m_out.get() + m_size.
+    std::uint8_t* room(std::size_t n) {
+        if (m_capacity - m_size < n)
+            grow(n);
+        return m_out.get() + m_size;
+    }
+    void grow(std::size_t n);
+    void putUnsigned(DwgItemType type, std::uint64_t value);
+    void putCoordinates(DwgItemType type, const double* values, int count);
+    Acad::ErrorStatus putId(DwgItemType kind, const AcDbObjectId& id);
+
+    Acad::ErrorStatus fail(Acad::ErrorStatus status);
+    /// The form of the next value, which must be of `type`.
+    Acad::ErrorStatus takeTag(DwgItemType type, unsigned& form);
+    Acad::ErrorStatus takeUnsigned(DwgItemType type, std::uint64_t& value);
+    Acad::ErrorStatus takeSigned(DwgItemType type, std::int64_t& value);
+    Acad::ErrorStatus takeReal(unsigned form, double& value);
+    Acad::ErrorStatus takeCoordinates(DwgItemType type, double* values, int count);
+    Acad::ErrorStatus takeRun(DwgItemType type, const std::uint8_t*& bytes, std::size_t& length);
+    Acad::ErrorStatus takeId(DwgItemType kind, AcDbObjectId* id);
+
+    AcDbDatabase* m_database = nullptr;
+    Acad::ErrorStatus m_status = Acad::eOk;
+
+    const std::vector<std::uint32_t>* m_positionOfStub = nullptr;
+    std::unique_ptr<std::uint8_t[]> m_out;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+
+    const std::vector<AcDbObjectId>* m_ids = nullptr;
+    const std::uint8_t* m_in = nullptr;  ///< next byte to read
+    const std::uint8_t* m_end = nullptr; ///< one past the last byte of the input
 };
 
 } // namespace cad::persist

@@ -1,32 +1,44 @@
 // Writing and reading the native drawing file.
 //
-// File layout, version 1 (integers little-endian):
+// File layout, version 2 (integers little-endian):
 //
 //   offset  size  meaning
 //   0       8     magic "QELTDWG" and 0x1A
-//   8       4     format version, 1
+//   8       4     format version, 2
 //   12      4     reserved, 0
-//   16      8     B, the length of the body in bytes
-//   24      B     body: one value stream of the file filer (each value
-//                 after its type tag, ids as handles; see MemoryDwgFiler.h)
+//   16      B     body (below)
+//   16+B    8     B, the length of the body in bytes
 //   24+B    4     CRC-32 of bytes 0 to 24+B-1
 //
-// Body, in this order:
-//   UInt32 n, then n header variables: String name, and the value as
-//     Double (reals), Int16 (16-bit), Int32 (32-bit), String (texts and
-//     record names), Point3d (points)
-//   HardOwnershipId x5: block table, layer table, text style table,
+// The length and checksum close the file, so a save writes it in one pass
+// as the objects are filed; a file cut short has no valid end.
+//
+// Body, in this order; "value" is a typed value of the file filer
+// (FileDwgFiler.h), "varint" a bare varint:
+//   value UInt32 n, then n header variables: value String name, and the
+//     value as Double (reals), Int16 (16-bit), Int32 (32-bit), String
+//     (texts and record names), Point3d (points)
+//   value UInt64 m, the number of objects
+//   m varints: the objects' handles, the first whole, each next one as its
+//     difference to the one before (the handles ascend, so it is >= 1);
+//     the object at position i of this table is the id i + 1 of the values
+//   value HardOwnershipId x5: block table, layer table, text style table,
 //     regapp table, named-objects dictionary
-//   UInt64 m, then m object records, in order of handle:
-//     UInt64 handle, String class name, UInt8 flags (1 erased, 2 entity),
-//     UInt32 k and Bytes of length k: the object's own value stream, its
-//     dwgOutFields from AcDbObject down
+//   m object records, in the table's order:
+//     varint c * 4 + flags (1 erased, 2 entity); c is the record's class:
+//       the c-th class named so far in the file, or, when c is the number
+//       named so far, a new class whose name follows as value String
+//     varint k, then k bytes: the object's own values, its dwgOutFields
+//       from AcDbObject down
 //
 // Erased objects are written too, flagged, because their owners still list
 // them (undo keeps erased members in their containers); they come back
 // erased. A class that is not registered when the file is read (its
 // plug-in is not loaded) becomes a proxy keeping the object's values, and
 // is written back under its own class name, so nothing is lost.
+//
+// Reading maps the file into memory and takes every value from there. A
+// file of version 1 (NativeFileVersion1.cpp) is still read.
 #include "platform/cad/db/persist/NativeFile.h"
 
 #include "platform/base/AtomicFile.h"
@@ -36,53 +48,30 @@
 #include "platform/cad/db/AcDbObject.h"
 #include "platform/cad/db/AcDbOpenObject.h"
 #include "platform/cad/db/AcDbProxyObject.h"
+#include "platform/cad/db/DatabaseImpl.h"
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/HeaderVariables.h"
 #include "platform/cad/db/persist/FileDwgFiler.h"
+#include "platform/cad/db/persist/NativeFileReading.h"
 #include "platform/cad/ge/AcGePoint3d.h"
 #include "platform/cad/rx/AcRxClass.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace cad::persist {
-namespace {
 
-constexpr char kMagic[8] = {'Q', 'E', 'L', 'T', 'D', 'W', 'G', 0x1A};
-constexpr std::uint32_t kVersion = 1;
-constexpr std::size_t kHeaderSize = 24;
-constexpr std::size_t kTrailerSize = 4;
-constexpr std::uint8_t kErased = 1;
-constexpr std::uint8_t kEntity = 2;
+// --- shared by the versions -------------------------------------------------------
 
-void putLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-std::uint64_t getLe(const std::uint8_t* in, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<std::uint64_t>(in[i]) << (8 * i);
-    return value;
-}
-
-std::string systemReason() {
-    return std::strerror(errno);
-}
-
-// --- writing -----------------------------------------------------------------
-
-void writeHeaderVariables(const AcDbDatabase& db, FileDwgFiler& body) {
+void writeHeaderVariables(const AcDbDatabase& db, AcDbDwgFiler& body) {
     const auto& infos = headerVariables();
     std::vector<std::pair<const HeaderVariableInfo*, resbuf*>> values;
     for (const HeaderVariableInfo& info : infos) {
@@ -117,195 +106,21 @@ void writeHeaderVariables(const AcDbDatabase& db, FileDwgFiler& body) {
     }
 }
 
-/// The name a record is filed under: a proxy's original class keeps its
-/// name, so the plug-in finds its objects again when it is loaded.
-std::string recordClassName(const AcDbObject& obj) {
-    if (auto* proxy = AcDbProxyObject::cast(&obj))
-        return proxy->originalClassName();
-    if (auto* proxy = AcDbProxyEntity::cast(&obj))
-        return proxy->originalClassName();
-    return obj.isA()->name();
-}
-
-Acad::ErrorStatus writeObjects(const AcDbDatabase& db, FileDwgFiler& body, std::string& error) {
-    std::vector<AcDbObjectId> ids;
-    DbInternals::forEachObject(db, [&](AcDbObjectId id) {
-        AcDbObject* obj = DbInternals::peek(id);
-        if (obj && !DbInternals::isUnappended(*obj))
-            ids.push_back(id);
-    });
-    // By handle, so a drawing read and saved again writes the same bytes
-    // (reading makes ids in the order references are met, not by handle).
-    std::sort(ids.begin(), ids.end(), [](AcDbObjectId a, AcDbObjectId b) {
-        return a.handle().value() < b.handle().value();
-    });
-    body.writeUInt64(ids.size());
-    FileDwgFiler record(const_cast<AcDbDatabase*>(&db));
-    for (AcDbObjectId id : ids) {
-        AcDbObject* obj = nullptr;
-        if (Acad::ErrorStatus es = acdbOpenAcDbObject(obj, id, AcDb::kForRead, true);
-            es != Acad::eOk) {
-            error = "object " + id.handle().text() + " cannot be read for saving (" +
-                    acadErrorStatusText(es) + ")";
-            return es;
-        }
-        record.setBuffer({});
-        record.resetFilerStatus();
-        Acad::ErrorStatus es = obj->dwgOutFields(&record);
-        std::string className = recordClassName(*obj);
-        std::uint8_t flags = static_cast<std::uint8_t>((obj->isErased() ? kErased : 0) |
-                                                       (AcDbEntity::cast(obj) ? kEntity : 0));
-        obj->close();
-        if (es != Acad::eOk) {
-            error = "object " + id.handle().text() + " of class " + className +
-                    " could not be filed (" + acadErrorStatusText(es) + ")";
-            return es;
-        }
-        body.writeUInt64(id.handle().value());
-        body.writeString(className);
-        body.writeUInt8(flags);
-        body.writeUInt32(static_cast<Adesk::UInt32>(record.buffer().size()));
-        body.writeBytes(record.buffer().data(), static_cast<Adesk::UInt32>(record.buffer().size()));
-    }
-    return body.filerStatus();
-}
-
-// --- reading -----------------------------------------------------------------
-
-struct PendingVariable {
-    std::string name;
-    resbuf value;
-    std::string text;
-};
-
-} // namespace
-
-Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem::path& path,
-                                  std::string& error) {
-    FileDwgFiler body(const_cast<AcDbDatabase*>(&db));
-    writeHeaderVariables(db, body);
-    DbInternals::RootIds roots = DbInternals::rootIds(db);
-    for (AcDbObjectId id : {roots.blockTable, roots.layerTable, roots.textStyleTable,
-                            roots.regAppTable, roots.namedObjects})
-        body.writeHardOwnershipId(id);
-    std::string objectError;
-    if (Acad::ErrorStatus es = writeObjects(db, body, objectError); es != Acad::eOk) {
-        error = "Cannot save " + path.string() + ": " + objectError;
-        return es;
-    }
-
-    std::vector<std::uint8_t> bytes(kMagic, kMagic + sizeof kMagic);
-    putLe(bytes, kVersion, 4);
-    putLe(bytes, 0, 4);
-    putLe(bytes, body.buffer().size(), 8);
-    bytes.insert(bytes.end(), body.buffer().begin(), body.buffer().end());
-    putLe(bytes, base::crc32(bytes.data(), bytes.size()), 4);
-
-    // The replaced drawing is kept as <stem>.bak; the writer makes the
-    // backup only once the new file is complete, without removing the old
-    // backup first.
-    base::AtomicFile file(path);
-    std::filesystem::path backup = file.target();
-    backup.replace_extension(".bak");
-    file.setBackup(backup);
-    file.write(bytes.data(), bytes.size());
-    if (file.commit()) {
-        error = "Cannot save " + path.string() + ": " + file.reason();
-        return Acad::eCannotSaveFile;
-    }
-    return Acad::eOk;
-}
-
-namespace {
-
-// Strict reading refuses a file at its first fault; recovery notes the
-// fault in `losses` and keeps going where the file's layout allows.
-Acad::ErrorStatus readNative(AcDbDatabase& db, const std::filesystem::path& path,
-                             std::string& error, std::vector<std::string>* losses) {
-    const std::string name = path.string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Cannot open " + name + ": " + systemReason();
-        return Acad::eFileNotFound;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (bytes.size() >= 6 && std::memcmp(bytes.data(), "AC10", 4) == 0) {
-        error = name + " is an AutoCAD drawing (" + std::string(bytes.begin(), bytes.begin() + 6) +
-                "), which this host does not read; save it as DXF in AutoCAD and open the .dxf";
-        return Acad::eNotADrawingFile;
-    }
-    if (bytes.size() < kHeaderSize + kTrailerSize ||
-        std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
-        error = name + " is not a drawing file of this host (unknown header)";
-        return Acad::eNotADrawingFile;
-    }
-    std::uint64_t version = getLe(bytes.data() + 8, 4);
-    if (version != kVersion) {
-        error = name + " is a drawing of format version " + std::to_string(version) +
-                ", which this host does not know (it reads version " + std::to_string(kVersion) +
-                ")";
-        return Acad::eBadDwgHeader;
-    }
-    std::uint64_t bodyLength = getLe(bytes.data() + 16, 8);
-    if (bodyLength > bytes.size() - kHeaderSize - kTrailerSize ||
-        kHeaderSize + bodyLength + kTrailerSize != bytes.size()) {
-        error = name + " is truncated or damaged: the header announces " +
-                std::to_string(bodyLength) + " bytes of data, the file holds " +
-                std::to_string(bytes.size() - kHeaderSize - kTrailerSize);
-        if (!losses)
-            return Acad::eDwgNeedsRecovery;
-        // Whatever the file holds after its header is read, up to where it
-        // stops (its last four bytes may be a checksum or data).
-        losses->push_back(error + "; what it holds was read");
-        error.clear();
-        bodyLength = std::min<std::uint64_t>(bodyLength, bytes.size() - kHeaderSize);
-    }
-    std::size_t crcAt = kHeaderSize + bodyLength;
-    if (crcAt + kTrailerSize > bytes.size() ||
-        getLe(bytes.data() + crcAt, 4) != base::crc32(bytes.data(), crcAt)) {
-        error = name + " is damaged: its checksum does not match its contents";
-        if (!losses)
-            return Acad::eDwgNeedsRecovery;
-        if (losses->empty())
-            losses->push_back(error);
-        error.clear();
-    }
-
-    // What a file holds is not a change to undo: the drawing starts with an
-    // empty undo history.
-    struct UndoPause {
-        AcDbDatabase& db;
-        Adesk::Boolean wasRecording;
-        explicit UndoPause(AcDbDatabase& d) : db(d), wasRecording(d.undoRecording()) {
-            db.disableUndoRecording(true);
-        }
-        ~UndoPause() { db.disableUndoRecording(!wasRecording); }
-    } pause(db);
-
-    FileDwgFiler body(&db);
-    body.setBuffer(std::vector<std::uint8_t>(bytes.begin() + kHeaderSize, bytes.begin() + crcAt));
-    auto failure = [&](const std::string& what) {
-        error = name + " is damaged: " + what + " (at byte " +
-                std::to_string(kHeaderSize + body.readPosition()) + ")";
-        return Acad::eDwgNeedsRecovery;
-    };
-
+std::string readHeaderVariables(AcDbDwgFiler& body, std::vector<PendingVariable>& variables) {
     Adesk::UInt32 variableCount = 0;
     if (body.readUInt32(&variableCount) != Acad::eOk)
-        return failure("the header variables cannot be read");
-    std::vector<PendingVariable> variables;
+        return "the header variables cannot be read";
     for (Adesk::UInt32 i = 0; i < variableCount; ++i) {
         PendingVariable v;
         if (body.readString(v.name) != Acad::eOk)
-            return failure("a header variable name cannot be read");
+            return "a header variable name cannot be read";
         const HeaderVariableInfo* info = findHeaderVariable(v.name.c_str());
         std::memset(&v.value, 0, sizeof v.value);
         // A variable this host does not know still has to be stepped over;
         // its stored type says how.
         DwgItem item;
         if (body.readNextItem(&item) != Acad::eOk)
-            return failure("the value of header variable " + v.name + " cannot be read");
+            return "the value of header variable " + v.name + " cannot be read";
         if (info == nullptr || !info->writable)
             continue;
         v.value.restype = info->resultType;
@@ -327,9 +142,383 @@ Acad::ErrorStatus readNative(AcDbDatabase& db, const std::filesystem::path& path
                 v.value.resval.rpoint[k] = item.real[k];
             break;
         default:
-            return failure("header variable " + v.name + " has a value of an unexpected type");
+            return "header variable " + v.name + " has a value of an unexpected type";
         }
         variables.push_back(std::move(v));
+    }
+    return {};
+}
+
+void applyHeaderVariables(AcDbDatabase& db, std::vector<PendingVariable>& variables) {
+    for (PendingVariable& v : variables) {
+        if (v.value.restype == RTSTR)
+            v.value.resval.rstring = v.text.data();
+        // A value the drawing cannot take (a style that is gone) leaves the
+        // default; the drawing itself is whole.
+        setHeaderVariable(db, v.name.c_str(), v.value);
+    }
+}
+
+std::string recordClassName(const AcDbObject& obj) {
+    if (auto* proxy = AcDbProxyObject::cast(&obj))
+        return proxy->originalClassName();
+    if (auto* proxy = AcDbProxyEntity::cast(&obj))
+        return proxy->originalClassName();
+    return obj.isA()->name();
+}
+
+namespace {
+
+constexpr std::uint32_t kVersion = 2;
+constexpr std::size_t kHeaderSize = 16;
+constexpr std::size_t kTrailerSize = 12;
+/// The smallest file either version can be: a header and a trailer.
+constexpr std::size_t kSmallestFile = 28;
+/// The writer puts its bytes into the file whenever this many are filed.
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
+std::string systemReason() {
+    return std::strerror(errno);
+}
+
+void putLe(std::uint8_t* out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// --- writing -----------------------------------------------------------------
+
+/// The classes records are filed under, numbered in the order the file
+/// names them.
+class RecordClasses {
+public:
+    struct Entry {
+        std::uint32_t index;
+        bool isNew;
+        bool entity;
+    };
+    Entry of(const AcDbObject& obj) {
+        const AcRxClass* cls = obj.isA();
+        if (cls == m_lastClass)
+            return {m_lastIndex, false, m_lastEntity};
+        const bool proxy = AcDbProxyObject::cast(&obj) || AcDbProxyEntity::cast(&obj);
+        Entry entry{0, false, AcDbEntity::cast(&obj) != nullptr};
+        if (proxy) {
+            // Proxies of several classes share one class of ours: by name.
+            auto [it, added] = m_byName.emplace(recordClassName(obj), nextIndex());
+            entry.index = it->second;
+            entry.isNew = added;
+            return entry;
+        }
+        auto [it, added] = m_byClass.emplace(cls, nextIndex());
+        entry.index = it->second;
+        entry.isNew = added;
+        m_lastClass = cls;
+        m_lastIndex = entry.index;
+        m_lastEntity = entry.entity;
+        return entry;
+    }
+
+private:
+    std::uint32_t nextIndex() const {
+        return static_cast<std::uint32_t>(m_byClass.size() + m_byName.size());
+    }
+    std::unordered_map<const AcRxClass*, std::uint32_t> m_byClass;
+    std::unordered_map<std::string, std::uint32_t> m_byName;
+    const AcRxClass* m_lastClass = nullptr;
+    std::uint32_t m_lastIndex = 0;
+    bool m_lastEntity = false;
+};
+
+/// The objects a save writes, in the file's order: every object of the
+/// drawing (erased ones too) but those whose append was undone, by handle,
+/// so a drawing read and saved again writes the same bytes.
+std::vector<ObjectStub*> recordedStubs(const AcDbDatabase& db) {
+    const DatabaseImpl& impl = DbInternals::impl(db);
+    std::vector<ObjectStub*> stubs;
+    stubs.reserve(impl.stubCount);
+    for (std::uint32_t i = 0; i < impl.stubCount; ++i) {
+        ObjectStub* stub = impl.stubAt(i);
+        if (stub->object != nullptr && (stub->flags & kStubUnappended) == 0)
+            stubs.push_back(stub);
+    }
+    auto byHandle = [](const ObjectStub* a, const ObjectStub* b) { return a->handle < b->handle; };
+    // Stubs are made in handle order unless a reader made them ahead.
+    if (!std::is_sorted(stubs.begin(), stubs.end(), byHandle))
+        std::sort(stubs.begin(), stubs.end(), byHandle);
+    return stubs;
+}
+
+/// Files the objects into out, emptying it into the file as it fills.
+Acad::ErrorStatus writeRecords(const std::vector<ObjectStub*>& stubs, FileDwgFiler& out,
+                               const std::function<void()>& drain, std::string& error) {
+    RecordClasses classes;
+    for (ObjectStub* stub : stubs) {
+        const AcDbObjectId id(stub);
+        AcDbObject* obj = nullptr;
+        if (Acad::ErrorStatus es = acdbOpenAcDbObject(obj, id, AcDb::kForRead, true);
+            es != Acad::eOk) {
+            error = "object " + id.handle().text() + " cannot be read for saving (" +
+                    acadErrorStatusText(es) + ")";
+            return es;
+        }
+        const RecordClasses::Entry cls = classes.of(*obj);
+        const std::uint8_t flags = static_cast<std::uint8_t>((obj->isErased() ? kRecordErased : 0) |
+                                                             (cls.entity ? kRecordEntity : 0));
+        out.putVarint(std::uint64_t{cls.index} * 4 + flags);
+        if (cls.isNew)
+            out.writeString(recordClassName(*obj));
+        const std::size_t run = out.beginSizedRun();
+        Acad::ErrorStatus es = obj->dwgOutFields(&out);
+        if (es == Acad::eOk)
+            es = out.filerStatus();
+        if (es != Acad::eOk) {
+            error = "object " + id.handle().text() + " of class " + recordClassName(*obj) +
+                    " could not be filed (" + acadErrorStatusText(es) + ")";
+            obj->close();
+            return es;
+        }
+        obj->close();
+        out.endSizedRun(run);
+        if (out.size() >= kWriteChunk)
+            drain();
+    }
+    return Acad::eOk;
+}
+
+} // namespace
+
+Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem::path& path,
+                                  std::string& error) {
+    // The replaced drawing is kept as <stem>.bak; the writer makes the
+    // backup only once the new file is complete, without removing the old
+    // backup first.
+    base::AtomicFile file(path);
+    if (!file.ok()) {
+        error = "Cannot save " + path.string() + ": " + file.reason();
+        return Acad::eCannotSaveFile;
+    }
+    std::filesystem::path backup = file.target();
+    backup.replace_extension(".bak");
+    file.setBackup(backup);
+
+    const std::vector<ObjectStub*> stubs = recordedStubs(db);
+    std::vector<std::uint32_t> positionOfStub(DbInternals::impl(db).stubCount, 0);
+    for (std::size_t i = 0; i < stubs.size(); ++i)
+        positionOfStub[stubs[i]->index] = static_cast<std::uint32_t>(i + 1);
+
+    FileDwgFiler out(const_cast<AcDbDatabase*>(&db), &positionOfStub);
+    std::uint32_t crc = 0;
+    std::uint64_t written = 0;
+    auto drain = [&] {
+        crc = base::crc32(out.data(), out.size(), crc);
+        written += out.size();
+        file.write(out.data(), out.size());
+        out.clearOutput();
+    };
+
+    std::uint8_t header[kHeaderSize] = {};
+    std::memcpy(header, kNativeMagic, sizeof kNativeMagic);
+    putLe(header + 8, kVersion, 4);
+    crc = base::crc32(header, sizeof header);
+    written = sizeof header;
+    file.write(header, sizeof header);
+
+    writeHeaderVariables(db, out);
+    out.writeUInt64(stubs.size());
+    std::uint64_t previous = 0;
+    for (const ObjectStub* stub : stubs) {
+        out.putVarint(stub->handle - previous);
+        previous = stub->handle;
+    }
+    DbInternals::RootIds roots = DbInternals::rootIds(db);
+    for (AcDbObjectId id : {roots.blockTable, roots.layerTable, roots.textStyleTable,
+                            roots.regAppTable, roots.namedObjects})
+        out.writeHardOwnershipId(id);
+    std::string objectError;
+    if (Acad::ErrorStatus es = writeRecords(stubs, out, drain, objectError); es != Acad::eOk) {
+        error = "Cannot save " + path.string() + ": " + objectError;
+        return es;
+    }
+    drain();
+
+    std::uint8_t trailer[kTrailerSize];
+    putLe(trailer, written - kHeaderSize, 8);
+    crc = base::crc32(trailer, 8, crc);
+    putLe(trailer + 8, crc, 4);
+    file.write(trailer, sizeof trailer);
+    if (file.commit()) {
+        error = "Cannot save " + path.string() + ": " + file.reason();
+        return Acad::eCannotSaveFile;
+    }
+    return Acad::eOk;
+}
+
+namespace {
+
+// --- reading -----------------------------------------------------------------
+
+/// A file's bytes: mapped when it is a regular file, else read whole.
+/// Pages read past can be given back (release) so a large drawing does not
+/// keep its whole file resident beside the objects made from it.
+class FileBytes {
+public:
+    FileBytes() = default;
+    ~FileBytes() {
+        if (m_mapped != nullptr)
+            ::munmap(m_mapped, m_size);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    /// False with errno set when the file cannot be read.
+    bool open(const std::filesystem::path& path) {
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return false;
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return false;
+        if (S_ISREG(st.st_mode) && st.st_size > 0) {
+            m_size = static_cast<std::size_t>(st.st_size);
+            void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, m_fd, 0);
+            if (p != MAP_FAILED) {
+                m_mapped = static_cast<std::uint8_t*>(p);
+                ::madvise(m_mapped, m_size, MADV_SEQUENTIAL);
+                return true;
+            }
+        }
+        // Not a file that maps (a pipe, a special file, an empty file).
+        m_copy.clear();
+        std::uint8_t chunk[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (n == 0)
+                break;
+            m_copy.insert(m_copy.end(), chunk, chunk + n);
+        }
+        m_size = m_copy.size();
+        return true;
+    }
+    const std::uint8_t* data() const { return m_mapped != nullptr ? m_mapped : m_copy.data(); }
+    std::size_t size() const { return m_size; }
+
+    /// Gives back the whole pages before `upTo`; reading them again later
+    /// is still correct, just slower.
+    void release(const std::uint8_t* upTo) {
+        if (m_mapped == nullptr)
+            return;
+        static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t end = static_cast<std::size_t>(upTo - m_mapped) / page * page;
+        if (end > m_released) {
+            ::madvise(m_mapped + m_released, end - m_released, MADV_DONTNEED);
+            m_released = end;
+        }
+    }
+    /// Starts giving pages back from the beginning again.
+    void rewindRelease() { m_released = 0; }
+
+private:
+    int m_fd = -1;
+    std::uint8_t* m_mapped = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_released = 0;
+    std::vector<std::uint8_t> m_copy;
+};
+
+/// The CRC-32 of the bytes, giving back each piece's pages once counted.
+std::uint32_t checksum(FileBytes& file, std::size_t length) {
+    constexpr std::size_t kPiece = std::size_t{8} << 20;
+    std::uint32_t crc = 0;
+    for (std::size_t at = 0; at < length; at += kPiece) {
+        const std::size_t n = std::min(kPiece, length - at);
+        crc = base::crc32(file.data() + at, n, crc);
+        file.release(file.data() + at + n);
+    }
+    file.rewindRelease();
+    return crc;
+}
+
+/// A record's class as the file names it.
+struct FileClass {
+    std::string name;
+    AcRxClass* cls = nullptr; ///< null: not registered, its objects become proxies
+};
+
+Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file) {
+    AcDbDatabase& db = read.db;
+    const std::string& name = read.name;
+    std::string& error = read.error;
+    std::vector<std::string>* losses = read.losses;
+    const std::uint8_t* bytes = read.bytes;
+    const std::size_t size = read.size;
+
+    // The caller checked that the file holds at least a header and a
+    // trailer.
+    const std::uint64_t bodyLength = getLe(bytes + size - kTrailerSize, 8);
+    std::size_t bodyEnd = size - kTrailerSize;
+    if (bodyLength != size - kSmallestFile) {
+        error = name + " is truncated or damaged: its end announces " + std::to_string(bodyLength) +
+                " bytes of data, the file holds " + std::to_string(size - kSmallestFile);
+        if (!losses)
+            return Acad::eDwgNeedsRecovery;
+        // Whatever the file holds after its header is read, up to where it
+        // stops (what looked like its end may be data).
+        losses->push_back(error + "; what it holds was read");
+        error.clear();
+        bodyEnd = size;
+    } else if (getLe(bytes + size - 4, 4) != checksum(file, size - 4)) {
+        error = name + " is damaged: its checksum does not match its contents";
+        if (!losses)
+            return Acad::eDwgNeedsRecovery;
+        losses->push_back(error);
+        error.clear();
+    }
+
+    UndoPause pause(db);
+
+    std::vector<AcDbObjectId> ids;
+    FileDwgFiler body(&db, &ids);
+    body.setInput(bytes + kHeaderSize, bytes + bodyEnd);
+    auto failure = [&](const std::string& what) {
+        error = name + " is damaged: " + what + " (at byte " +
+                std::to_string(body.inputPosition() - bytes) + ")";
+        return Acad::eDwgNeedsRecovery;
+    };
+
+    std::vector<PendingVariable> variables;
+    if (std::string why = readHeaderVariables(body, variables); !why.empty())
+        return failure(why);
+
+    // The object table: every object's id is made before any object is
+    // read, so a reference is an index whichever way it points.
+    Adesk::UInt64 objectCount = 0;
+    if (body.readUInt64(&objectCount) != Acad::eOk ||
+        objectCount > static_cast<std::uint64_t>(body.inputEnd() - body.inputPosition()))
+        return failure("the object count cannot be read");
+    DatabaseImpl& impl = DbInternals::impl(db);
+    const bool empty = impl.stubCount == 0;
+    impl.byHandle.reserve(impl.byHandle.size() + objectCount);
+    ids.reserve(objectCount);
+    std::uint64_t handle = 0;
+    for (Adesk::UInt64 i = 0; i < objectCount; ++i) {
+        std::uint64_t step = 0;
+        if (!body.takeVarint(step))
+            return failure("the table of objects cannot be read");
+        if (step == 0 || handle + step < handle)
+            return failure("the table of objects is out of order");
+        handle += step;
+        ObjectStub* stub = empty ? nullptr : impl.findHandle(handle);
+        if (stub == nullptr)
+            stub = impl.newStub(&db, handle);
+        ids.emplace_back(stub);
     }
 
     AcDbHardOwnershipId rootIds[5];
@@ -337,85 +526,98 @@ Acad::ErrorStatus readNative(AcDbDatabase& db, const std::filesystem::path& path
         if (body.readHardOwnershipId(&id) != Acad::eOk)
             return failure("the root objects cannot be read");
 
-    Adesk::UInt64 objectCount = 0;
-    if (body.readUInt64(&objectCount) != Acad::eOk)
-        return failure("the object count cannot be read");
-    FileDwgFiler record(&db);
-    std::vector<std::uint8_t> payload;
-    for (Adesk::UInt64 i = 0; i < objectCount; ++i) {
-        Adesk::UInt64 handle = 0;
-        std::string className;
-        Adesk::UInt8 flags = 0;
-        Adesk::UInt32 length = 0;
-        if (body.readUInt64(&handle) != Acad::eOk || body.readString(className) != Acad::eOk ||
-            body.readUInt8(&flags) != Acad::eOk || body.readUInt32(&length) != Acad::eOk ||
-            length > bytes.size()) {
+    std::vector<FileClass> classes;
+    FileDwgFiler record(&db, &ids);
+    constexpr std::ptrdiff_t kReleaseEvery = std::ptrdiff_t{8} << 20;
+    const std::uint8_t* releasedAt = body.inputPosition();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const AcDbHandle objHandle = ids[i].handle();
+        std::uint64_t head = 0;
+        std::uint64_t length = 0;
+        bool stepped = body.takeVarint(head);
+        const std::uint64_t classIndex = head / 4;
+        const std::uint8_t flags = static_cast<std::uint8_t>(head % 4);
+        if (stepped && classIndex == classes.size()) {
+            FileClass fresh;
+            stepped = body.readString(fresh.name) == Acad::eOk;
+            fresh.cls = cad::rx::findClass(fresh.name.c_str());
+            classes.push_back(std::move(fresh));
+        }
+        stepped = stepped && classIndex < classes.size() && body.takeVarint(length);
+        if (!stepped) {
             if (!losses)
                 return failure("object record " + std::to_string(i + 1) + " cannot be read");
             losses->push_back("object records " + std::to_string(i + 1) + " to " +
-                              std::to_string(objectCount) + " cannot be read and are lost");
+                              std::to_string(ids.size()) + " cannot be read and are lost");
             break;
         }
-        payload.resize(length);
-        if (body.readBytes(payload.data(), length) != Acad::eOk) {
+        const FileClass& fileClass = classes[static_cast<std::size_t>(classIndex)];
+        const std::uint8_t* data = body.inputPosition();
+        if (length > static_cast<std::uint64_t>(body.inputEnd() - data)) {
             if (!losses)
-                return failure("the data of object " + AcDbHandle(handle).text() +
-                               " is cut short");
-            losses->push_back("object " + AcDbHandle(handle).text() + " of class " + className +
+                return failure("the data of object " + objHandle.text() + " is cut short");
+            losses->push_back("object " + objHandle.text() + " of class " + fileClass.name +
                               " is cut short and lost, with every record after it");
             break;
         }
+        body.setInput(data + length, body.inputEnd());
 
-        AcRxClass* cls = cad::rx::findClass(className.c_str());
-        AcDbObject* obj = cls ? AcDbObject::cast(cls->create()) : nullptr;
-        bool isProxy = obj == nullptr;
+        AcDbObject* obj =
+            fileClass.cls != nullptr ? AcDbObject::cast(fileClass.cls->create()) : nullptr;
+        const bool isProxy = obj == nullptr;
         if (isProxy) {
-            if (flags & kEntity) {
+            if (flags & kRecordEntity) {
                 auto* proxy = new AcDbProxyEntity();
-                proxy->proxyData().className = className;
+                proxy->proxyData().className = fileClass.name;
                 obj = proxy;
             } else {
                 auto* proxy = new AcDbProxyObject();
-                proxy->proxyData().className = className;
+                proxy->proxyData().className = fileClass.name;
                 obj = proxy;
             }
         }
-        AcDbObjectId id;
-        if (Acad::ErrorStatus es =
-                DbInternals::addObjectWithHandle(db, obj, AcDbHandle(handle), id);
-            es != Acad::eOk) {
+        ObjectStub* stub = ids[i].stub();
+        if (stub->object != nullptr) {
             delete obj;
-            std::string why = "object " + AcDbHandle(handle).text() + " of class " + className +
-                              " cannot be added (" + acadErrorStatusText(es) + ")";
+            std::string why = "object " + objHandle.text() + " of class " + fileClass.name +
+                              " cannot be added (" + acadErrorStatusText(Acad::eHandleInUse) + ")";
             if (!losses)
                 return failure(why);
             losses->push_back(why + " and is lost");
             continue;
         }
-        record.setBuffer(payload);
+        DbInternals::attach(*obj, stub, false);
+        record.setInput(data, data + length);
         record.resetFilerStatus();
         Acad::ErrorStatus es = obj->dwgInFields(&record);
-        bool complete = isProxy || record.readPosition() == payload.size();
+        const bool complete = isProxy || record.inputPosition() == data + length;
         const bool damaged = es != Acad::eOk || !complete;
         // A damaged object kept in recovery is erased: what remains of it
         // is not trusted, and erased it is neither drawn nor written.
-        if ((flags & kErased) || (damaged && losses))
+        if ((flags & kRecordErased) || (damaged && losses))
             DbInternals::setErasedQuietly(*obj, true);
         DbInternals::closeQuietly(*obj);
         if (damaged) {
-            std::string why = "object " + AcDbHandle(handle).text() + " of class " + className +
-                              (es != Acad::eOk ? " cannot be read (" +
-                                                     std::string(acadErrorStatusText(es)) + ")"
-                                               : " holds data its class does not read");
+            std::string why =
+                "object " + objHandle.text() + " of class " + fileClass.name +
+                (es != Acad::eOk ? " cannot be read (" + std::string(acadErrorStatusText(es)) + ")"
+                                 : " holds data its class does not read");
             if (!losses)
                 return failure(why);
             losses->push_back(why + " and is lost");
         }
+        if (body.inputPosition() - releasedAt >= kReleaseEvery) {
+            releasedAt = body.inputPosition();
+            file.release(releasedAt);
+        }
     }
-    if (body.readPosition() != body.buffer().size()) {
+    if (body.inputPosition() != bytes + bodyEnd) {
         if (!losses)
             return failure("data follows the last object");
-        losses->push_back("data after the last object was left unread");
+        // A file cut short is read to its end: what follows its last whole
+        // record is the cut.
+        if (bodyEnd == size - kTrailerSize)
+            losses->push_back("data after the last object was left unread");
     }
     if (losses)
         for (AcDbObjectId root : rootIds) {
@@ -428,15 +630,48 @@ Acad::ErrorStatus readNative(AcDbDatabase& db, const std::filesystem::path& path
         }
 
     DbInternals::setRootIds(db, {rootIds[0], rootIds[1], rootIds[2], rootIds[3], rootIds[4]});
-    for (PendingVariable& v : variables) {
-        if (v.value.restype == RTSTR)
-            v.value.resval.rstring = v.text.data();
-        // A value the drawing cannot take (a style that is gone) leaves the
-        // default; the drawing itself is whole.
-        setHeaderVariable(db, v.name.c_str(), v.value);
-    }
-    db.setFilename(name.c_str());
+    applyHeaderVariables(db, variables);
     return Acad::eOk;
+}
+
+// Strict reading refuses a file at its first fault; recovery notes the
+// fault in `losses` and keeps going where the file's layout allows.
+Acad::ErrorStatus readNative(AcDbDatabase& db, const std::filesystem::path& path,
+                             std::string& error, std::vector<std::string>* losses) {
+    const std::string name = path.string();
+    FileBytes file;
+    if (!file.open(path)) {
+        error = "Cannot open " + name + ": " + systemReason();
+        return Acad::eFileNotFound;
+    }
+    const std::uint8_t* bytes = file.data();
+    const std::size_t size = file.size();
+    if (size >= 6 && std::memcmp(bytes, "AC10", 4) == 0) {
+        error = name + " is an AutoCAD drawing (" +
+                std::string(reinterpret_cast<const char*>(bytes), 6) +
+                "), which this host does not read; save it as DXF in AutoCAD and open the .dxf";
+        return Acad::eNotADrawingFile;
+    }
+    if (size < kSmallestFile || std::memcmp(bytes, kNativeMagic, sizeof kNativeMagic) != 0) {
+        error = name + " is not a drawing file of this host (unknown header)";
+        return Acad::eNotADrawingFile;
+    }
+    const std::uint64_t version = getLe(bytes + 8, 4);
+    NativeRead read{db, name, bytes, size, error, losses};
+    Acad::ErrorStatus es = Acad::eOk;
+    if (version == kVersion) {
+        es = readVersion2(read, file);
+    } else if (version == 1) {
+        es = readVersion1(read);
+    } else {
+        error = name + " is a drawing of format version " + std::to_string(version) +
+                ", which this host does not know (it reads versions 1 to " +
+                std::to_string(kVersion) + ")";
+        return Acad::eBadDwgHeader;
+    }
+    if (es == Acad::eOk)
+        db.setFilename(name.c_str());
+    return es;
 }
 
 } // namespace

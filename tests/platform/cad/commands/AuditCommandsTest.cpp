@@ -107,13 +107,21 @@ struct DamagedDrawing {
 TEST(Audit, ReportsEveryFaultAndFixesOnlyWhenAsked) {
     DamagedDrawing d;
     const char* expected[] = {
-        "AcDbLine (", ": it has no owner; owner set to the block that lists it.",
-        ": its layer (", ") does not exist; put on layer 0.",
-        ": its text style (", ") does not exist; given text style STANDARD.",
-        "AcDbBlockReference (", ": its block (", ") does not exist; erased.",
-        "entry \"SHARED\" AcDbDictionary (", " names as owner AcDbDictionary (",
+        "AcDbLine (",
+        ": it has no owner; owner set to the block that lists it.",
+        ": its layer (",
+        ") does not exist; put on layer 0.",
+        ": its text style (",
+        ") does not exist; given text style STANDARD.",
+        "AcDbBlockReference (",
+        ": its block (",
+        ") does not exist; erased.",
+        "entry \"SHARED\" AcDbDictionary (",
+        " names as owner AcDbDictionary (",
         ", which does not list it; owner set to the dictionary.",
-        "AcDbLayerTableRecord (", ": the name \"fi<ne>\" ", "renamed \"fi_ne_\".",
+        "AcDbLayerTableRecord (",
+        ": the name \"fi<ne>\" ",
+        "renamed \"fi_ne_\".",
         ") does not exist; moved to model space.",
     };
     std::string no = d.h.run("AUDIT\n\n");
@@ -168,20 +176,20 @@ TEST(Recover, KeepsWhatADamagedNativeDrawingStillHolds) {
     struct Case {
         const char* what;
         std::string damaged;
-        const char* loss;  // in the report
-        int atLeast;       // entities kept
+        const char* loss; // in the report
+        int atLeast;      // entities kept
     };
     std::string badCrc = bytes;
     badCrc[badCrc.size() - 1] ^= 0x55;
     std::string cut = bytes.substr(0, bytes.size() - 60);
     std::string scribbled = bytes;
-    // Scribble over the first value tag of the last line's own data (after
-    // the class name, the flags and the length with their tags): that
-    // object is lost, the records after it are read.
-    std::size_t late = scribbled.rfind("AcDbLine");
+    // Scribble over the tag of the last line's start point, (9,0,0): the
+    // point's tag, its byte of coordinate forms (x a float, y and z zero)
+    // and 9.0f. That object is lost, the records after it are read.
+    const std::string lastStart("\x0E\x02\x00\x00\x10\x41", 6);
+    std::size_t late = scribbled.rfind(lastStart);
     ASSERT_NE(late, std::string::npos);
-    ASSERT_EQ(scribbled[late + 20], '\x15');
-    scribbled[late + 20] = '\xEE';
+    scribbled[late] = '\xEE';
     Case cases[] = {
         {"checksum", badCrc, "its checksum does not match", 11},
         {"cut", cut, "is truncated or damaged", 8},
@@ -195,7 +203,8 @@ TEST(Recover, KeepsWhatADamagedNativeDrawingStillHolds) {
         EXPECT_NE(open.find("Cannot open"), std::string::npos) << c.what << "\n" << open;
         std::string out = h.run("RECOVER " + file.string() + "\n(sslength (ssget \"X\"))\n");
         EXPECT_NE(out.find("Recovering \"" + file.string() + "\":"), std::string::npos)
-            << c.what << "\n" << out;
+            << c.what << "\n"
+            << out;
         EXPECT_NE(out.find(c.loss), std::string::npos) << c.what << "\n" << out;
         EXPECT_NE(out.find("\nAudited "), std::string::npos) << out;
         std::size_t at = out.rfind("(sslength (ssget \"X\"))\n");
@@ -230,7 +239,8 @@ TEST(Recover, ADamagedDxfKeepsItsOtherObjects) {
     text.replace(layerAt, 7, "\n  8\nMISSING\n");
     testing_support::writeFile(dir / "bad.dxf", text);
     CommandHarness h;
-    std::string out = h.run("RECOVER " + (dir / "bad.dxf").string() + "\n(sslength (ssget \"X\"))\n");
+    std::string out =
+        h.run("RECOVER " + (dir / "bad.dxf").string() + "\n(sslength (ssget \"X\"))\n");
     EXPECT_NE(out.find("Recovering \""), std::string::npos) << out;
     EXPECT_NE(out.find("(sslength (ssget \"X\"))\n3"), std::string::npos) << out;
 }

@@ -1,8 +1,13 @@
 // The native drawing file: what a save writes comes back on load (ids by
 // handle, owners, reactors, xdata, erased objects, custom objects, header
-// variables); a class whose plug-in is not loaded survives as a proxy; bad
-// files are refused with a reason; saving is atomic.
+// variables, strings of any bytes, handles of any size); a class whose
+// plug-in is not loaded survives as a proxy; drawings of the previous
+// format version still open; bad, cut or altered files are refused with a
+// reason; saving is atomic.
 #include "platform/cad/db/persist/NativeFile.h"
+#include "platform/base/Crc32.h"
+#include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/MemoryDwgFiler.h"
 #include "platform/cad/db/db.h"
 #include "platform/cad/db/entities/entities.h"
 #include "platform/cad/db/persist/UndoManager.h"
@@ -11,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 
 using testing_support::readFile;
@@ -112,6 +121,35 @@ protected:
         return db;
     }
 
+    /// What sampleDrawing made, in a drawing read back.
+    void expectSampleDrawing(AcDbDatabase& db) {
+        EXPECT_DOUBLE_EQ(db.dimscale(), 48.0);
+        AcDbObjectId textId = sameIn(db, m_text);
+        AcDbText* text = nullptr;
+        ASSERT_EQ(acdbOpenObject(text, textId, AcDb::kForRead), Acad::eOk);
+        EXPECT_STREQ(text->textStringConst(), "DWG NAME: A12");
+        EXPECT_EQ(text->ownerId(), db.modelSpaceId());
+        resbuf* xdata = text->xData("QELT_PRG");
+        ASSERT_NE(xdata, nullptr);
+        ASSERT_NE(xdata->rbnext, nullptr);
+        EXPECT_STREQ(xdata->rbnext->resval.rstring, "P-17");
+        acutRelRb(xdata);
+        AcDbObjectId noteId = sameIn(db, m_note);
+        EXPECT_TRUE(text->hasPersistentReactor(noteId));
+        AcDbObjectId xdictId = text->extensionDictionary();
+        text->close();
+
+        TestNote* note = nullptr;
+        ASSERT_EQ(acdbOpenObject(note, noteId, AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(note->text, "SheetmarkAttach");
+        EXPECT_EQ(note->number, 42);
+        EXPECT_EQ(note->reference, textId);
+        EXPECT_EQ(note->ownerId(), xdictId);
+        note->close();
+
+        EXPECT_TRUE(sameIn(db, m_erased).isErased());
+    }
+
     /// The same object of another database, by handle (the original's id
     /// dies with its database).
     static AcDbObjectId sameIn(AcDbDatabase& db, AcDbHandle handle) {
@@ -133,33 +171,8 @@ TEST_F(NativeFile, SaveAndLoadKeepTheDrawing) {
     auto original = sampleDrawing();
     auto path = m_dir / "a12.dwg";
     ASSERT_EQ(original->saveAs(path.c_str()), Acad::eOk) << original->lastFileError();
-
     auto db = load(path);
-    EXPECT_DOUBLE_EQ(db->dimscale(), 48.0);
-    AcDbObjectId textId = sameIn(*db, m_text);
-    AcDbText* text = nullptr;
-    ASSERT_EQ(acdbOpenObject(text, textId, AcDb::kForRead), Acad::eOk);
-    EXPECT_STREQ(text->textStringConst(), "DWG NAME: A12");
-    EXPECT_EQ(text->ownerId(), db->modelSpaceId());
-    resbuf* xdata = text->xData("QELT_PRG");
-    ASSERT_NE(xdata, nullptr);
-    ASSERT_NE(xdata->rbnext, nullptr);
-    EXPECT_STREQ(xdata->rbnext->resval.rstring, "P-17");
-    acutRelRb(xdata);
-    AcDbObjectId noteId = sameIn(*db, m_note);
-    EXPECT_TRUE(text->hasPersistentReactor(noteId));
-    AcDbObjectId xdictId = text->extensionDictionary();
-    text->close();
-
-    TestNote* note = nullptr;
-    ASSERT_EQ(acdbOpenObject(note, noteId, AcDb::kForRead), Acad::eOk);
-    EXPECT_EQ(note->text, "SheetmarkAttach");
-    EXPECT_EQ(note->number, 42);
-    EXPECT_EQ(note->reference, textId);
-    EXPECT_EQ(note->ownerId(), xdictId);
-    note->close();
-
-    EXPECT_TRUE(sameIn(*db, m_erased).isErased());
+    expectSampleDrawing(*db);
     const char* name = nullptr;
     ASSERT_EQ(db->getFilename(name), Acad::eOk);
     EXPECT_EQ(std::string(name), path.string());
@@ -304,6 +317,244 @@ TEST_F(NativeFile, SaveIntoAMissingFolderFailsWithTheSystemReason) {
     EXPECT_EQ(db->saveAs(path.c_str()), Acad::eCannotSaveFile);
     EXPECT_NE(std::string(db->lastFileError()).find("No such file or directory"), std::string::npos)
         << db->lastFileError();
+}
+
+/// Every object of the drawing as a line of text, in handle order: handle,
+/// class (a proxy's original one), erased or not, and each value it files
+/// with its type, ids as the handles they name. Drawings that dump the same
+/// hold the same objects with the same data.
+std::vector<std::string> dump(AcDbDatabase& db) {
+    std::vector<AcDbObjectId> ids;
+    cad::DbInternals::forEachObject(db, [&](AcDbObjectId id) { ids.push_back(id); });
+    std::sort(ids.begin(), ids.end(), [](AcDbObjectId a, AcDbObjectId b) {
+        return a.handle().value() < b.handle().value();
+    });
+    std::vector<std::string> lines;
+    for (AcDbObjectId id : ids) {
+        AcDbObject* obj = nullptr;
+        EXPECT_EQ(acdbOpenAcDbObject(obj, id, AcDb::kForRead, true), Acad::eOk);
+        if (obj == nullptr)
+            continue;
+        cad::MemoryDwgFiler filer(&db, AcDb::kFileFiler);
+        EXPECT_EQ(obj->dwgOutFields(&filer), Acad::eOk);
+        std::string line = id.handle().text() + " ";
+        if (auto* proxy = AcDbProxyObject::cast(obj))
+            line += proxy->originalClassName();
+        else if (auto* proxyEntity = AcDbProxyEntity::cast(obj))
+            line += proxyEntity->originalClassName();
+        else
+            line += obj->isA()->name();
+        line += obj->isErased() ? " erased" : "";
+        obj->close();
+        filer.rewind();
+        cad::DwgItem item;
+        while (filer.readNextItem(&item) == Acad::eOk) {
+            char reals[128];
+            std::snprintf(reals, sizeof reals, "%a,%a,%a", item.real[0], item.real[1],
+                          item.real[2]);
+            line += " " + std::to_string(static_cast<int>(item.type)) + ":" +
+                    std::to_string(item.integer) + "/" + reals + "/" + item.bytes + "/" +
+                    item.handle.text() + "/" + (item.id.isNull() ? "-" : item.id.handle().text());
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::filesystem::path fixture(const char* name) {
+    return testing_support::sourceDir() / "tests/platform/cad/db/persist/data" / name;
+}
+
+// version1-sample.dwg is sampleDrawing() saved by the code of format
+// version 1 (the same drawing has the same handles in every run).
+TEST_F(NativeFile, ADrawingOfFormatVersion1StillOpensAndSavesAsTheCurrentVersion) {
+    sampleDrawing();
+    auto v1 = load(fixture("version1-sample.dwg"));
+    expectSampleDrawing(*v1);
+    auto path = m_dir / "again.dwg";
+    ASSERT_EQ(v1->saveAs(path.c_str()), Acad::eOk) << v1->lastFileError();
+    EXPECT_EQ(readFile(path).substr(8, 4), std::string("\x02\0\0\0", 4));
+    auto v2 = load(path);
+    expectSampleDrawing(*v2);
+    EXPECT_EQ(dump(*v2), dump(*v1));
+}
+
+// version1-plotstamp.dwg was made by cadhost of format version 1 with the
+// plot stamp plug-in loaded, from a script of LAYER, LINE, CIRCLE, ARC,
+// PLINE, TEXT (with non-ASCII characters, quotes, a backslash and a tab),
+// ATTDEF, BLOCK, INSERT, GROUP, two PSCREATE and an erased LINE. Here the
+// stamp classes are not registered: their objects are proxies.
+TEST_F(NativeFile, EveryKindOfObjectOfAVersion1DrawingSurvivesASaveInTheCurrentVersion) {
+    auto v1 = load(fixture("version1-plotstamp.dwg"));
+    const std::vector<std::string> before = dump(*v1);
+    std::set<std::string> classes;
+    for (const std::string& line : before)
+        classes.insert(line.substr(line.find(' ') + 1,
+                                   line.find(' ', line.find(' ') + 1) - line.find(' ') - 1));
+    for (const char* cls : {"AcDbLine", "AcDbCircle", "AcDbArc", "AcDbPolyline", "AcDbText",
+                            "AcDbBlockReference", "AcDbAttribute", "AcDbAttributeDefinition",
+                            "AcDbGroup", "AcDbLayerTableRecord", "VistagObj", "VistagDict"})
+        EXPECT_EQ(classes.count(cls), 1u) << cls;
+    EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](const std::string& line) {
+        return line.find("\xC3\x98"
+                         "12 \xC2\xB1"
+                         "0.05 \"quoted\" \\\\ tab\tend") != std::string::npos;
+    }));
+    EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](const std::string& line) {
+        return line.find("AcDbLine erased") != std::string::npos;
+    }));
+
+    auto path = m_dir / "plotstamp.dwg";
+    ASSERT_EQ(v1->saveAs(path.c_str()), Acad::eOk) << v1->lastFileError();
+    auto v2 = load(path);
+    EXPECT_EQ(dump(*v2), before);
+}
+
+TEST_F(NativeFile, StringsKeepEveryByte) {
+    std::string everyByte;
+    for (int i = 0; i < 256; ++i)
+        everyByte += static_cast<char>(i);
+    const std::string cases[] = {
+        "",
+        std::string(1, '\0'),
+        everyByte,
+        everyByte + everyByte,
+        std::string(127, 'x'),
+        std::string(128, 'y'),
+        std::string(20000, '\xFF'),
+        "\xC3\x98 12 \xC2\xB1 0.05 \xE2\x80\x94 \xF0\x9F\x93\x90",
+    };
+    auto db = std::make_unique<AcDbDatabase>();
+    AcDbDictionary* dict = nullptr;
+    ASSERT_EQ(db->getNamedObjectsDictionary(dict, AcDb::kForWrite), Acad::eOk);
+    std::vector<AcDbHandle> handles;
+    for (const std::string& text : cases) {
+        auto* note = new TestNote();
+        note->text = text;
+        AcDbObjectId id;
+        ASSERT_EQ(dict->setAt(("S" + std::to_string(handles.size())).c_str(), note, id), Acad::eOk);
+        note->close();
+        handles.push_back(id.handle());
+    }
+    dict->close();
+    auto path = m_dir / "strings.dwg";
+    ASSERT_EQ(db->saveAs(path.c_str()), Acad::eOk) << db->lastFileError();
+
+    auto back = load(path);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        AcDbObjectPointer<TestNote> note(sameIn(*back, handles[i]), AcDb::kForRead);
+        ASSERT_TRUE(note) << i;
+        EXPECT_EQ(note->text, cases[i]) << "string " << i;
+    }
+}
+
+// Positions of several bytes, references to objects later in the file, and
+// handles far above what a drawing hands out, up to the largest 64-bit ones.
+TEST_F(NativeFile, ReferencesOfAnyReachAndHandlesOfAnySizeComeBack) {
+    auto db = std::make_unique<AcDbDatabase>();
+    constexpr int kNotes = 20000;
+    std::vector<AcDbObjectId> ids(kNotes);
+    std::vector<TestNote*> notes;
+    AcDbDictionary* dict = nullptr;
+    ASSERT_EQ(db->getNamedObjectsDictionary(dict, AcDb::kForWrite), Acad::eOk);
+    for (int i = 0; i < kNotes; ++i) {
+        auto* note = new TestNote();
+        note->number = i;
+        ASSERT_EQ(dict->setAt(("N" + std::to_string(i)).c_str(), note, ids[i]), Acad::eOk);
+        notes.push_back(note);
+    }
+    dict->close();
+    const Adesk::UInt64 farHandles[] = {0x100000000ull, 0x7FFFFFFFFFFFFFFFull,
+                                        0xFFFFFFFFFFFFFFF0ull};
+    std::vector<AcDbObjectId> far;
+    for (Adesk::UInt64 handle : farHandles) {
+        auto* note = new TestNote();
+        note->number = -static_cast<int>(far.size()) - 1;
+        note->reference = ids[kNotes - 1];
+        AcDbObjectId id;
+        ASSERT_EQ(cad::DbInternals::addObjectWithHandle(*db, note, AcDbHandle(handle), id),
+                  Acad::eOk);
+        cad::DbInternals::closeQuietly(*note);
+        far.push_back(id);
+    }
+    // Each note names the next (a reference ahead in the file), the last
+    // one the first, and the first one the farthest handle.
+    for (int i = 0; i < kNotes; ++i) {
+        notes[i]->reference = i == 0 ? far.back() : ids[(i + 1) % kNotes];
+        notes[i]->close();
+    }
+    std::vector<AcDbHandle> handles;
+    for (AcDbObjectId id : ids)
+        handles.push_back(id.handle());
+    auto path = m_dir / "far.dwg";
+    ASSERT_EQ(db->saveAs(path.c_str()), Acad::eOk) << db->lastFileError();
+
+    auto back = load(path);
+    for (int i = 0; i < kNotes; ++i) {
+        AcDbObjectPointer<TestNote> note(sameIn(*back, handles[i]), AcDb::kForRead);
+        ASSERT_TRUE(note) << i;
+        ASSERT_EQ(note->number, i);
+        const AcDbHandle expected = i == 0 ? AcDbHandle(farHandles[2]) : handles[(i + 1) % kNotes];
+        ASSERT_EQ(note->reference.handle().value(), expected.value()) << i;
+    }
+    for (std::size_t k = 0; k < far.size(); ++k) {
+        AcDbObjectPointer<TestNote> note(sameIn(*back, AcDbHandle(farHandles[k])), AcDb::kForRead);
+        ASSERT_TRUE(note) << k;
+        EXPECT_EQ(note->number, -static_cast<int>(k) - 1);
+        EXPECT_EQ(note->reference.handle().value(), handles[kNotes - 1].value());
+    }
+}
+
+// A file cut at any length is refused with a reason that names it; its
+// recovery keeps a drawing (noting what was lost) or refuses with a reason.
+TEST_F(NativeFile, AFileCutAnywhereIsRefusedAndRecoveredOrRefusedWithAReason) {
+    auto original = sampleDrawing();
+    auto good = m_dir / "good.dwg";
+    ASSERT_EQ(original->saveAs(good.c_str()), Acad::eOk);
+    const std::string bytes = readFile(good);
+    auto cut = m_dir / "cut.dwg";
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        writeFile(cut, bytes.substr(0, n));
+        AcDbDatabase db(false);
+        ASSERT_NE(db.readDwgFile(cut.c_str()), Acad::eOk) << "cut at " << n;
+        EXPECT_NE(std::string(db.lastFileError()).find("cut.dwg"), std::string::npos)
+            << "cut at " << n << ": " << db.lastFileError();
+
+        AcDbDatabase recovered(false);
+        std::string error;
+        std::vector<std::string> losses;
+        if (cad::persist::recoverNativeFile(recovered, cut, error, losses) == Acad::eOk)
+            EXPECT_FALSE(losses.empty()) << "cut at " << n;
+        else
+            EXPECT_NE(error.find("cut.dwg"), std::string::npos) << "cut at " << n;
+    }
+}
+
+// Any byte of the data changed, with the checksum made to match so the
+// reader cannot stop at it: the drawing is read or refused with a reason,
+// never a crash, a hang or a leak.
+TEST_F(NativeFile, AChangedByteUnderAMatchingChecksumIsReadOrRefusedCleanly) {
+    auto original = sampleDrawing();
+    auto good = m_dir / "good.dwg";
+    ASSERT_EQ(original->saveAs(good.c_str()), Acad::eOk);
+    const std::string bytes = readFile(good);
+    auto changed = m_dir / "changed.dwg";
+    for (std::size_t at = 16; at + 12 < bytes.size(); ++at) {
+        for (char mask : {'\x01', '\xFF'}) {
+            std::string s = bytes;
+            s[at] ^= mask;
+            const std::uint32_t crc = base::crc32(s.data(), s.size() - 4);
+            for (int k = 0; k < 4; ++k)
+                s[s.size() - 4 + k] = static_cast<char>(crc >> (8 * k));
+            writeFile(changed, s);
+            AcDbDatabase db(false);
+            if (db.readDwgFile(changed.c_str()) != Acad::eOk) {
+                EXPECT_NE(std::string(db.lastFileError()).find("changed.dwg is damaged"),
+                          std::string::npos)
+                    << "byte " << at << ": " << db.lastFileError();
+            }
+        }
+    }
 }
 
 } // namespace
