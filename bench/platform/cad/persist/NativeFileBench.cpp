@@ -1,22 +1,31 @@
 // Figures of the drawing database at scale: appending a million texts (and
-// the memory each one costs), and saving and loading a drawing of a million
-// entities in the native format and, beside it, in DXF.
+// the memory each one costs), and saving and loading drawings in the native
+// format and, beside it, in DXF: a million texts and lines, and the DXF
+// benchmark's drawing (texts, lines, circles, block references with
+// attributes, extended data on every entity; 235k entities and attributes).
+// Each save and load prints the file's size and the peak memory it took
+// above what the process held before (for a load, the drawing made
+// included).
+#include "bench/platform/cad/dxf/BenchDrawing.h"
 #include "platform/cad/db/db.h"
 #include "platform/cad/db/entities/entities.h"
 #include "platform/cad/dxf/Dxf.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kEntities = 1'000'000;
+/// The DXF benchmark's drawing: 100k entities of its own, their attributes.
+constexpr std::size_t kBenchEntities = 100'000;
 
 /// Resident memory of the process in bytes.
 double residentBytes() {
@@ -25,6 +34,31 @@ double residentBytes() {
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
+
+/// The process's peak resident memory in bytes since the last resetPeak.
+double peakBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    }
+    return 0.0;
+}
+
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+/// Measures the peak memory of what happens between its making and done().
+class PeakMeter {
+public:
+    PeakMeter() : m_before(residentBytes()) { resetPeak(); }
+    double doneMB() const { return (peakBytes() - m_before) / 1e6; }
+
+private:
+    double m_before;
+};
 
 /// Appends n entities, alternating texts and lines, to model space.
 void fill(AcDbDatabase& db, int n, bool textsOnly) {
@@ -43,9 +77,26 @@ void fill(AcDbDatabase& db, int n, bool textsOnly) {
     model->close();
 }
 
-std::filesystem::path scratchFile() {
+std::filesystem::path scratchFile(const char* extension) {
     return std::filesystem::temp_directory_path() /
-           ("bench-native-" + std::to_string(getpid()) + ".dwg");
+           ("bench-native-" + std::to_string(getpid()) + extension);
+}
+
+/// The drawings measured.
+enum class Drawing { kMillion, kDxfBench };
+
+std::unique_ptr<AcDbDatabase> makeDrawing(Drawing which) {
+    if (which == Drawing::kMillion) {
+        auto db = std::make_unique<AcDbDatabase>();
+        fill(*db, kEntities, false);
+        return db;
+    }
+    auto db = std::make_unique<AcDbDatabase>(false);
+    cad::dxf::DxfReport report =
+        cad::dxf::readDxfText(dxf_bench::makeBenchDrawing(kBenchEntities), *db);
+    if (!report.ok)
+        std::fprintf(stderr, "the benchmark drawing does not read: %s\n", report.message.c_str());
+    return db;
 }
 
 void BM_AppendTexts(benchmark::State& state) {
@@ -65,82 +116,123 @@ void BM_AppendTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_NativeSave(benchmark::State& state) {
-    AcDbDatabase db;
-    fill(db, kEntities, false);
-    auto path = scratchFile();
-    for (auto _ : state) {
-        if (db.saveAs(path.c_str()) != Acad::eOk)
-            state.SkipWithError(db.lastFileError());
+enum class Format { kNative, kDxf };
+
+bool save(const AcDbDatabase& db, Format format, const std::filesystem::path& path,
+          std::string& error) {
+    if (format == Format::kNative) {
+        if (const_cast<AcDbDatabase&>(db).saveAs(path.c_str()) != Acad::eOk) {
+            error = db.lastFileError();
+            return false;
+        }
+        return true;
     }
-    double size = static_cast<double>(std::filesystem::file_size(path));
-    state.counters["MB"] = size / 1e6;
-    state.counters["MB_per_s"] =
-        benchmark::Counter(size * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    cad::dxf::DxfReport report = cad::dxf::writeDxf(db, path);
+    error = report.message;
+    return report.ok;
+}
+
+std::unique_ptr<AcDbDatabase> load(Format format, const std::filesystem::path& path,
+                                   std::string& error) {
+    if (format == Format::kNative) {
+        auto db = std::make_unique<AcDbDatabase>(false);
+        if (db->readDwgFile(path.c_str()) != Acad::eOk) {
+            error = db->lastFileError();
+            return nullptr;
+        }
+        return db;
+    }
+    cad::dxf::DxfReport report;
+    std::unique_ptr<AcDbDatabase> db = cad::dxf::loadDxf(path, report);
+    error = report.message;
+    return db;
+}
+
+void removeScratch(const std::filesystem::path& path) {
     std::filesystem::remove(path);
     std::filesystem::path bak = path;
     std::filesystem::remove(bak.replace_extension(".bak"));
 }
-BENCHMARK(BM_NativeSave)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_NativeLoad(benchmark::State& state) {
-    auto path = scratchFile();
-    {
-        AcDbDatabase db;
-        fill(db, kEntities, false);
-        db.saveAs(path.c_str());
-    }
-    double size = static_cast<double>(std::filesystem::file_size(path));
+void saveBenchmark(benchmark::State& state, Drawing drawing, Format format) {
+    std::unique_ptr<AcDbDatabase> db = makeDrawing(drawing);
+    const auto path = scratchFile(format == Format::kNative ? ".dwg" : ".dxf");
+    double peak = 0.0;
     for (auto _ : state) {
-        auto db = std::make_unique<AcDbDatabase>(false);
-        if (db->readDwgFile(path.c_str()) != Acad::eOk)
-            state.SkipWithError(db->lastFileError());
         state.PauseTiming();
-        db.reset();
+        removeScratch(path);
+        PeakMeter meter;
+        state.ResumeTiming();
+        std::string error;
+        if (!save(*db, format, path, error))
+            state.SkipWithError(error.c_str());
+        state.PauseTiming();
+        peak = std::max(peak, meter.doneMB());
         state.ResumeTiming();
     }
-    state.counters["MB"] = size / 1e6;
-    state.counters["MB_per_s"] =
-        benchmark::Counter(size * state.iterations() / 1e6, benchmark::Counter::kIsRate);
-    std::filesystem::remove(path);
-}
-BENCHMARK(BM_NativeLoad)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same drawing through DXF, the format the native one must beat.
-void BM_DxfSave(benchmark::State& state) {
-    AcDbDatabase db;
-    fill(db, kEntities, false);
-    std::filesystem::path path = scratchFile().replace_extension(".dxf");
-    for (auto _ : state) {
-        cad::dxf::DxfReport report = cad::dxf::writeDxf(db, path);
-        if (!report.ok)
-            state.SkipWithError(report.message.c_str());
-    }
+    state.counters["objects"] = db->approxNumObjects();
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-    std::filesystem::remove(path);
+    state.counters["peak_MB"] = peak;
+    removeScratch(path);
 }
-BENCHMARK(BM_DxfSave)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_DxfLoad(benchmark::State& state) {
-    std::filesystem::path path = scratchFile().replace_extension(".dxf");
+void loadBenchmark(benchmark::State& state, Drawing drawing, Format format) {
+    const auto path = scratchFile(format == Format::kNative ? ".dwg" : ".dxf");
+    double objects = 0.0;
     {
-        AcDbDatabase db;
-        fill(db, kEntities, false);
-        (void)cad::dxf::writeDxf(db, path);
+        std::unique_ptr<AcDbDatabase> db = makeDrawing(drawing);
+        std::string error;
+        if (!save(*db, format, path, error))
+            state.SkipWithError(error.c_str());
+        objects = db->approxNumObjects();
     }
+    double peak = 0.0;
     for (auto _ : state) {
-        cad::dxf::DxfReport report;
-        std::unique_ptr<AcDbDatabase> db = cad::dxf::loadDxf(path, report);
+        state.PauseTiming();
+        PeakMeter meter;
+        state.ResumeTiming();
+        std::string error;
+        std::unique_ptr<AcDbDatabase> db = load(format, path, error);
         if (!db)
-            state.SkipWithError(report.message.c_str());
+            state.SkipWithError(error.c_str());
         state.PauseTiming();
+        peak = std::max(peak, meter.doneMB());
         db.reset();
         state.ResumeTiming();
     }
+    state.counters["objects"] = objects;
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-    std::filesystem::remove(path);
+    state.counters["peak_MB"] = peak;
+    removeScratch(path);
 }
-BENCHMARK(BM_DxfLoad)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Native beside DXF for each drawing: save, load.
+const bool kRegistered = [] {
+    struct Case {
+        const char* name;
+        Drawing drawing;
+    };
+    for (Case c :
+         {Case{"1M_texts_lines", Drawing::kMillion}, Case{"dxf_bench_235k", Drawing::kDxfBench}}) {
+        for (auto [format, formatName] :
+             {std::pair{Format::kNative, "Native"}, std::pair{Format::kDxf, "Dxf"}}) {
+            const std::string suffix = std::string("/") + c.name;
+            benchmark::RegisterBenchmark(
+                (std::string("BM_") + formatName + "Save" + suffix).c_str(),
+                [c, format](benchmark::State& s) { saveBenchmark(s, c.drawing, format); })
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(
+                (std::string("BM_") + formatName + "Load" + suffix).c_str(),
+                [c, format](benchmark::State& s) { loadBenchmark(s, c.drawing, format); })
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+    return true;
+}();
 
 } // namespace
 
