@@ -6,6 +6,7 @@
 // Each save and load prints the file's size and the peak memory it took
 // above what the process held before (for a load, the drawing made
 // included).
+#include "bench/Checked.h"
 #include "bench/platform/cad/dxf/BenchDrawing.h"
 #include "platform/cad/db/db.h"
 #include "platform/cad/db/entities/entities.h"
@@ -63,7 +64,7 @@ private:
 /// Appends n entities, alternating texts and lines, to model space.
 void fill(AcDbDatabase& db, int n, bool textsOnly) {
     AcDbBlockTableRecord* model = nullptr;
-    acdbOpenObject(model, db.modelSpaceId(), AcDb::kForWrite);
+    bench::checked(acdbOpenObject(model, db.modelSpaceId(), AcDb::kForWrite), "open model space");
     for (int i = 0; i < n; ++i) {
         AcDbEntity* entity;
         if (textsOnly || i % 2 == 0)
@@ -71,7 +72,7 @@ void fill(AcDbDatabase& db, int n, bool textsOnly) {
                                   AcDbObjectId::kNull, 2.5);
         else
             entity = new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 10, 0));
-        model->appendAcDbEntity(entity);
+        bench::checked(model->appendAcDbEntity(entity), "append");
         entity->close();
     }
     model->close();
