@@ -485,6 +485,11 @@ void DbInternals::attach(AcDbObject& obj, ObjectStub* stub, bool notifyAppend) {
         obj.m_flags |= kAppendPending;
 }
 
+void DbInternals::attachForReading(AcDbObject& obj, ObjectStub* stub) {
+    attach(obj, stub, false);
+    obj.m_flags |= kOpenedForModifySent;
+}
+
 Acad::ErrorStatus DbInternals::replaceObject(AcDbObjectId id, AcDbObject* fresh) {
     if (id.isNull() || fresh == nullptr)
         return Acad::eNullObjectId;

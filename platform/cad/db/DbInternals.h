@@ -129,6 +129,10 @@ struct DbInternals {
     static ObjectExtras* extrasIfAny(const AcDbObject& obj);
     /// Binds a new object to a stub and marks it appended (not yet notified).
     static void attach(AcDbObject& obj, ObjectStub* stub, bool notifyAppend);
+    /// attach for a file reader that fills the object through dwgInFields
+    /// and ends with closeQuietly: the fill is not a modification (no
+    /// openedForModify, nothing for undo).
+    static void attachForReading(AcDbObject& obj, ObjectStub* stub);
 };
 
 } // namespace cad

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -54,11 +55,17 @@ void resetPeak() {
 /// Measures the peak memory of what happens between its making and done().
 class PeakMeter {
 public:
-    PeakMeter() : m_before(residentBytes()) { resetPeak(); }
+    PeakMeter() {
+        // What the heap freed before goes back to the system first, or a
+        // load would reuse it unseen.
+        malloc_trim(0);
+        m_before = residentBytes();
+        resetPeak();
+    }
     double doneMB() const { return (peakBytes() - m_before) / 1e6; }
 
 private:
-    double m_before;
+    double m_before = 0.0;
 };
 
 /// Appends n entities, alternating texts and lines, to model space.

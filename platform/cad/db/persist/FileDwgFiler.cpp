@@ -89,8 +89,9 @@ constexpr std::uint64_t kMaxRun = 1u << 28;
 
 } // namespace
 
-FileDwgFiler::FileDwgFiler(AcDbDatabase* database, const std::vector<std::uint32_t>* positionOfStub)
-    : m_database(database), m_positionOfStub(positionOfStub) {}
+FileDwgFiler::FileDwgFiler(AcDbDatabase* database, const std::vector<std::uint32_t>* positionOfStub,
+                           std::uint32_t objects)
+    : m_database(database), m_positionOfStub(positionOfStub), m_objects(objects) {}
 
 FileDwgFiler::FileDwgFiler(AcDbDatabase* database, const std::vector<AcDbObjectId>* ids)
     : m_database(database), m_ids(ids) {}
@@ -173,9 +174,12 @@ void FileDwgFiler::putCoordinates(DwgItemType type, const double* values, int co
 Acad::ErrorStatus FileDwgFiler::putId(DwgItemType kind, const AcDbObjectId& id) {
     std::uint64_t position = 0;
     const ObjectStub* stub = id.stub();
-    if (stub != nullptr && stub->database == m_database && m_positionOfStub != nullptr &&
-        stub->index < m_positionOfStub->size())
-        position = (*m_positionOfStub)[stub->index];
+    if (stub != nullptr && stub->database == m_database) {
+        if (m_positionOfStub == nullptr)
+            position = stub->index < m_objects ? std::uint64_t{stub->index} + 1 : 0;
+        else if (stub->index < m_positionOfStub->size())
+            position = (*m_positionOfStub)[stub->index];
+    }
     putUnsigned(kind, position);
     return m_status;
 }

@@ -43,8 +43,10 @@ class FileDwgFiler final : public AcDbDwgFiler {
 public:
     /// A filer that writes. positionOfStub[stub->index] is the file position
     /// + 1 of the object of that stub, 0 when the file does not hold it; it
-    /// must outlive the filer.
-    FileDwgFiler(AcDbDatabase* database, const std::vector<std::uint32_t>* positionOfStub);
+    /// must outlive the filer. Without it the position of a stub is its
+    /// index, for the first `objects` stubs of the database.
+    FileDwgFiler(AcDbDatabase* database, const std::vector<std::uint32_t>* positionOfStub,
+                 std::uint32_t objects);
     /// A filer that reads. ids[i] is the object at position i of the file's
     /// table; it must outlive the filer. Values come from setInput.
     FileDwgFiler(AcDbDatabase* database, const std::vector<AcDbObjectId>* ids);
@@ -155,6 +157,7 @@ private:
     Acad::ErrorStatus m_status = Acad::eOk;
 
     const std::vector<std::uint32_t>* m_positionOfStub = nullptr;
+    std::uint32_t m_objects = 0;
     std::unique_ptr<std::uint8_t[]> m_out;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;

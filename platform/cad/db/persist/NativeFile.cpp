@@ -175,7 +175,7 @@ constexpr std::size_t kTrailerSize = 12;
 /// The smallest file either version can be: a header and a trailer.
 constexpr std::size_t kSmallestFile = 28;
 /// The writer puts its bytes into the file whenever this many are filed.
-constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+constexpr std::size_t kWriteChunk = std::size_t{1} << 18;
 
 std::string systemReason() {
     return std::strerror(errno);
@@ -199,61 +199,101 @@ public:
     };
     Entry of(const AcDbObject& obj) {
         const AcRxClass* cls = obj.isA();
-        if (cls == m_lastClass)
-            return {m_lastIndex, false, m_lastEntity};
-        const bool proxy = AcDbProxyObject::cast(&obj) || AcDbProxyEntity::cast(&obj);
-        Entry entry{0, false, AcDbEntity::cast(&obj) != nullptr};
-        if (proxy) {
-            // Proxies of several classes share one class of ours: by name.
-            auto [it, added] = m_byName.emplace(recordClassName(obj), nextIndex());
-            entry.index = it->second;
-            entry.isNew = added;
-            return entry;
+        auto [it, added] = m_byClass.emplace(cls, Known{});
+        Known& known = it->second;
+        if (added) {
+            known.proxy = AcDbProxyObject::cast(&obj) || AcDbProxyEntity::cast(&obj);
+            known.entity = AcDbEntity::cast(&obj) != nullptr;
+            if (!known.proxy)
+                known.index = m_count++;
         }
-        auto [it, added] = m_byClass.emplace(cls, nextIndex());
-        entry.index = it->second;
-        entry.isNew = added;
-        m_lastClass = cls;
-        m_lastIndex = entry.index;
-        m_lastEntity = entry.entity;
-        return entry;
+        if (!known.proxy)
+            return {known.index, added, known.entity};
+        // Proxies of several classes share one class of ours: by name.
+        auto [named, fresh] = m_byName.emplace(recordClassName(obj), m_count);
+        if (fresh)
+            ++m_count;
+        return {named->second, fresh, known.entity};
     }
 
 private:
-    std::uint32_t nextIndex() const {
-        return static_cast<std::uint32_t>(m_byClass.size() + m_byName.size());
-    }
-    std::unordered_map<const AcRxClass*, std::uint32_t> m_byClass;
+    struct Known {
+        std::uint32_t index = 0;
+        bool proxy = false;
+        bool entity = false;
+    };
+    std::unordered_map<const AcRxClass*, Known> m_byClass;
     std::unordered_map<std::string, std::uint32_t> m_byName;
-    const AcRxClass* m_lastClass = nullptr;
-    std::uint32_t m_lastIndex = 0;
-    bool m_lastEntity = false;
+    std::uint32_t m_count = 0;
 };
 
 /// The objects a save writes, in the file's order: every object of the
 /// drawing (erased ones too) but those whose append was undone, by handle,
-/// so a drawing read and saved again writes the same bytes.
-std::vector<ObjectStub*> recordedStubs(const AcDbDatabase& db) {
-    const DatabaseImpl& impl = DbInternals::impl(db);
-    std::vector<ObjectStub*> stubs;
-    stubs.reserve(impl.stubCount);
-    for (std::uint32_t i = 0; i < impl.stubCount; ++i) {
-        ObjectStub* stub = impl.stubAt(i);
-        if (stub->object != nullptr && (stub->flags & kStubUnappended) == 0)
-            stubs.push_back(stub);
+/// so a drawing read and saved again writes the same bytes. Usually every
+/// stub has its object and the stubs were made in handle order: then the
+/// order is the stubs' own, an object's position is its stub's index + 1,
+/// and neither takes memory.
+class RecordOrder {
+public:
+    explicit RecordOrder(const DatabaseImpl& impl) : m_impl(impl) {
+        bool all = true;
+        bool sorted = true;
+        std::uint64_t previous = 0;
+        for (std::uint32_t i = 0; i < impl.stubCount; ++i) {
+            const ObjectStub* stub = impl.stubAt(i);
+            if (!written(*stub)) {
+                all = false;
+                continue;
+            }
+            sorted = sorted && stub->handle > previous;
+            previous = stub->handle;
+        }
+        if (all && sorted)
+            return;
+        for (std::uint32_t i = 0; i < impl.stubCount; ++i) {
+            if (ObjectStub* stub = impl.stubAt(i); written(*stub))
+                m_listed.push_back(stub);
+        }
+        auto byHandle = [](const ObjectStub* a, const ObjectStub* b) {
+            return a->handle < b->handle;
+        };
+        if (!sorted)
+            std::sort(m_listed.begin(), m_listed.end(), byHandle);
+        m_positions.assign(impl.stubCount, 0);
+        for (std::size_t k = 0; k < m_listed.size(); ++k)
+            m_positions[m_listed[k]->index] = static_cast<std::uint32_t>(k + 1);
+        m_isListed = true;
     }
-    auto byHandle = [](const ObjectStub* a, const ObjectStub* b) { return a->handle < b->handle; };
-    // Stubs are made in handle order unless a reader made them ahead.
-    if (!std::is_sorted(stubs.begin(), stubs.end(), byHandle))
-        std::sort(stubs.begin(), stubs.end(), byHandle);
-    return stubs;
-}
+    std::size_t size() const { return m_isListed ? m_listed.size() : m_impl.stubCount; }
+    ObjectStub* at(std::size_t k) const {
+        return m_isListed ? m_listed[k] : m_impl.stubAt(static_cast<std::uint32_t>(k));
+    }
+    /// For FileDwgFiler: null when positions are the stubs' indexes + 1.
+    const std::vector<std::uint32_t>* positions() const {
+        return m_isListed ? &m_positions : nullptr;
+    }
+
+private:
+    static bool written(const ObjectStub& stub) {
+        return stub.object != nullptr && (stub.flags & kStubUnappended) == 0;
+    }
+    const DatabaseImpl& m_impl;
+    bool m_isListed = false;
+    std::vector<ObjectStub*> m_listed;
+    std::vector<std::uint32_t> m_positions;
+};
 
 /// Files the objects into out, emptying it into the file as it fills.
-Acad::ErrorStatus writeRecords(const std::vector<ObjectStub*>& stubs, FileDwgFiler& out,
+Acad::ErrorStatus writeRecords(const RecordOrder& order, FileDwgFiler& out,
                                const std::function<void()>& drain, std::string& error) {
     RecordClasses classes;
-    for (ObjectStub* stub : stubs) {
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        // Objects are met once each, far apart in memory: ask for the one a
+        // few records on while this one is filed.
+        if (i + kAhead < order.size())
+            __builtin_prefetch(order.at(i + kAhead)->object);
+        ObjectStub* stub = order.at(i);
         const AcDbObjectId id(stub);
         AcDbObject* obj = nullptr;
         if (Acad::ErrorStatus es = acdbOpenAcDbObject(obj, id, AcDb::kForRead, true);
@@ -302,12 +342,9 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     backup.replace_extension(".bak");
     file.setBackup(backup);
 
-    const std::vector<ObjectStub*> stubs = recordedStubs(db);
-    std::vector<std::uint32_t> positionOfStub(DbInternals::impl(db).stubCount, 0);
-    for (std::size_t i = 0; i < stubs.size(); ++i)
-        positionOfStub[stubs[i]->index] = static_cast<std::uint32_t>(i + 1);
-
-    FileDwgFiler out(const_cast<AcDbDatabase*>(&db), &positionOfStub);
+    const RecordOrder order(DbInternals::impl(db));
+    FileDwgFiler out(const_cast<AcDbDatabase*>(&db), order.positions(),
+                     static_cast<std::uint32_t>(order.size()));
     std::uint32_t crc = 0;
     std::uint64_t written = 0;
     auto drain = [&] {
@@ -325,18 +362,18 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     file.write(header, sizeof header);
 
     writeHeaderVariables(db, out);
-    out.writeUInt64(stubs.size());
+    out.writeUInt64(order.size());
     std::uint64_t previous = 0;
-    for (const ObjectStub* stub : stubs) {
-        out.putVarint(stub->handle - previous);
-        previous = stub->handle;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        out.putVarint(order.at(i)->handle - previous);
+        previous = order.at(i)->handle;
     }
     DbInternals::RootIds roots = DbInternals::rootIds(db);
     for (AcDbObjectId id : {roots.blockTable, roots.layerTable, roots.textStyleTable,
                             roots.regAppTable, roots.namedObjects})
         out.writeHardOwnershipId(id);
     std::string objectError;
-    if (Acad::ErrorStatus es = writeRecords(stubs, out, drain, objectError); es != Acad::eOk) {
+    if (Acad::ErrorStatus es = writeRecords(order, out, drain, objectError); es != Acad::eOk) {
         error = "Cannot save " + path.string() + ": " + objectError;
         return es;
     }
@@ -586,7 +623,7 @@ Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file) {
             losses->push_back(why + " and is lost");
             continue;
         }
-        DbInternals::attach(*obj, stub, false);
+        DbInternals::attachForReading(*obj, stub);
         record.setInput(data, data + length);
         record.resetFilerStatus();
         Acad::ErrorStatus es = obj->dwgInFields(&record);
