@@ -256,41 +256,53 @@ std::size_t itemPackedSize(const DxfItem& item) {
 
 } // namespace
 
+namespace {
+
+void packItem(std::vector<char>& bytes, const DxfItem& item) {
+    packValue(bytes, item.code);
+    switch (acutResbufKind(item.code)) {
+    case ResbufKind::kString:
+    case ResbufKind::kBinary:
+        packValue(bytes, static_cast<std::uint32_t>(item.text.size()));
+        bytes.insert(bytes.end(), item.text.begin(), item.text.end());
+        bytes.push_back('\0'); // so that views of strings are terminated
+        break;
+    case ResbufKind::kPoint:
+        for (double r : item.real)
+            packValue(bytes, r);
+        break;
+    case ResbufKind::kReal:
+        packValue(bytes, item.real[0]);
+        break;
+    case ResbufKind::kShort:
+    case ResbufKind::kLong:
+        packValue(bytes, item.integer);
+        break;
+    case ResbufKind::kEntityName:
+        packValue(bytes, item.id);
+        break;
+    case ResbufKind::kNone:
+        break;
+    }
+}
+
+} // namespace
+
 void PackedXData::assign(const std::vector<DxfItem>& items) {
     std::size_t total = 0;
     for (const DxfItem& item : items)
         total += itemPackedSize(item);
     std::vector<char> bytes;
     bytes.reserve(total);
-    for (const DxfItem& item : items) {
-        packValue(bytes, item.code);
-        switch (acutResbufKind(item.code)) {
-        case ResbufKind::kString:
-        case ResbufKind::kBinary:
-            packValue(bytes, static_cast<std::uint32_t>(item.text.size()));
-            bytes.insert(bytes.end(), item.text.begin(), item.text.end());
-            bytes.push_back('\0'); // so that views of strings are terminated
-            break;
-        case ResbufKind::kPoint:
-            for (double r : item.real)
-                packValue(bytes, r);
-            break;
-        case ResbufKind::kReal:
-            packValue(bytes, item.real[0]);
-            break;
-        case ResbufKind::kShort:
-        case ResbufKind::kLong:
-            packValue(bytes, item.integer);
-            break;
-        case ResbufKind::kEntityName:
-            packValue(bytes, item.id);
-            break;
-        case ResbufKind::kNone:
-            break;
-        }
-    }
+    for (const DxfItem& item : items)
+        packItem(bytes, item);
     m_bytes = std::move(bytes);
     m_count = items.size();
+}
+
+void PackedXData::append(const DxfItem& item) {
+    packItem(m_bytes, item);
+    ++m_count;
 }
 
 std::size_t PackedXData::decode(std::size_t pos, DxfItem& item) const {
@@ -1140,17 +1152,20 @@ Acad::ErrorStatus AcDbObject::dwgInFields(AcDbDwgFiler* filer) {
         filer->setFilerStatus(Acad::eFilerError);
         return Acad::eFilerError;
     }
-    std::vector<cad::DxfItem> xdata(static_cast<std::size_t>(count));
-    for (cad::DxfItem& item : xdata) {
+    // Packed as read: a drawing's worth of xdata is not first held as items.
+    cad::PackedXData xdata;
+    cad::DxfItem item;
+    for (Adesk::Int32 i = 0; i < count; ++i) {
         if (cad::readDxfItemFromDwg(*filer, item) != Acad::eOk)
             return filer->filerStatus();
+        xdata.append(item);
     }
     m_ownerId = owner;
     if (!reactorIds.empty() || !xdict.isNull() || !xdata.empty() || m_extras) {
         cad::ObjectExtras& ex = cad::DbInternals::extras(*this);
         ex.persistentReactors = std::move(reactorIds);
         ex.extensionDictionary = xdict;
-        ex.xdata.assign(xdata);
+        ex.xdata = std::move(xdata);
     }
     return filer->filerStatus();
 }

@@ -47,6 +47,8 @@ public:
     void assign(const std::vector<DxfItem>& items);
     /// Adds the value of a result buffer as dxfItemFromResbuf takes it.
     void append(const resbuf& rb);
+    /// Adds the item as assign packs it.
+    void append(const DxfItem& item);
     /// The bytes append(rb) adds, for reserve.
     static std::size_t packedSize(const resbuf& rb);
     void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
