@@ -2,6 +2,7 @@
 #include "platform/cad/plot/FontRegistry.h"
 
 #include "platform/cad/plot/JhfReader.h"
+#include "platform/cad/plot/SimplexCyrillic.h"
 
 #include <algorithm>
 #include <iostream>
@@ -130,6 +131,17 @@ std::shared_ptr<const StrokeFont> FontRegistry::load(const std::string& stem, st
     return result.font;
 }
 
+std::shared_ptr<const StrokeFont> FontRegistry::simplexCyrillicLocked() {
+    if (!m_simplexCyrillic) {
+        std::string ignored;
+        auto roman = load("rowmans", ignored);
+        auto greek = load("greeks", ignored);
+        if (roman && greek)
+            m_simplexCyrillic = makeSimplexCyrillic(*roman, *greek);
+    }
+    return m_simplexCyrillic;
+}
+
 std::shared_ptr<const StrokeFont> FontRegistry::withFallbacks(const std::string& stem,
                                                               std::string& reason) {
     if (auto it = m_withFallbacks.find(stem); it != m_withFallbacks.end())
@@ -140,6 +152,10 @@ std::shared_ptr<const StrokeFont> FontRegistry::withFallbacks(const std::string&
     const bool simplex = std::find(std::begin(kSimplexStems), std::end(kSimplexStems), stem) !=
                          std::end(kSimplexStems);
     FontFallbacks fallbacks;
+    if (simplex) {
+        if (auto cyrillic = simplexCyrillicLocked())
+            fallbacks.strokeFonts.push_back(std::move(cyrillic));
+    }
     // A fallback font that cannot be read leaves its letters to the
     // outline font.
     for (const char* other : {"cyrilc_1", "cyrillic", simplex ? "greeks" : "greekc"}) {

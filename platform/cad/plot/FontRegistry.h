@@ -40,11 +40,11 @@ namespace cad::plot {
 /// Any other name (a TrueType file, an unknown shape font) is drawn with the
 /// default font, and that is reported once per name.
 ///
-/// Characters a font lacks are taken from the Hershey Cyrillic or Greek font
-/// of its weight (greeks for the simplex fonts, greekc for the others;
-/// cyrilc_1 and cyrillic, the only weight of Cyrillic there is), then from
-/// the outline fonts (`OutlineFont`), and are drawn as open boxes when none
-/// has them.
+/// Characters a font lacks are taken from the Cyrillic and Greek of its
+/// weight: for the simplex fonts the simplex Cyrillic made from rowmans
+/// (`SimplexCyrillic.h`) and greeks; for the others cyrilc_1 and cyrillic
+/// (the Cyrillic of Debian's set, complex) and greekc; then from the outline
+/// fonts (`OutlineFont`). Characters none has are drawn as open boxes.
 class FontRegistry {
 public:
     using Reporter = std::function<void(const std::string& message)>;
@@ -81,6 +81,8 @@ private:
     std::shared_ptr<const StrokeFont> defaultLocked(std::string& report);
     // The font of a stem with its fallbacks; null when it cannot be read.
     std::shared_ptr<const StrokeFont> withFallbacks(const std::string& stem, std::string& reason);
+    // Made once from rowmans and greeks; null when they cannot be read.
+    std::shared_ptr<const StrokeFont> simplexCyrillicLocked();
 
     std::filesystem::path m_folder;
     std::mutex m_mutex;
@@ -88,6 +90,7 @@ private:
     std::map<std::string, std::shared_ptr<const StrokeFont>> m_byStyleName;
     std::map<std::string, std::shared_ptr<const StrokeFont>> m_byStem;
     std::map<std::string, std::shared_ptr<const StrokeFont>> m_withFallbacks;
+    std::shared_ptr<const StrokeFont> m_simplexCyrillic;
     // The outline font reports through this, which outlives the registry
     // with the fonts that hold the outline font.
     struct OutlineReporter {

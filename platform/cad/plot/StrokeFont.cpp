@@ -158,7 +158,7 @@ void StrokeFont::addMissingSigns() {
 
 namespace {
 
-enum class Mark { Acute, Grave, Circumflex, Diaeresis, Tilde, Ring, Cedilla, Caron };
+enum class Mark { Acute, Grave, Circumflex, Diaeresis, Tilde, Ring, Cedilla, Caron, Breve };
 
 struct Accented {
     char32_t code;
@@ -236,6 +236,8 @@ constexpr Accented kAccented[] = {
     // fonts that carry those alphabets.
     {0x0401, 0x0415, Mark::Diaeresis},
     {0x0451, 0x0435, Mark::Diaeresis},
+    {0x0419, 0x0418, Mark::Breve},
+    {0x0439, 0x0438, Mark::Breve},
     {0x03AC, 0x03B1, Mark::Acute},
     {0x03AD, 0x03B5, Mark::Acute},
     {0x03AE, 0x03B7, Mark::Acute},
@@ -275,6 +277,14 @@ Glyph withMark(const Glyph& base, Mark mark) {
         break;
     case Mark::Caron:
         stroke({{-0.14, 0.18}, {0.0, 0.0}, {0.14, 0.18}});
+        break;
+    case Mark::Breve:
+        stroke({{-0.15, 0.17},
+                {-0.11, 0.07},
+                {-0.05, 0.02},
+                {0.05, 0.02},
+                {0.11, 0.07},
+                {0.15, 0.17}});
         break;
     case Mark::Diaeresis:
         stroke({{-0.12, 0.06}, {-0.12, 0.1}});

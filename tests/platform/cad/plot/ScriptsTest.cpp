@@ -48,7 +48,8 @@ std::vector<char32_t> boxed(const StrokeFont& font, std::string_view text) {
 
 // The two Cyrillic files order their letters differently, and so do the two
 // simplex Greek ones; read off the glyphs independently, their tables must
-// name every letter both files hold with the same strokes.
+// name every letter both files hold with the same strokes (Й, which
+// cyrillic.jhf lacks and gets made with a breve, is left out).
 TEST(HersheyLetters, FontsOfOneAlphabetAgreeOnEveryLetterTheyShare) {
     struct Pair {
         const char* a;
@@ -57,7 +58,7 @@ TEST(HersheyLetters, FontsOfOneAlphabetAgreeOnEveryLetterTheyShare) {
         std::size_t atLeastShared;
     };
     const Pair pairs[] = {
-        {"cyrillic", "cyrilc_1", U"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩабвгдежзийклмнопрстуфхцчшщ", 50},
+        {"cyrillic", "cyrilc_1", U"АБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЩабвгдежзиклмнопрстуфхцчшщ", 48},
         {"greeks", "greek", U"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλμνξοπρστυφχψω", 46},
     };
     for (const Pair& p : pairs) {
@@ -108,9 +109,16 @@ TEST(HersheyLetters, RussianAndGreekAreStrokesInTheFontOfTheTextsWeight) {
     EXPECT_TRUE(sameStrokes(complex->glyph(U'Ω'), *greekc->ownGlyph(U'X')));
     EXPECT_FALSE(sameStrokes(simplex->glyph(U'Ω'), complex->glyph(U'Ω')));
     EXPECT_TRUE(sameStrokes(simplex->glyph(U'X'), *hershey("rowmans")->ownGlyph(U'X')));
-    // Я is not among cyrilc_1's 26 letters; it comes from the other file.
-    EXPECT_TRUE(sameStrokes(simplex->glyph(U'Я'), *hershey("cyrillic")->ownGlyph(U'^')));
-    EXPECT_TRUE(sameStrokes(simplex->glyph(U'П'), *hershey("cyrilc_1")->ownGlyph(U'P')));
+    // Complex texts take Debian's Cyrillic: Я is not among cyrilc_1's 26
+    // letters, it comes from the other file.
+    EXPECT_TRUE(sameStrokes(complex->glyph(U'Я'), *hershey("cyrillic")->ownGlyph(U'^')));
+    EXPECT_TRUE(sameStrokes(complex->glyph(U'П'), *hershey("cyrilc_1")->ownGlyph(U'P')));
+    // Simplex texts take the Cyrillic made on the simplex grid: shared
+    // letters are the Latin and Greek glyphs themselves.
+    EXPECT_TRUE(sameStrokes(simplex->glyph(U'А'), *hershey("rowmans")->ownGlyph(U'A')));
+    EXPECT_TRUE(sameStrokes(simplex->glyph(U'р'), *hershey("rowmans")->ownGlyph(U'p')));
+    EXPECT_TRUE(sameStrokes(simplex->glyph(U'П'), *greeks->ownGlyph(U'P')));
+    EXPECT_FALSE(sameStrokes(simplex->glyph(U'Я'), complex->glyph(U'Я')));
 }
 
 // The signs of engineering texts stay in the stroke fonts: superscript
