@@ -7,9 +7,9 @@
 
 #include "platform/cad/plot/CairoSink.h"
 #include "platform/cad/plot/ExtentsSink.h"
+#include "platform/cad/plot/PdfSink.h"
 #include "platform/cad/plot/PngEncoder.h"
 
-#include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 
@@ -176,7 +176,8 @@ bool walkInto(const PlotWalk& walk, PlotSink& sink, const PlotSettings& settings
 }
 
 PlotResult interruptedPlot(const std::filesystem::path& path) {
-    return failure(PlotStatus::Interrupted, "Plot interrupted; " + quoted(path) + " was not written.");
+    return failure(PlotStatus::Interrupted,
+                   "Plot interrupted; " + quoted(path) + " was not written.");
 }
 
 } // namespace
@@ -234,12 +235,56 @@ PlotResult writePlot(const PlotWalk& walk, const PlotSettings& settings,
         return failure(PlotStatus::CannotWrite,
                        "Cannot write " + quoted(path) + ": " + file.reason());
 
+    // Nothing is drawn on the margins; in window mode nothing outside the
+    // window either. A half line of slack keeps edge strokes whole.
+    const double slack = settings.lineWeightMm * devicePerMm / 2;
+    double left = settings.marginMm * devicePerMm - slack;
+    double top = settings.marginMm * devicePerMm - slack;
+    double right = deviceWidth - left;
+    double bottom = deviceHeight - top;
+    if (settings.area == PlotArea::Window) {
+        Point2 a = result.toPaperMm.apply(result.area.lowerLeft()) * devicePerMm;
+        Point2 b = result.toPaperMm.apply(result.area.upperRight()) * devicePerMm;
+        left = std::max(left, std::min(a.x, b.x) - slack);
+        right = std::min(right, std::max(a.x, b.x) + slack);
+        top = std::max(top, std::min(a.y, b.y) - slack);
+        bottom = std::min(bottom, std::max(a.y, b.y) + slack);
+    }
+    Affine2 toDevice = result.toPaperMm;
+    toDevice.xx *= devicePerMm;
+    toDevice.xy *= devicePerMm;
+    toDevice.x0 *= devicePerMm;
+    toDevice.yx *= devicePerMm;
+    toDevice.yy *= devicePerMm;
+    toDevice.y0 *= devicePerMm;
+    double lineWidth = settings.lineWeightMm * devicePerMm;
+    if (format == OutputFormat::Png)
+        lineWidth = std::max(lineWidth, 1.0);
+
+    if (format == OutputFormat::Pdf) {
+        PdfPage page{deviceWidth, deviceHeight, {left, top}, {right, bottom}};
+        PdfSink sink(page, toDevice, lineWidth);
+        // The temporary output file goes with `file` when the plot is
+        // stopped: nothing is left behind.
+        if (!walkInto(walk, sink, settings))
+            return interruptedPlot(path);
+        std::string error;
+        const bool written = sink.write(
+            [&file](const void* data, std::size_t size) { return file.write(data, size); }, error);
+        if (!file.ok())
+            return failure(PlotStatus::CannotWrite,
+                           "Cannot write " + quoted(path) + ": " + file.reason());
+        if (!written)
+            return failure(PlotStatus::RenderFailed,
+                           "Cannot plot to " + quoted(path) + ": " + error);
+        if (file.commit())
+            return failure(PlotStatus::CannotWrite,
+                           "Cannot write " + quoted(path) + ": " + file.reason());
+        return result;
+    }
+
     SurfacePtr surface;
     switch (format) {
-    case OutputFormat::Pdf:
-        surface.reset(
-            cairo_pdf_surface_create_for_stream(writeToFile, &file, deviceWidth, deviceHeight));
-        break;
     case OutputFormat::Svg:
         surface.reset(
             cairo_svg_surface_create_for_stream(writeToFile, &file, deviceWidth, deviceHeight));
@@ -261,35 +306,10 @@ PlotResult writePlot(const PlotWalk& walk, const PlotSettings& settings,
         cairo_set_source_rgb(cr.get(), 1, 1, 1);
         cairo_paint(cr.get());
 
-        // Nothing is drawn on the margins; in window mode nothing outside the
-        // window either. A half line of slack keeps edge strokes whole.
-        const double slack = settings.lineWeightMm * devicePerMm / 2;
-        double left = settings.marginMm * devicePerMm - slack;
-        double top = settings.marginMm * devicePerMm - slack;
-        double right = deviceWidth - left;
-        double bottom = deviceHeight - top;
-        if (settings.area == PlotArea::Window) {
-            Point2 a = result.toPaperMm.apply(result.area.lowerLeft()) * devicePerMm;
-            Point2 b = result.toPaperMm.apply(result.area.upperRight()) * devicePerMm;
-            left = std::max(left, std::min(a.x, b.x) - slack);
-            right = std::min(right, std::max(a.x, b.x) + slack);
-            top = std::max(top, std::min(a.y, b.y) - slack);
-            bottom = std::min(bottom, std::max(a.y, b.y) + slack);
-        }
         cairo_rectangle(cr.get(), left, top, std::max(0.0, right - left),
                         std::max(0.0, bottom - top));
         cairo_clip(cr.get());
 
-        Affine2 toDevice = result.toPaperMm;
-        toDevice.xx *= devicePerMm;
-        toDevice.xy *= devicePerMm;
-        toDevice.x0 *= devicePerMm;
-        toDevice.yx *= devicePerMm;
-        toDevice.yy *= devicePerMm;
-        toDevice.y0 *= devicePerMm;
-        double lineWidth = settings.lineWeightMm * devicePerMm;
-        if (format == OutputFormat::Png)
-            lineWidth = std::max(lineWidth, 1.0);
         {
             CairoSink sink(cr.get(), toDevice, lineWidth);
             // The temporary output file goes with `file` when the plot is

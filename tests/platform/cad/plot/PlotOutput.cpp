@@ -4,13 +4,16 @@
 #include "tests/support/TempDir.h"
 
 #include <cairo.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 namespace plot_test {
 
@@ -161,6 +164,122 @@ print("ok")
     if (rc != 0)
         return "python failed: " + out;
     return out == "ok" ? std::string() : out;
+}
+
+namespace {
+
+// Runs a command of poppler-utils; its exit status, with the output in `out`.
+int runTool(const std::string& command, std::string& out) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
+        out.append(buffer, n);
+    return pclose(pipe.release());
+}
+
+int greyAt(const PngImage& image, int x, int y) {
+    cad::plot::Rgb c = image.at(x, y);
+    return (c.r + c.g + c.b) / 3;
+}
+
+} // namespace
+
+std::string pdfText(const std::filesystem::path& pdf) {
+    std::string out;
+    int rc = runTool("pdftotext -enc UTF-8 '" + pdf.string() + "' -", out);
+    if (rc != 0)
+        return "pdftotext failed (" + std::to_string(rc) + "): " + out;
+    return out;
+}
+
+std::filesystem::path renderPdf(const std::filesystem::path& pdf, double dpi) {
+    std::filesystem::path stem = pdf;
+    stem.replace_extension();
+    stem += "-rendered";
+    std::string out;
+    int rc = runTool("pdftoppm -png -singlefile -r " + std::to_string(dpi) + " '" + pdf.string() +
+                         "' '" + stem.string() + "'",
+                     out);
+    std::filesystem::path png = stem;
+    png += ".png";
+    if (rc != 0 || !std::filesystem::exists(png))
+        return {};
+    return png;
+}
+
+RenderingDifference compareRenderings(const PngImage& first, const PngImage& second, int tolerance,
+                                      const std::filesystem::path& diff, int x0, int y0, int x1,
+                                      int y1) {
+    RenderingDifference result;
+    if (x1 < 0)
+        x1 = std::max(first.width(), second.width());
+    if (y1 < 0)
+        y1 = std::max(first.height(), second.height());
+    const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(w) * h, 0xFFFFFF);
+    auto matched = [&](const PngImage& other, int x, int y, int grey) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (std::abs(greyAt(other, x + dx, y + dy) - grey) <= tolerance)
+                    return true;
+        return false;
+    };
+    double inkFirst = 0, inkSecond = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const int a = greyAt(first, x, y), b = greyAt(second, x, y);
+            inkFirst += 255 - a;
+            inkSecond += 255 - b;
+            std::uint32_t colour = a < 250 || b < 250 ? 0xC0C0C0 : 0xFFFFFF;
+            if (!matched(second, x, y, a)) {
+                ++result.unmatched;
+                colour = 0xFF0000;
+            } else if (!matched(first, x, y, b)) {
+                ++result.unmatched;
+                colour = 0x0000FF;
+            }
+            picture[static_cast<std::size_t>(y - y0) * w + (x - x0)] = colour;
+        }
+    }
+    result.inkRatio = inkSecond > 0 ? inkFirst / inkSecond : (inkFirst > 0 ? INFINITY : 1.0);
+    if (!diff.empty() && w > 0 && h > 0) {
+        cairo_surface_t* s = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(picture.data()), CAIRO_FORMAT_RGB24, w, h, w * 4);
+        cairo_surface_write_to_png(s, diff.c_str());
+        cairo_surface_destroy(s);
+    }
+    return result;
+}
+
+std::string pdfPageContent(const std::filesystem::path& pdf) {
+    std::string file = testing_support::readFile(pdf);
+    std::size_t filter = file.find("/FlateDecode");
+    if (filter == std::string::npos)
+        return {};
+    std::size_t start = file.find("stream\n", filter);
+    std::size_t end = file.find("\nendstream", start);
+    if (start == std::string::npos || end == std::string::npos)
+        return {};
+    start += 7;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return {};
+    std::string out;
+    char buffer[1 << 16];
+    z.next_in = reinterpret_cast<Bytef*>(file.data() + start);
+    z.avail_in = static_cast<uInt>(end - start);
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? out : std::string();
 }
 
 } // namespace plot_test

@@ -49,6 +49,37 @@ void keepForViewing(const std::filesystem::path& file);
 /// `widthPt` by `heightPt`. Empty when it holds; otherwise what is wrong.
 std::string pdfProblems(const std::filesystem::path& path, double widthPt, double heightPt);
 
+/// The text poppler's pdftotext finds in a PDF (in reading order, lines
+/// as it groups them); what it says on failure otherwise, starting "pdftotext".
+std::string pdfText(const std::filesystem::path& pdf);
+
+/// Renders a PDF's first page with poppler's pdftoppm at `dpi` into a PNG
+/// beside it; the PNG's path, or empty when pdftoppm failed.
+std::filesystem::path renderPdf(const std::filesystem::path& pdf, double dpi);
+
+/// How two renderings of one page differ.
+struct RenderingDifference {
+    /// Pixels of either image whose grey level has no counterpart within
+    /// `tolerance` in the other image's pixel or its eight neighbours: a
+    /// stroke missing, moved by more than a pixel, or far lighter or darker.
+    long unmatched = 0;
+    /// The ink (the sum of darkness) of the first over that of the second,
+    /// within the region compared: strokes too thin or too heavy.
+    double inkRatio = 1.0;
+};
+
+/// Compares the rectangle [x0, x1) x [y0, y1) of two renderings of the same
+/// page (the whole page by default) and, when `diff` is given, writes a
+/// picture of where they differ: grey ink of both, red where only the first
+/// has ink, blue where only the second has.
+RenderingDifference compareRenderings(const PngImage& first, const PngImage& second, int tolerance,
+                                      const std::filesystem::path& diff = {}, int x0 = 0,
+                                      int y0 = 0, int x1 = -1, int y1 = -1);
+
+/// The decompressed content stream of a PDF page written by our PDF writer
+/// (the file's first Flate stream); empty when there is none.
+std::string pdfPageContent(const std::filesystem::path& pdf);
+
 /// Parses an SVG file as XML (with Debian's Python) and checks its root
 /// element and size in points. Empty when it holds; otherwise what is wrong.
 std::string svgProblems(const std::filesystem::path& path, double widthPt, double heightPt);
