@@ -315,6 +315,9 @@ int main(int argc, char** argv) {
         openStartDrawing(editor, drawing);
     editor.lisp().runStartupFunction();
 
+    // The process ends with the editor: its drawing's memory goes back to
+    // the system whole instead of object by object.
+    editor.setDrawingAtExit(cad::ed::Editor::DrawingAtExit::kLeftToTheProcessEnd);
     if (options.publishWorker) {
         cad::app::runPublishWorker(editor);
         return 0;

@@ -73,13 +73,13 @@ ObjectStub* DatabaseImpl::newStub(AcDbDatabase* owner, std::uint64_t handle) {
     stub->database = owner;
     stub->handle = handle;
     stub->index = index;
-    byHandle.emplace(handle, stub);
+    byHandle.insert(stub);
     return stub;
 }
 
-ObjectStub* DatabaseImpl::findHandle(std::uint64_t handle) {
-    auto it = byHandle.find(handle);
-    return it == byHandle.end() ? nullptr : it->second;
+void DatabaseImpl::reserve(std::size_t count) {
+    chunks.reserve((count + kChunkSize - 1) / kChunkSize);
+    byHandle.reserve(count);
 }
 
 AcDbDatabase* databaseOfSerial(long serial) {
@@ -111,6 +111,10 @@ Acad::ErrorStatus DbInternals::addObjectWithHandle(AcDbDatabase& db, AcDbObject*
     attach(*obj, stub, false);
     id = AcDbObjectId(stub);
     return Acad::eOk;
+}
+
+void DbInternals::reserveObjects(AcDbDatabase& db, std::size_t count) {
+    db.m_impl->reserve(count);
 }
 
 DbInternals::RootIds DbInternals::rootIds(const AcDbDatabase& db) {
@@ -147,7 +151,7 @@ Acad::ErrorStatus DbInternals::renumber(AcDbDatabase& db, const std::vector<AcDb
     if (first == 0 || first + ids.size() < first)
         return Acad::eNullHandle;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (impl.byHandle.count(first + i) != 0)
+        if (impl.byHandle.find(first + i) != nullptr)
             return Acad::eHandleInUse;
     }
     std::uint64_t next = first;
@@ -157,11 +161,11 @@ Acad::ErrorStatus DbInternals::renumber(AcDbDatabase& db, const std::vector<AcDb
             continue;
         impl.byHandle.erase(stub->handle);
         stub->handle = next++;
-        impl.byHandle.emplace(stub->handle, stub);
+        impl.byHandle.insert(stub);
     }
     impl.maxHandle = 0;
-    for (const auto& [handle, stub] : impl.byHandle)
-        impl.maxHandle = std::max(impl.maxHandle, handle);
+    for (std::uint32_t i = 0; i < impl.stubCount; ++i)
+        impl.maxHandle = std::max(impl.maxHandle, impl.stubAt(i)->handle);
     impl.handseed = impl.maxHandle + 1;
     return Acad::eOk;
 }

@@ -6,6 +6,7 @@
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/FiledItem.h"
+#include "platform/cad/db/HandleIndex.h"
 #include "platform/cad/db/NoCaseLess.h"
 #include "platform/cad/db/UndoRecorder.h"
 #include "platform/cad/rx/AcArray.h"
@@ -135,13 +136,16 @@ struct DatabaseImpl {
         return &chunks[index >> kChunkBits][index & (kChunkSize - 1)];
     }
     /// The stub of a handle, or null.
-    ObjectStub* findHandle(std::uint64_t handle);
+    ObjectStub* findHandle(std::uint64_t handle) const { return byHandle.find(handle); }
+    /// Room for `count` objects in all without growing the stubs' chunk
+    /// list or the handle index.
+    void reserve(std::size_t count);
 
     std::vector<std::unique_ptr<ObjectStub[]>> chunks;
     std::uint32_t stubCount = 0;
     /// Stubs by handle. A hash, not a sorted vector: readers make stubs in
     /// the order references are met, which is far from handle order.
-    std::unordered_map<std::uint64_t, ObjectStub*> byHandle;
+    HandleIndex byHandle;
     std::uint64_t handseed = 1;
     std::uint64_t maxHandle = 0;
 

@@ -9,6 +9,7 @@
 
 #include "platform/cad/db/AcDbConstants.h"
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct DbInternals {
     /// undo). eHandleInUse when another object has the handle, eNullHandle.
     static Acad::ErrorStatus addObjectWithHandle(AcDbDatabase& db, AcDbObject* obj,
                                                  AcDbHandle handle, AcDbObjectId& id);
+    /// Makes room for `count` objects in all (a reader that knows roughly
+    /// how many a file holds), so adding them does not grow the handle
+    /// index again and again. Only a hint: more objects still fit.
+    static void reserveObjects(AcDbDatabase& db, std::size_t count);
     /// Puts `fresh` (not in a database) behind `id` in place of its object,
     /// which is deleted: a reader that found it cannot read an object as its
     /// class (a proxy takes its place), or a class registered for proxies

@@ -70,16 +70,20 @@ AcDbObject* revived(AcDbDatabase& db, AcDbObjectId id, const AcRxClass* cls) {
 
 } // namespace
 
-std::size_t reviveProxies(AcDbDatabase& db) {
-    std::vector<std::pair<AcDbObjectId, const AcRxClass*>> found;
-    DbInternals::forEachObject(db, [&](AcDbObjectId id) {
-        const AcDbObject* obj = DbInternals::peek(id);
-        if (const ProxyData* data = proxyDataOf(obj)) {
-            if (const AcRxClass* cls = liveClassOf(obj, *data)) {
-                found.emplace_back(id, cls);
-            }
+namespace {
+
+using Found = std::vector<std::pair<AcDbObjectId, const AcRxClass*>>;
+
+void collect(AcDbObjectId id, Found& found) {
+    const AcDbObject* obj = DbInternals::peek(id);
+    if (const ProxyData* data = proxyDataOf(obj)) {
+        if (const AcRxClass* cls = liveClassOf(obj, *data)) {
+            found.emplace_back(id, cls);
         }
-    });
+    }
+}
+
+std::size_t revive(AcDbDatabase& db, const Found& found) {
     std::size_t count = 0;
     for (const auto& [id, cls] : found) {
         AcDbObject* fresh = revived(db, id, cls);
@@ -94,6 +98,24 @@ std::size_t reviveProxies(AcDbDatabase& db) {
         ++count;
     }
     return count;
+}
+
+} // namespace
+
+std::size_t reviveProxies(AcDbDatabase& db) {
+    Found found;
+    DbInternals::forEachObject(db, [&](AcDbObjectId id) { collect(id, found); });
+    return revive(db, found);
+}
+
+std::size_t reviveProxies(AcDbDatabase& db, const std::vector<AcDbObjectId>& candidates) {
+    Found found;
+    for (AcDbObjectId id : candidates) {
+        if (id.database() == &db) {
+            collect(id, found);
+        }
+    }
+    return revive(db, found);
 }
 
 std::size_t reviveProxies() {

@@ -3,7 +3,10 @@
 // replaced by an object of the class, read from the data the proxy kept.
 #pragma once
 
+#include "platform/cad/db/AcDbObjectId.h"
+
 #include <cstddef>
+#include <vector>
 
 class AcDbDatabase;
 
@@ -14,6 +17,10 @@ namespace cad {
 /// extension dictionary and xdata stay. A proxy that is open, or whose data
 /// its class refuses, stays a proxy. Answers how many were replaced.
 std::size_t reviveProxies(AcDbDatabase& db);
+
+/// The same for the objects `candidates` only (those of them that are
+/// proxies), for a reader that knows which proxies it made.
+std::size_t reviveProxies(AcDbDatabase& db, const std::vector<AcDbObjectId>& candidates);
 
 /// The same for every drawing in memory; run whenever classes have been
 /// registered (acrxBuildClassHierarchy).

@@ -41,6 +41,7 @@
 #include "platform/cad/dxf/TagValue.h"
 #include "platform/cad/rx/AcRxClass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -251,6 +252,25 @@ private:
     void repairRecordNames();
     /// The line each table record began on, for the notes about its name.
     std::unordered_map<AcDbObjectId, std::uint32_t> m_recordLines;
+    /// Room in the database for the objects the file will bring, from its
+    /// $HANDSEED (the handles it gave out) when that is believable for its
+    /// size, else from its size; before the first section of objects.
+    void reserveObjects() {
+        m_reserved = true;
+        // Even a bare LINE takes over a hundred bytes; a seed above a
+        // handle per 32 bytes is some other writer's numbering.
+        const std::size_t bySize = m_tags.size() / 128;
+        const bool seedBelievable = m_fileSeed != 0 && m_fileSeed <= m_tags.size() / 32;
+        DbInternals::reserveObjects(m_db,
+                                    seedBelievable ? static_cast<std::size_t>(m_fileSeed) : bySize);
+    }
+    bool m_reserved = false;
+    /// Set when a proxy is made, cleared when readInto has added it to
+    /// m_proxies.
+    bool m_proxyPending = false;
+    std::vector<AcDbObjectId> m_proxies;
+    /// The dictionaries read, whose entries may lack their owner.
+    std::vector<AcDbObjectId> m_dictionaries;
     /// Notes of the groups the filer dropped, and how many beyond them.
     void takeFilerNotes();
     std::size_t m_filerNotes = 0;
@@ -475,10 +495,12 @@ AcDbObject* Reader::createProxy(const std::string& name, Place place) {
     AcDbObject* proxy = nullptr;
     if (place == Place::kBlock || place == Place::kEntities) {
         auto* p = new AcDbProxyEntity();
+        m_proxyPending = true;
         data = &p->proxyData();
         proxy = p;
     } else {
         auto* p = new AcDbProxyObject();
+        m_proxyPending = true;
         data = &p->proxyData();
         proxy = p;
     }
@@ -672,8 +694,7 @@ bool Reader::prepareGroups(std::string_view type, MarkerKind kind) {
         return false;
     }
     if (fast || m_groups.empty()) {
-        m_tags.replay(std::move(m_groups));
-        m_groups = {};
+        m_tags.replay(m_groups);
         return paper;
     }
     Tag end;
@@ -702,7 +723,7 @@ bool Reader::prepareGroups(std::string_view type, MarkerKind kind) {
     if (haveEnd) {
         groups.push_back(end);
     }
-    m_tags.replay(std::move(groups));
+    m_tags.replay(groups);
     return paper;
 }
 
@@ -779,6 +800,13 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
         takeNativeProxyData(*obj);
     }
     bool ok = readXData(*obj, id);
+    if (kind != MarkerKind::kEntity && AcDbDictionary::cast(obj)) {
+        m_dictionaries.push_back(id);
+    }
+    if (m_proxyPending) {
+        m_proxies.push_back(id);
+        m_proxyPending = false;
+    }
     DbInternals::closeQuietly(*obj);
     if (paper) {
         m_paperSpaceEntities.insert(id);
@@ -991,6 +1019,7 @@ bool Reader::table(const Tag& start) {
         // DIMSTYLE): the table and its records are kept as proxies, whose
         // groups the writer gives back in the same table.
         auto* header = new AcDbProxyObject();
+        m_proxyPending = true;
         header->proxyData().dxfName = "TABLE";
         header->proxyData().className = name;
         AcDbObjectId headerId;
@@ -1013,6 +1042,7 @@ bool Reader::table(const Tag& start) {
             // cannot read and then names its type in the message.
             const std::string type(trimBlanks(tag.value));
             auto* record = new AcDbProxyObject();
+            m_proxyPending = true;
             record->proxyData().dxfName = type;
             record->proxyData().className = type;
             AcDbObjectId recordId;
@@ -1414,10 +1444,14 @@ void Reader::giveObjectsTheirOwners() {
     // Some writers leave the owner of the objects out (330 0, or no 330):
     // the dictionary that lists an object owns it. The named-objects
     // dictionary alone has no owner.
-    DbInternals::forEachObject(m_db, [&](AcDbObjectId id) {
+    // Dictionaries come only from the file: the ones read, in the order of
+    // their ids (an entry listed twice goes to the first).
+    std::sort(m_dictionaries.begin(), m_dictionaries.end(),
+              [](AcDbObjectId a, AcDbObjectId b) { return a.asOldId() < b.asOldId(); });
+    for (AcDbObjectId id : m_dictionaries) {
         const auto* dict = AcDbDictionary::cast(DbInternals::peek(id));
         if (!dict) {
-            return;
+            continue;
         }
         for (AcDbDictionaryIterator it(*dict); !it.done(); it.next()) {
             AcDbObject* entry = DbInternals::peek(it.objectId());
@@ -1426,7 +1460,7 @@ void Reader::giveObjectsTheirOwners() {
                 DbInternals::setOwnerQuietly(*entry, id);
             }
         }
-    });
+    }
 }
 
 void Reader::defaultCurrentRecords() {
@@ -1536,6 +1570,9 @@ DxfReport Reader::run() {
             break;
         }
         std::string_view section = trimBlanks(tag.value);
+        if (!m_reserved && section != "HEADER" && section != "CLASSES") {
+            reserveObjects();
+        }
         if (section == "HEADER") {
             ok = header();
         } else if (section == "CLASSES") {
@@ -1628,7 +1665,9 @@ DxfReport Reader::run() {
     }
     // Proxies of classes registered here (the native data of a loaded
     // plug-in's class in ACAD_PROXY_OBJECT) become objects of their class.
-    const std::size_t revived = cad::reviveProxies(m_db);
+    // Only the proxies read here can be new to revival: the walk goes over
+    // them, not over every object.
+    const std::size_t revived = cad::reviveProxies(m_db, m_proxies);
     m_report.proxies -= std::min(revived, m_report.proxies);
     takeFilerNotes();
     if (m_filerNotes > kMaxFilerNotes) {

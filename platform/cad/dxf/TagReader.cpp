@@ -21,8 +21,18 @@ bool TagReader::nextLine(std::string_view& line) {
     }
     const char* begin = m_text.data() + m_pos;
     std::size_t left = m_text.size() - m_pos;
-    const void* nl = std::memchr(begin, '\n', left);
-    std::size_t len = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : left;
+    // Most values are a few characters long: a plain look at the first ones
+    // finds their end sooner than a call of memchr does.
+    std::size_t len = 0;
+    const std::size_t shortLine = left < 24 ? left : 24;
+    while (len < shortLine && begin[len] != '\n') {
+        ++len;
+    }
+    const char* nl = len < shortLine ? begin + len : nullptr;
+    if (nl == nullptr && len < left) {
+        nl = static_cast<const char*>(std::memchr(begin + len, '\n', left - len));
+        len = nl ? static_cast<std::size_t>(nl - begin) : left;
+    }
     m_pos += nl ? len + 1 : len;
     if (len > 0 && begin[len - 1] == '\r') {
         --len;

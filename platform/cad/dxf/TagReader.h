@@ -32,9 +32,13 @@ public:
     /// Makes `tags` the groups the next calls of `next()` return, in order,
     /// before the rest of the text: the reader gives a class the groups of
     /// an object rearranged as it expects them. Their values must stay valid
-    /// until they are read (views into the text, or static strings).
-    void replay(std::vector<Tag> tags) {
-        m_replay = std::move(tags);
+    /// until they are read (views into the text, or static strings). The
+    /// groups are taken out of `tags`, which is left empty with the storage
+    /// of the groups given before, so one object after another reuses two
+    /// buffers.
+    void replay(std::vector<Tag>& tags) {
+        m_replay.swap(tags);
+        tags.clear();
         m_replayPos = 0;
         m_pushedBack = false;
     }
@@ -76,6 +80,8 @@ public:
     std::uint32_t lastLine() const { return m_last.line; }
     /// Bytes consumed so far.
     std::size_t offset() const { return m_pos; }
+    /// Bytes of the whole text.
+    std::size_t size() const { return m_text.size(); }
 
 private:
     /// The next line without its end; false at the end of the text.

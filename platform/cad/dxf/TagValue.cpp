@@ -31,8 +31,62 @@ bool parseInteger(std::string_view value, std::int64_t& out) {
     return ec == std::errc() && end == v.data() + v.size();
 }
 
+namespace {
+
+/// Plain decimals ("-12.375", "0.5", "7") of at most 15 significant digits,
+/// as most files write them: the digits as an integer divided by a power of
+/// ten. Both are exact doubles, so the one rounding of the division gives
+/// the nearest double, the same as from_chars. False (nothing read) for any
+/// other form, which from_chars then reads.
+bool plainDecimal(const char* p, const char* end, double& out) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1; // digits after the point; -1 before one
+    bool any = false;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            any = true;
+            if (fraction >= 0) {
+                ++fraction;
+            }
+            if (digits != 0 || c != '0') {
+                if (++count > 15) {
+                    return false;
+                }
+            }
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (fraction > 15) {
+                return false;
+            }
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (!any) {
+        return false;
+    }
+    double v = static_cast<double>(digits);
+    if (fraction > 0) {
+        v /= kPowers[fraction];
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
 bool parseReal(std::string_view value, double& out) {
     std::string_view v = trimBlanks(value);
+    if (plainDecimal(v.data(), v.data() + v.size(), out)) {
+        return true;
+    }
     if (!v.empty() && v.front() == '+') {
         v.remove_prefix(1);
     }

@@ -171,7 +171,10 @@ Editor::~Editor() {
     m_lispBridge.reset();
     if (acdbHostApplicationServices()->workingDatabase() == m_database.get())
         acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-    m_database.reset();
+    if (m_drawingAtExit == DrawingAtExit::kLeftToTheProcessEnd)
+        (void)m_database.release(); // still reachable: the live databases list it
+    else
+        m_database.reset();
     if (g_active == this)
         g_active = m_previousActive;
 }

@@ -144,6 +144,19 @@ public:
     /// kLoadDwgMsg to every application. The caller (OPEN, NEW) sends
     /// beginDwgOpen/endDwgOpen around it.
     void replaceDrawing(std::unique_ptr<AcDbDatabase> db, std::filesystem::path path);
+    /// What the editor's destruction does with the drawing current then.
+    enum class DrawingAtExit {
+        /// Deleted, object by object: an editor that a test or a tool makes
+        /// and ends while the process goes on.
+        kDeleted,
+        /// Closed as usual (the applications and reactors hear it) but not
+        /// deleted: the process ends right after and the system takes the
+        /// memory back in one piece, where deleting a large drawing's
+        /// objects one by one takes a good part of a second. The database
+        /// stays listed among the live ones, so leak checkers see it held.
+        kLeftToTheProcessEnd,
+    };
+    void setDrawingAtExit(DrawingAtExit mode) { m_drawingAtExit = mode; }
     /// Renames the current drawing (SAVEAS); DWGNAME and DWGPREFIX follow.
     void setDrawingPath(std::filesystem::path path);
     /// Whether the drawing changed since it was opened or saved (DBMOD);
@@ -256,6 +269,7 @@ private:
     InputReader m_input;
     SysVars m_sysvars;
     std::unique_ptr<AcDbDatabase> m_database;
+    DrawingAtExit m_drawingAtExit = DrawingAtExit::kDeleted;
     std::filesystem::path m_drawingPath;
     long m_modifications = 0;
     std::vector<ActiveCommand> m_commandStack;

@@ -63,27 +63,15 @@ void AcRxClass::redefine(const char* parentName, int proxyFlags, AcRxPseudoConst
     m_parent = nullptr;
 }
 
-AcRxClass* AcRxClass::myParent() const {
-    if (m_parent == nullptr && !m_parentName.empty()) {
-        AcRxClass* parent = cad::rx::findClass(m_parentName.c_str());
-        if (parent != this)
-            m_parent = parent;
-    }
+AcRxClass* AcRxClass::resolveParent() const {
+    AcRxClass* parent = cad::rx::findClass(m_parentName.c_str());
+    if (parent != this)
+        m_parent = parent;
     return m_parent;
 }
 
 AcRxObject* AcRxClass::create() const {
     return m_factory != nullptr ? m_factory() : nullptr;
-}
-
-bool AcRxClass::isDerivedFrom(const AcRxClass* aClass) const {
-    // A chain longer than this means a cycle in the parent names.
-    int guard = 256;
-    for (const AcRxClass* cls = this; cls != nullptr && guard-- > 0; cls = cls->myParent()) {
-        if (cls == aClass)
-            return true;
-    }
-    return false;
 }
 
 AcRxClass* newAcRxClass(const char* className, const char* parentClassName, int proxyFlags,

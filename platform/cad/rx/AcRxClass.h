@@ -31,14 +31,25 @@ public:
     int proxyFlags() const { return m_proxyFlags; }
     /// The parent's descriptor; null for AcRxObject and while the parent is
     /// not registered yet (it is resolved as soon as it is).
-    AcRxClass* myParent() const;
+    AcRxClass* myParent() const {
+        // Inline: every cast walks the parents.
+        return m_parent != nullptr || m_parentName.empty() ? m_parent : resolveParent();
+    }
     const char* parentName() const { return m_parentName.c_str(); }
     /// A new object of this class from its factory, or null when the class
     /// has none.
     AcRxObject* create() const;
     AcRxPseudoConstructor constructor() const { return m_factory; }
     /// True when this class is aClass or one of its descendants.
-    bool isDerivedFrom(const AcRxClass* aClass) const;
+    bool isDerivedFrom(const AcRxClass* aClass) const {
+        // A chain longer than this means a cycle in the parent names.
+        int guard = 256;
+        for (const AcRxClass* cls = this; cls != nullptr && guard-- > 0; cls = cls->myParent()) {
+            if (cls == aClass)
+                return true;
+        }
+        return false;
+    }
     /// False once deleteAcRxClass removed the class from the dictionary.
     bool isRegistered() const { return m_registered; }
 
@@ -50,6 +61,9 @@ public:
     void setRegistered(bool registered) { m_registered = registered; }
 
 private:
+    /// The parent found by its name (and kept), or null.
+    AcRxClass* resolveParent() const;
+
     std::string m_name;
     std::string m_parentName;
     std::string m_dxfName;

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace cad::dxf;
@@ -140,6 +143,69 @@ TEST(TagValue, ParsesNumbersAndHandlesAndRefusesTheRest) {
     EXPECT_EQ(h, 0u);
     for (const char* bad : {"", "G1", "12345678901234567", "-1"}) {
         EXPECT_FALSE(parseHandle(bad, h)) << bad;
+    }
+}
+
+TEST(TagValue, RealsReadToTheSameDoubleAsFromChars) {
+    // Plain decimals take a shorter path than from_chars; it must give the
+    // very same double (sign of zero included) or leave the text to it.
+    std::mt19937_64 random(11);
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      "1.",
+                                      ".5",
+                                      "-.25",
+                                      "00012.50",
+                                      "7",
+                                      "0.1",
+                                      "0.3",
+                                      "2.675",
+                                      "1.005",
+                                      "-1234.5678",
+                                      "9007199254740993",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "0.000000000000001",
+                                      "0.0000000000000001",
+                                      "99999999999999.9",
+                                      "4.35",
+                                      "1e5",
+                                      "-2.5E-3",
+                                      "+1.5",
+                                      "1.5.2",
+                                      "-",
+                                      ".",
+                                      "",
+                                      "1-2"};
+    for (int i = 0; i < 20000; ++i) {
+        // Digits before and after the point in every length up to 18.
+        const int whole = static_cast<int>(random() % 10);
+        const int part = static_cast<int>(random() % 12);
+        std::string text = random() % 2 ? "-" : "";
+        for (int d = 0; d < whole; ++d)
+            text += static_cast<char>('0' + random() % 10);
+        if (part > 0 || random() % 2) {
+            text += '.';
+            for (int d = 0; d < part; ++d)
+                text += static_cast<char>('0' + random() % 10);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0;
+        const char* first = text.data();
+        const char* last = first + text.size();
+        if (!text.empty() && text.front() == '+')
+            ++first;
+        auto [end, ec] = std::from_chars(first, last, expected);
+        const bool valid = first != last && ec == std::errc() && end == last;
+        double got = 42;
+        ASSERT_EQ(parseReal(text, got), valid) << text;
+        if (valid) {
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << text << ": " << got << " against " << expected;
+        }
     }
 }
 
