@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -41,25 +41,37 @@ void BM_Copy10k(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy10k)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond);
 
-/// Both variants in one drawing, alternating every iteration, so that the
-/// load of a shared machine weighs on them alike: the counters give the
-/// mean milliseconds of each and their ratio.
+/// The processor time of this thread, in milliseconds: on a machine shared
+/// with other work, wall time measures the neighbours as much as the code.
+double threadMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+/// Both variants in one drawing, alternating every iteration (and which of
+/// them goes first), so that the load of a shared machine and the state of
+/// the drawing weigh on them alike: the counters give the mean processor
+/// milliseconds of each and their ratio. `after` runs untimed after each
+/// command (an undo that keeps the drawing the same for the next one).
 template <typename Script>
-void sideBySide(benchmark::State& state, int lines, Script script) {
+void sideBySide(benchmark::State& state, int lines, Script script, const std::string& after) {
     stamp_bench::BenchDrawing drawing;
     drawing.addStamps(100, vistag::kModTime);
     drawing.addLines(lines);
     double with = 0, without = 0;
     int round = 0;
     for (auto _ : state) {
-        for (bool attached : {false, true}) {
+        const bool withFirst = round % 2 == 1;
+        for (bool attached : {withFirst, !withFirst}) {
             drawing.attachReactors(attached);
-            const auto start = std::chrono::steady_clock::now();
-            drawing.run(script(round++));
-            const std::chrono::duration<double, std::milli> took =
-                std::chrono::steady_clock::now() - start;
-            (attached ? with : without) += took.count();
+            const double start = threadMilliseconds();
+            drawing.run(script(round));
+            (attached ? with : without) += threadMilliseconds() - start;
+            if (!after.empty())
+                drawing.run(after);
         }
+        ++round;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["with_ms"] = with / n;
@@ -68,19 +80,24 @@ void sideBySide(benchmark::State& state, int lines, Script script) {
 }
 
 void BM_Move100kSideBySide(benchmark::State& state) {
-    sideBySide(state, 100000, [](int round) {
-        return std::string(round % 2 == 0 ? "MOVE W -1,-1 2001,201\n\n0,0 0.5,0\n"
-                                          : "MOVE W -1,-1 2001,201\n\n0.5,0 0,0\n");
-    });
+    sideBySide(
+        state, 100000,
+        [](int round) {
+            return std::string(round % 2 == 0 ? "MOVE W -1,-1 2001,201\n\n0,0 0.5,0\n"
+                                              : "MOVE W -1,-1 2001,201\n\n0.5,0 0,0\n");
+        },
+        "");
 }
-BENCHMARK(BM_Move100kSideBySide)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Move100kSideBySide)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_Copy10kSideBySide(benchmark::State& state) {
-    sideBySide(state, 10000, [](int round) {
-        return "COPY W -1,-1 2001,21\n\n0,0 0," + std::to_string(-1000 * (round + 1)) + "\n";
-    });
+    // Each copy is undone, so every one copies the same 10,000 into a
+    // drawing of the same size.
+    sideBySide(
+        state, 10000, [](int) { return std::string("COPY W -1,-1 2001,21\n\n0,0 0,-1000\n"); },
+        "U\n");
 }
-BENCHMARK(BM_Copy10kSideBySide)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy10kSideBySide)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

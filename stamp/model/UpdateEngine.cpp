@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 namespace vistag {
 
@@ -88,6 +89,9 @@ void RewriteStamps(int kind, const AcDbObject* notified) {
     // BusyFlag keeps every handler from changing the named values while the
     // stamps are rewritten, so each is read once.
     NamedValueSnapshot snapshot;
+    // The texts listed already, so that a rewrite of many stamps lists each
+    // once without searching the list for every one.
+    std::unordered_set<AcDbObjectId> listed(state.refreshList.begin(), state.refreshList.end());
     std::unique_ptr<AcDbDictionaryIterator> it(dict->newIterator());
     for (; !it->done(); it->next()) {
         AcDbObjectId textId;
@@ -103,11 +107,8 @@ void RewriteStamps(int kind, const AcDbObject* notified) {
         AcDbObjectPointer<VistagObj> stamp(FindStampObject(target.text()));
         if (!stamp || stamp->stampKind() != kind)
             continue;
-        if (RefreshStamp(target.text(), stamp.object())) {
-            auto& list = state.refreshList;
-            if (std::find(list.begin(), list.end(), textId) == list.end())
-                list.push_back(textId);
-        }
+        if (RefreshStamp(target.text(), stamp.object()) && listed.insert(textId).second)
+            state.refreshList.push_back(textId);
     }
 }
 

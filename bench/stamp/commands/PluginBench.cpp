@@ -2,7 +2,9 @@
 // vistag13.arx: PSCREATE of 1,000 stamps from a script, in stamps per second,
 // a difference of runs so that starting the host and loading the plug-in are
 // not counted (create rate = 1,000 / (run with 1,000 PSCREATE - run with
-// none)); and batch plotting of stamped drawings, in drawings an hour.
+// none)); MOVE of 100,000 and COPY of 10,000 entities with the plug-in
+// loaded and without; and batch plotting of stamped drawings, in drawings
+// an hour.
 #include "bench/HostRun.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using bench_support::hostProgram;
+using bench_support::runCpuSeconds;
 using bench_support::runSeconds;
 using bench_support::Scratch;
 
@@ -52,6 +55,62 @@ void BM_PsCreate1000(benchmark::State& state) {
     state.counters["stamps_per_s"] = 1000.0 * rounds / created;
 }
 BENCHMARK(BM_PsCreate1000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// A DXF file of `count` unit lines in rows of 1,000, two units apart.
+void writeLines(const fs::path& file, int count) {
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < count; ++i) {
+        const int x = (i % 1000) * 2, y = (i / 1000) * 2;
+        text += "0\nLINE\n8\n0\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) +
+                "\n11\n" + std::to_string(x + 1) + "\n21\n" + std::to_string(y + 1) + "\n";
+    }
+    text += "0\nENDSEC\n0\nEOF\n";
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// The plug-in's cost on an editing command, whole program: cadhost opens a
+// drawing of `lines` lines and runs `command`, with vistag13 loaded and
+// without, alternating. Processor time of the runs (wall time on a loaded
+// machine measures the neighbours). Counters: the whole runs' ratio, and the
+// ratio of the command alone (each run less the same run without the
+// command).
+void pluginCost(benchmark::State& state, int lines, const std::string& command) {
+    Scratch scratch;
+    writeLines(scratch.dir / "lines.dxf", lines);
+    const std::string drawing = "lines.dxf";
+    double open = 0, openLoaded = 0, with = 0, without = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const double a = runCpuSeconds(scratch, "", drawing);
+        const double b = runCpuSeconds(scratch, kLoad, drawing);
+        const double c = runCpuSeconds(scratch, command, drawing);
+        const double d = runCpuSeconds(scratch, kLoad + command, drawing);
+        if (a < 0 || b < 0 || c < 0 || d < 0) {
+            state.SkipWithError("cadhost failed");
+            return;
+        }
+        open += a;
+        openLoaded += b;
+        without += c;
+        with += d;
+        ++round;
+        state.SetIterationTime(c + d);
+    }
+    state.counters["without_s"] = without / round;
+    state.counters["with_s"] = with / round;
+    state.counters["whole_ratio"] = with / without;
+    state.counters["command_ratio"] = (with - openLoaded) / (without - open);
+}
+
+void BM_Move100kWithPlugin(benchmark::State& state) {
+    pluginCost(state, 100000, "MOVE W -1,-1 2001,201\n\n0,0 0.5,0\n");
+}
+BENCHMARK(BM_Move100kWithPlugin)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_Copy10kWithPlugin(benchmark::State& state) {
+    pluginCost(state, 10000, "COPY W -1,-1 2001,21\n\n0,0 0,-1000\n");
+}
+BENCHMARK(BM_Copy10kWithPlugin)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Batch plotting: `cadhost --publish` of 200 copies of a drawing of 1,000
 // lines and 3 stamps, with the plug-in in the start-up list, in drawings an
