@@ -13,17 +13,46 @@ ACRX_NO_CONS_DEFINE_MEMBERS(AcDbEntity, AcDbObject)
 
 namespace {
 
+/// The records of the last layer names looked up. Reading a drawing asks
+/// for the layer of every entity, and the walk over the table costs as much
+/// as the rest of reading a line. A slot is only taken when its record is
+/// still a record of that name in that database's layer table, not erased:
+/// names are unique among a table's live records, so that record is the
+/// one the walk would find.
+struct LayerSlot {
+    long database = 0; ///< the serial number of the database
+    AcDbObjectId record;
+};
+thread_local LayerSlot t_layerSlots[16];
+
+LayerSlot& layerSlot(const char* name) {
+    std::size_t h = 0;
+    for (const char* c = name; *c != '\0'; ++c)
+        h = h * 31 + static_cast<unsigned char>(*c | 0x20);
+    return t_layerSlots[h % 16];
+}
+
 /// The layer record of that name in db, without opening anything.
 AcDbObjectId findLayer(AcDbDatabase* db, const char* name) {
     if (db == nullptr || name == nullptr)
         return AcDbObjectId();
-    auto* table = AcDbLayerTable::cast(cad::DbInternals::peek(db->layerTableId()));
+    const AcDbObjectId tableId = db->layerTableId();
+    LayerSlot& slot = layerSlot(name);
+    if (slot.database == db->serialNumber() && !slot.record.isErased()) {
+        auto* rec = AcDbLayerTableRecord::cast(cad::DbInternals::peek(slot.record));
+        if (rec != nullptr && rec->ownerId() == tableId && rec->database() == db &&
+            cad::NoCaseEqual()(rec->nameRef(), name))
+            return slot.record;
+    }
+    auto* table = AcDbLayerTable::cast(cad::DbInternals::peek(tableId));
     if (table == nullptr)
         return AcDbObjectId();
     for (AcDbObjectId id : table->recordIds()) {
         auto* rec = AcDbSymbolTableRecord::cast(cad::DbInternals::peek(id));
-        if (rec != nullptr && !id.isErased() && cad::NoCaseEqual()(rec->nameRef(), name))
+        if (rec != nullptr && !id.isErased() && cad::NoCaseEqual()(rec->nameRef(), name)) {
+            slot = {db->serialNumber(), id};
             return id;
+        }
     }
     return AcDbObjectId();
 }
