@@ -335,7 +335,7 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     // backup first.
     base::AtomicFile file(path);
     if (!file.ok()) {
-        error = "Cannot save " + path.string() + ": " + file.reason();
+        error = file.reason();
         return Acad::eCannotSaveFile;
     }
     std::filesystem::path backup = file.target();
@@ -374,7 +374,7 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
         out.writeHardOwnershipId(id);
     std::string objectError;
     if (Acad::ErrorStatus es = writeRecords(order, out, drain, objectError); es != Acad::eOk) {
-        error = "Cannot save " + path.string() + ": " + objectError;
+        error = objectError;
         return es;
     }
     drain();
@@ -385,7 +385,7 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     putLe(trailer + 8, crc, 4);
     file.write(trailer, sizeof trailer);
     if (file.commit()) {
-        error = "Cannot save " + path.string() + ": " + file.reason();
+        error = file.reason();
         return Acad::eCannotSaveFile;
     }
     return Acad::eOk;

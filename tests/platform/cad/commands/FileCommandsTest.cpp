@@ -173,6 +173,8 @@ TEST(FileCommands, AFailedSaveSaysWhyAndAborts) {
     EXPECT_NE(out.find("Cannot save \"/nonexistent-folder-of-this-test/x.dwg\": "),
               std::string::npos)
         << out;
+    // The reason follows the file name once, not a second "Cannot save".
+    EXPECT_EQ(out.find("Cannot save", out.find("Cannot save") + 1), std::string::npos) << out;
     EXPECT_EQ(h.recorder.only({"beginSave", "abortSave", "saveComplete", "commandFailed"}),
               (std::vector<std::string>{"beginSave", "abortSave", "commandFailed:SAVEAS"}));
     EXPECT_TRUE(h.editor.drawingPath().empty());
