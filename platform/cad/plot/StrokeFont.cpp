@@ -158,7 +158,31 @@ void StrokeFont::addMissingSigns() {
 
 namespace {
 
-enum class Mark { Acute, Grave, Circumflex, Diaeresis, Tilde, Ring, Cedilla, Caron, Breve };
+enum class Mark {
+    Acute,
+    Grave,
+    Circumflex,
+    Diaeresis,
+    Tilde,
+    Ring,
+    Cedilla,
+    Caron,
+    Breve,
+    Macron,
+    DotAbove,
+    DoubleAcute,
+    Ogonek,
+    CommaBelow,
+    // A caron by an ascender (ď ľ ť) is a small stroke beside its top.
+    CaronBeside,
+    // Ł ł: a slash through the stem on the left; Đ: a bar through it;
+    // đ: a bar through the ascender on the right.
+    SlashLeft,
+    BarLeft,
+    BarRight,
+    // No mark: the dotless i.
+    None,
+};
 
 struct Accented {
     char32_t code;
@@ -166,7 +190,9 @@ struct Accented {
     Mark mark;
 };
 
-// The letters of the Latin-1 supplement and the common ones of Latin
+// The letters of the Latin-1 supplement and Latin Extended-A (and the few
+// of other blocks listed at the end) that are a base letter with one mark;
+// the first block is Latin-1 and the common ones of Latin
 // Extended-A that are a base letter with one mark.
 constexpr Accented kAccented[] = {
     {0xC0, U'A', Mark::Grave},
@@ -238,6 +264,114 @@ constexpr Accented kAccented[] = {
     {0x0451, 0x0435, Mark::Diaeresis},
     {0x0419, 0x0418, Mark::Breve},
     {0x0439, 0x0438, Mark::Breve},
+    // The rest of Latin Extended-A that is a letter with a mark, and the
+    // Romanian commas.
+    {0x0100, U'A', Mark::Macron},
+    {0x0101, U'a', Mark::Macron},
+    {0x0102, U'A', Mark::Breve},
+    {0x0103, U'a', Mark::Breve},
+    {0x0104, U'A', Mark::Ogonek},
+    {0x0105, U'a', Mark::Ogonek},
+    {0x0106, U'C', Mark::Acute},
+    {0x0107, U'c', Mark::Acute},
+    {0x0108, U'C', Mark::Circumflex},
+    {0x0109, U'c', Mark::Circumflex},
+    {0x010A, U'C', Mark::DotAbove},
+    {0x010B, U'c', Mark::DotAbove},
+    {0x010E, U'D', Mark::Caron},
+    {0x010F, U'd', Mark::CaronBeside},
+    {0x0110, U'D', Mark::BarLeft},
+    {0x0111, U'd', Mark::BarRight},
+    {0x0112, U'E', Mark::Macron},
+    {0x0113, U'e', Mark::Macron},
+    {0x0114, U'E', Mark::Breve},
+    {0x0115, U'e', Mark::Breve},
+    {0x0116, U'E', Mark::DotAbove},
+    {0x0117, U'e', Mark::DotAbove},
+    {0x0118, U'E', Mark::Ogonek},
+    {0x0119, U'e', Mark::Ogonek},
+    {0x011C, U'G', Mark::Circumflex},
+    {0x011D, U'g', Mark::Circumflex},
+    {0x011E, U'G', Mark::Breve},
+    {0x011F, U'g', Mark::Breve},
+    {0x0120, U'G', Mark::DotAbove},
+    {0x0121, U'g', Mark::DotAbove},
+    {0x0122, U'G', Mark::CommaBelow},
+    {0x0124, U'H', Mark::Circumflex},
+    {0x0125, U'h', Mark::Circumflex},
+    {0x0128, U'I', Mark::Tilde},
+    {0x0129, U'i', Mark::Tilde},
+    {0x012A, U'I', Mark::Macron},
+    {0x012B, U'i', Mark::Macron},
+    {0x012C, U'I', Mark::Breve},
+    {0x012D, U'i', Mark::Breve},
+    {0x012E, U'I', Mark::Ogonek},
+    {0x012F, U'i', Mark::Ogonek},
+    {0x0130, U'I', Mark::DotAbove},
+    {0x0131, U'i', Mark::None},
+    {0x0134, U'J', Mark::Circumflex},
+    {0x0135, U'j', Mark::Circumflex},
+    {0x0136, U'K', Mark::CommaBelow},
+    {0x0137, U'k', Mark::CommaBelow},
+    {0x0139, U'L', Mark::Acute},
+    {0x013A, U'l', Mark::Acute},
+    {0x013B, U'L', Mark::CommaBelow},
+    {0x013C, U'l', Mark::CommaBelow},
+    {0x013D, U'L', Mark::CaronBeside},
+    {0x013E, U'l', Mark::CaronBeside},
+    {0x0141, U'L', Mark::SlashLeft},
+    {0x0142, U'l', Mark::SlashLeft},
+    {0x0143, U'N', Mark::Acute},
+    {0x0144, U'n', Mark::Acute},
+    {0x0145, U'N', Mark::CommaBelow},
+    {0x0146, U'n', Mark::CommaBelow},
+    {0x0147, U'N', Mark::Caron},
+    {0x0148, U'n', Mark::Caron},
+    {0x014C, U'O', Mark::Macron},
+    {0x014D, U'o', Mark::Macron},
+    {0x014E, U'O', Mark::Breve},
+    {0x014F, U'o', Mark::Breve},
+    {0x0150, U'O', Mark::DoubleAcute},
+    {0x0151, U'o', Mark::DoubleAcute},
+    {0x0154, U'R', Mark::Acute},
+    {0x0155, U'r', Mark::Acute},
+    {0x0156, U'R', Mark::CommaBelow},
+    {0x0157, U'r', Mark::CommaBelow},
+    {0x015A, U'S', Mark::Acute},
+    {0x015B, U's', Mark::Acute},
+    {0x015C, U'S', Mark::Circumflex},
+    {0x015D, U's', Mark::Circumflex},
+    {0x015E, U'S', Mark::Cedilla},
+    {0x015F, U's', Mark::Cedilla},
+    {0x0162, U'T', Mark::Cedilla},
+    {0x0163, U't', Mark::Cedilla},
+    {0x0164, U'T', Mark::Caron},
+    {0x0165, U't', Mark::CaronBeside},
+    {0x0168, U'U', Mark::Tilde},
+    {0x0169, U'u', Mark::Tilde},
+    {0x016A, U'U', Mark::Macron},
+    {0x016B, U'u', Mark::Macron},
+    {0x016C, U'U', Mark::Breve},
+    {0x016D, U'u', Mark::Breve},
+    {0x016E, U'U', Mark::Ring},
+    {0x016F, U'u', Mark::Ring},
+    {0x0170, U'U', Mark::DoubleAcute},
+    {0x0171, U'u', Mark::DoubleAcute},
+    {0x0172, U'U', Mark::Ogonek},
+    {0x0173, U'u', Mark::Ogonek},
+    {0x0174, U'W', Mark::Circumflex},
+    {0x0175, U'w', Mark::Circumflex},
+    {0x0176, U'Y', Mark::Circumflex},
+    {0x0177, U'y', Mark::Circumflex},
+    {0x0178, U'Y', Mark::Diaeresis},
+    {0x0179, U'Z', Mark::Acute},
+    {0x017A, U'z', Mark::Acute},
+    {0x017B, U'Z', Mark::DotAbove},
+    {0x017C, U'z', Mark::DotAbove},
+    {0x0218, U'S', Mark::CommaBelow},
+    {0x0219, U's', Mark::CommaBelow},
+    {0x021A, U'T', Mark::CommaBelow},
+    {0x021B, U't', Mark::CommaBelow},
     {0x03AC, 0x03B1, Mark::Acute},
     {0x03AD, 0x03B5, Mark::Acute},
     {0x03AE, 0x03B7, Mark::Acute},
@@ -313,6 +447,52 @@ Glyph withMark(const Glyph& base, Mark mark) {
                 {-0.07, -drop - 0.22}});
         break;
     }
+    case Mark::Macron:
+        stroke({{-0.14, 0.08}, {0.14, 0.08}});
+        break;
+    case Mark::DotAbove:
+        stroke({{0.0, 0.06}, {0.0, 0.1}});
+        break;
+    case Mark::DoubleAcute:
+        stroke({{-0.15, 0.0}, {-0.05, 0.2}});
+        stroke({{0.03, 0.0}, {0.13, 0.2}});
+        break;
+    case Mark::Ogonek: {
+        const double dx = base.ink.upperRight().x - 0.08 - cx;
+        const double dy = base.ink.lowerLeft().y - top;
+        stroke({{dx, dy}, {dx - 0.07, dy - 0.1}, {dx - 0.04, dy - 0.2}, {dx + 0.05, dy - 0.23}});
+        break;
+    }
+    case Mark::CommaBelow: {
+        const double dy = base.ink.lowerLeft().y - top;
+        stroke({{0.02, dy - 0.08}, {0.02, dy - 0.16}, {-0.04, dy - 0.26}});
+        break;
+    }
+    case Mark::CaronBeside: {
+        const double dx = base.ink.upperRight().x + 0.08 - cx;
+        const double dy = base.ink.upperRight().y - top;
+        stroke({{dx + 0.03, dy}, {dx - 0.02, dy - 0.2}});
+        g.advance += 0.1;
+        break;
+    }
+    case Mark::SlashLeft: {
+        const double dx = base.ink.lowerLeft().x - cx;
+        stroke({{dx - 0.1, 0.3 - top}, {dx + 0.22, 0.6 - top}});
+        break;
+    }
+    case Mark::BarLeft: {
+        const double dx = base.ink.lowerLeft().x - cx;
+        stroke({{dx - 0.1, 0.5 - top}, {dx + 0.25, 0.5 - top}});
+        break;
+    }
+    case Mark::BarRight: {
+        const double dx = base.ink.upperRight().x - cx;
+        const double y = base.ink.upperRight().y - 0.17 - top;
+        stroke({{dx - 0.25, y}, {dx + 0.08, y}});
+        break;
+    }
+    case Mark::None:
+        break;
     }
     return g;
 }
@@ -377,7 +557,11 @@ void StrokeFont::addAccentedLetters() {
         if (base == m_glyphs.end() || base->second.ink.isEmpty())
             continue;
         const Glyph& letter = base->second;
-        m_glyphs.try_emplace(a.code, withMark(a.base == U'i' ? dotless(letter) : letter, a.mark));
+        // An i or j loses its dot to the mark above it; the ogonek of į
+        // leaves it.
+        const bool dropDot = (a.base == U'i' || a.base == U'j') && a.mark != Mark::Ogonek &&
+                             a.mark != Mark::CommaBelow;
+        m_glyphs.try_emplace(a.code, withMark(dropDot ? dotless(letter) : letter, a.mark));
     }
     auto smallO = m_glyphs.find(U'o');
     if (smallO != m_glyphs.end())

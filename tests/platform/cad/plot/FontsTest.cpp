@@ -240,9 +240,8 @@ TEST(StrokeFonts, AccentedLettersAreTheirBaseLetterWithAMark) {
         char32_t base;
         bool below;
     };
-    const Case cases[] = {{0xF6, U'o', false}, {0xC5, U'A', false},
-                          {0xE9, U'e', false}, {0xD1, U'N', false}, {0xE7, U'c', true},
-                          {0x0161, U's', false}};
+    const Case cases[] = {{0xF6, U'o', false}, {0xC5, U'A', false}, {0xE9, U'e', false},
+                          {0xD1, U'N', false}, {0xE7, U'c', true},  {0x0161, U's', false}};
     for (const Case& c : cases) {
         ASSERT_TRUE(font.hasGlyph(c.accented)) << static_cast<int>(c.accented);
         const Glyph& g = font.glyph(c.accented);
@@ -257,9 +256,54 @@ TEST(StrokeFonts, AccentedLettersAreTheirBaseLetterWithAMark) {
     }
     EXPECT_LT(font.glyph(0xEF).ink.upperRight().y, font.glyph(U'i').ink.upperRight().y)
         << "the two dots of an i take the place of its own";
+    // Latin Extended-A: marks above, below, through and beside the letter.
+    enum class Where { Above, Below, Through, Beside };
+    struct Extended {
+        char32_t code;
+        char32_t base;
+        Where where;
+    };
+    const Extended extended[] = {
+        {0x0105, U'a', Where::Below},   {0x0119, U'e', Where::Below},
+        {0x0151, U'o', Where::Above},   {0x011F, U'g', Where::Above},
+        {0x0130, U'I', Where::Above},   {0x0219, U's', Where::Below},
+        {0x0142, U'l', Where::Through}, {0x0141, U'L', Where::Through},
+        {0x0111, U'd', Where::Through}, {0x010F, U'd', Where::Beside},
+        {0x013E, U'l', Where::Beside},  {0x016F, U'u', Where::Above},
+        {0x017C, U'z', Where::Above},   {0x0101, U'a', Where::Above},
+    };
+    for (const Extended& c : extended) {
+        ASSERT_TRUE(font.hasGlyph(c.code)) << std::hex << int(c.code);
+        const Glyph& g = font.glyph(c.code);
+        const Glyph& base = font.glyph(c.base);
+        EXPECT_GT(g.strokeEnds.size(), base.strokeEnds.size()) << std::hex << int(c.code);
+        const double top = g.ink.upperRight().y, baseTop = base.ink.upperRight().y;
+        const double foot = g.ink.lowerLeft().y, baseFoot = base.ink.lowerLeft().y;
+        switch (c.where) {
+        case Where::Above:
+            EXPECT_GT(top, baseTop + 0.1) << std::hex << int(c.code);
+            break;
+        case Where::Below:
+            EXPECT_LT(foot, baseFoot - 0.1) << std::hex << int(c.code);
+            EXPECT_DOUBLE_EQ(top, baseTop) << std::hex << int(c.code);
+            break;
+        case Where::Through:
+            EXPECT_LE(top, baseTop + 1e-9) << std::hex << int(c.code);
+            EXPECT_GE(foot, baseFoot - 1e-9) << std::hex << int(c.code);
+            break;
+        case Where::Beside:
+            EXPECT_GT(g.ink.upperRight().x, base.ink.upperRight().x + 0.05)
+                << std::hex << int(c.code);
+            EXPECT_GT(g.advance, base.advance) << "room for the mark";
+            break;
+        }
+    }
+    EXPECT_LT(font.glyph(0x0131).ink.upperRight().y, font.glyph(U'i').ink.upperRight().y)
+        << "the dotless i";
     ASSERT_TRUE(font.hasGlyph(0xDF)) << "sharp s";
     EXPECT_NEAR(font.glyph(0xDF).ink.upperRight().y, 1.0, 1e-9);
     // The whole phrase has no replacement box in it.
-    for (char32_t c : std::u32string(U"Gr\u00F6\u00DFe na\u00EFve"))
+    for (char32_t c : std::u32string(U"Gr\u00F6\u00DFe na\u00EFve \u0141\u00F3d\u017A "
+                                     U"\u015Awi\u0119to \u0130stanbul \u0218i"))
         EXPECT_TRUE(font.hasGlyph(c)) << static_cast<int>(c);
 }
