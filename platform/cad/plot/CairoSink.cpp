@@ -2,7 +2,9 @@
 #include "platform/cad/plot/CairoSink.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <unordered_map>
 
 namespace cad::plot {
 
@@ -11,7 +13,139 @@ namespace {
 // Long paths slow cairo's stroker down more than extra stroke calls do.
 constexpr std::size_t kSegmentsPerStroke = 4096;
 
+// Glyph masks: positions within a pixel kept apart (a glyph lands at most
+// 1/16 pixel from where its paths would), the largest mask worth keeping,
+// and what all masks may hold.
+constexpr int kPhases = 8;
+constexpr int kMaxMaskSide = 256;
+constexpr std::size_t kMaxMaskBytes = std::size_t{64} << 20;
+// A glyph's linear map is told apart to 1/1024 pixel per cap height.
+constexpr double kMatrixSteps = 1024.0;
+
+struct MaskKey {
+    const Glyph* glyph = nullptr;
+    std::int64_t xx = 0, yx = 0, xy = 0, yy = 0;
+    int phaseX = 0, phaseY = 0;
+    bool operator==(const MaskKey&) const = default;
+};
+
+struct MaskKeyHash {
+    std::size_t operator()(const MaskKey& k) const {
+        std::size_t h = std::hash<const void*>()(k.glyph);
+        for (std::int64_t v : {k.xx, k.yx, k.xy, k.yy, std::int64_t{k.phaseX * 31 + k.phaseY}})
+            h = h * 1000003u ^ std::hash<std::int64_t>()(v);
+        return h;
+    }
+};
+
+// A glyph's coverage, to be painted with its top left corner `dx`, `dy`
+// pixels from the whole pixel its origin falls in; no surface: the glyph is
+// too large to keep and is drawn as paths.
+struct Mask {
+    cairo_surface_t* surface = nullptr;
+    int dx = 0, dy = 0;
+};
+
 } // namespace
+
+struct CairoSink::GlyphCache {
+    std::unordered_map<MaskKey, Mask, MaskKeyHash> masks;
+    std::size_t bytes = 0;
+
+    GlyphCache() = default;
+    GlyphCache(const GlyphCache&) = delete;
+    GlyphCache& operator=(const GlyphCache&) = delete;
+    ~GlyphCache() {
+        for (auto& [key, mask] : masks) {
+            if (mask.surface != nullptr)
+                cairo_surface_destroy(mask.surface);
+        }
+    }
+
+    /// The mask of the key's glyph under its quantised map, drawn with the
+    /// strokes' width, caps and joins; made on first use.
+    const Mask& mask(const MaskKey& key, double lineWidth);
+};
+
+const Mask& CairoSink::GlyphCache::mask(const MaskKey& key, double lineWidth) {
+    auto found = masks.find(key);
+    if (found != masks.end())
+        return found->second;
+    Mask& mask = masks[key];
+    const Glyph& glyph = *key.glyph;
+    if (glyph.ink.isEmpty())
+        return mask;
+    const Affine2 linear{key.xx / kMatrixSteps,
+                         key.yx / kMatrixSteps,
+                         key.xy / kMatrixSteps,
+                         key.yy / kMatrixSteps,
+                         static_cast<double>(key.phaseX) / kPhases,
+                         static_cast<double>(key.phaseY) / kPhases};
+    Box2 box;
+    Point2 lo = glyph.ink.lowerLeft(), hi = glyph.ink.upperRight();
+    for (Point2 p : {lo, hi, Point2{lo.x, hi.y}, Point2{hi.x, lo.y}})
+        box.add(linear.apply(p));
+    // Half the pen beyond the ink, and a pixel for the antialiased edge.
+    const double margin = lineWidth / 2 + 1;
+    const double left = std::floor(box.lowerLeft().x - margin);
+    const double top = std::floor(box.lowerLeft().y - margin);
+    const double width = std::ceil(box.upperRight().x + margin) - left;
+    const double height = std::ceil(box.upperRight().y + margin) - top;
+    if (!(width <= kMaxMaskSide && height <= kMaxMaskSide) || bytes > kMaxMaskBytes)
+        return mask;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width),
+                                                          static_cast<int>(height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return mask;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    auto at = [&](Point2 p) {
+        Point2 d = linear.apply(p);
+        return Point2{d.x - left, d.y - top};
+    };
+    if (!glyph.loopEnds.empty()) {
+        std::uint32_t begin = 0;
+        for (std::uint32_t end : glyph.loopEnds) {
+            Point2 first = at(glyph.loopPoints[begin]);
+            cairo_move_to(cr, first.x, first.y);
+            for (std::uint32_t i = begin + 1; i < end; ++i) {
+                Point2 p = at(glyph.loopPoints[i]);
+                cairo_line_to(cr, p.x, p.y);
+            }
+            cairo_close_path(cr);
+            begin = end;
+        }
+        cairo_fill(cr);
+    }
+    if (!glyph.strokeEnds.empty()) {
+        cairo_set_line_width(cr, lineWidth);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        std::uint32_t begin = 0;
+        for (std::uint32_t end : glyph.strokeEnds) {
+            Point2 first = at(glyph.points[begin]);
+            cairo_move_to(cr, first.x, first.y);
+            if (end - begin == 1)
+                cairo_line_to(cr, first.x, first.y);
+            for (std::uint32_t i = begin + 1; i < end; ++i) {
+                Point2 p = at(glyph.points[i]);
+                cairo_line_to(cr, p.x, p.y);
+            }
+            begin = end;
+        }
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    mask.surface = surface;
+    mask.dx = static_cast<int>(left);
+    mask.dy = static_cast<int>(top);
+    bytes += static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+             static_cast<std::size_t>(height);
+    return mask;
+}
 
 bool CairoSink::reaches(std::span<const Point2> points) const {
     for (Point2 p : points) {
@@ -21,8 +155,10 @@ bool CairoSink::reaches(std::span<const Point2> points) const {
     return true;
 }
 
-CairoSink::CairoSink(cairo_t* cr, const Affine2& toDevice, double lineWidth)
-    : m_cr(cr), m_toDevice(toDevice) {
+CairoSink::CairoSink(cairo_t* cr, const Affine2& toDevice, double lineWidth, TextGlyphs glyphs)
+    : m_cr(cr), m_toDevice(toDevice), m_lineWidth(lineWidth) {
+    if (glyphs == TextGlyphs::Cached)
+        m_glyphCache = std::make_unique<GlyphCache>();
     cairo_set_line_width(m_cr, lineWidth);
     cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
@@ -167,10 +303,82 @@ void CairoSink::text(const TextLayout& layout, const Affine2& toPlan) {
     if (!m.isFinite() || !isFinite(corners[0]) || !isFinite(corners[1]) || !isFinite(corners[2]) ||
         !isFinite(corners[3]))
         return;
-    if (layout.loopCount() > 0) {
-        // Outline glyphs are filled, apart from the strokes gathered so far.
+    if (m_glyphCache == nullptr) {
+        if (layout.loopCount() > 0) {
+            // Outline glyphs are filled, apart from the strokes gathered so far.
+            flush();
+            for (std::size_t i = 0; i < layout.loopCount(); ++i) {
+                std::span<const Point2> loop = layout.loop(i);
+                Point2 first = m.apply(loop[0]);
+                cairo_move_to(m_cr, first.x, first.y);
+                for (std::size_t k = 1; k < loop.size(); ++k) {
+                    Point2 p = m.apply(loop[k]);
+                    cairo_line_to(m_cr, p.x, p.y);
+                }
+                cairo_close_path(m_cr);
+            }
+            cairo_fill(m_cr);
+        }
+        for (std::size_t i = 0; i < layout.strokeCount(); ++i) {
+            std::span<const Point2> stroke = layout.stroke(i);
+            Point2 first = m.apply(stroke[0]);
+            moveTo(first);
+            if (stroke.size() == 1)
+                lineTo(first);
+            for (std::size_t k = 1; k < stroke.size(); ++k)
+                lineTo(m.apply(stroke[k]));
+        }
+        return;
+    }
+
+    // Underlines and overlines are the strokes of no glyph.
+    auto strokeOf = [&](std::size_t i) {
+        std::span<const Point2> stroke = layout.stroke(i);
+        Point2 first = m.apply(stroke[0]);
+        moveTo(first);
+        if (stroke.size() == 1)
+            lineTo(first);
+        for (std::size_t k = 1; k < stroke.size(); ++k)
+            lineTo(m.apply(stroke[k]));
+    };
+    std::size_t next = 0;
+    for (const PlacedGlyph& placed : layout.glyphs()) {
+        for (; next < placed.strokeBegin; ++next)
+            strokeOf(next);
+        next = std::max<std::size_t>(next, placed.strokeEnd);
+    }
+    for (; next < layout.strokeCount(); ++next)
+        strokeOf(next);
+
+    const Affine2 g = m * layout.glyphToLayout(0.0);
+    MaskKey key;
+    key.xx = std::llround(g.xx * kMatrixSteps);
+    key.yx = std::llround(g.yx * kMatrixSteps);
+    key.xy = std::llround(g.xy * kMatrixSteps);
+    key.yy = std::llround(g.yy * kMatrixSteps);
+    for (const PlacedGlyph& placed : layout.glyphs()) {
+        if (placed.glyph == nullptr || placed.glyph->ink.isEmpty())
+            continue;
+        const Point2 origin = m.apply({placed.penX, 0.0});
+        double px = std::floor(origin.x), py = std::floor(origin.y);
+        key.glyph = placed.glyph;
+        key.phaseX = static_cast<int>(std::lround((origin.x - px) * kPhases));
+        key.phaseY = static_cast<int>(std::lround((origin.y - py) * kPhases));
+        const Mask& mask = m_glyphCache->mask(key, m_lineWidth);
+        // Far off the surface, or too large to keep: as paths.
+        if (mask.surface == nullptr || !(std::fabs(px) < 1e7 && std::fabs(py) < 1e7)) {
+            glyphAsPaths(layout, placed, m);
+            continue;
+        }
+        cairo_mask_surface(m_cr, mask.surface, px + mask.dx, py + mask.dy);
+    }
+}
+
+void CairoSink::glyphAsPaths(const TextLayout& layout, const PlacedGlyph& placed,
+                             const Affine2& m) {
+    if (placed.loopEnd > placed.loopBegin) {
         flush();
-        for (std::size_t i = 0; i < layout.loopCount(); ++i) {
+        for (std::size_t i = placed.loopBegin; i < placed.loopEnd; ++i) {
             std::span<const Point2> loop = layout.loop(i);
             Point2 first = m.apply(loop[0]);
             cairo_move_to(m_cr, first.x, first.y);
@@ -182,7 +390,7 @@ void CairoSink::text(const TextLayout& layout, const Affine2& toPlan) {
         }
         cairo_fill(m_cr);
     }
-    for (std::size_t i = 0; i < layout.strokeCount(); ++i) {
+    for (std::size_t i = placed.strokeBegin; i < placed.strokeEnd; ++i) {
         std::span<const Point2> stroke = layout.stroke(i);
         Point2 first = m.apply(stroke[0]);
         moveTo(first);

@@ -6,13 +6,27 @@
 
 #include <cairo.h>
 
+#include <memory>
+
 namespace cad::plot {
+
+/// How texts reach the surface.
+enum class TextGlyphs {
+    /// Every glyph's strokes and loops as paths (vector surfaces).
+    AsPaths,
+    /// On a raster surface, each glyph is drawn once per shape and eighth
+    /// of a pixel of position into a coverage mask that every other use of
+    /// it paints: the same pixels as its paths within antialiasing, in a
+    /// fraction of the time texts take to stroke.
+    Cached,
+};
 
 class CairoSink final : public PlotSink {
 public:
     /// Draws on `cr` (not owned), mapping plan coordinates by `toDevice`,
     /// with strokes `lineWidth` device units wide.
-    CairoSink(cairo_t* cr, const Affine2& toDevice, double lineWidth);
+    CairoSink(cairo_t* cr, const Affine2& toDevice, double lineWidth,
+              TextGlyphs glyphs = TextGlyphs::AsPaths);
     ~CairoSink() override;
     CairoSink(const CairoSink&) = delete;
     CairoSink& operator=(const CairoSink&) = delete;
@@ -34,12 +48,17 @@ private:
     void moveTo(Point2 device);
     void lineTo(Point2 device);
     void grew();
+    void glyphAsPaths(const TextLayout& layout, const PlacedGlyph& placed, const Affine2& m);
+
+    struct GlyphCache;
 
     cairo_t* m_cr;
     Affine2 m_toDevice;
     Rgb m_color;
     bool m_colorSet = false;
     std::size_t m_pending = 0;
+    double m_lineWidth;
+    std::unique_ptr<GlyphCache> m_glyphCache;
 };
 
 } // namespace cad::plot

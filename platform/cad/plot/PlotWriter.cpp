@@ -311,7 +311,8 @@ PlotResult writePlot(const PlotWalk& walk, const PlotSettings& settings,
         cairo_clip(cr.get());
 
         {
-            CairoSink sink(cr.get(), toDevice, lineWidth);
+            CairoSink sink(cr.get(), toDevice, lineWidth,
+                           format == OutputFormat::Png ? TextGlyphs::Cached : TextGlyphs::AsPaths);
             // The temporary output file goes with `file` when the plot is
             // stopped: nothing is left behind.
             if (!walkInto(walk, sink, settings))
