@@ -8,15 +8,20 @@
 #include "platform/cad/plot/CairoSink.h"
 #include "platform/cad/plot/ExtentsSink.h"
 #include "platform/cad/plot/PdfSink.h"
+#include "platform/cad/plot/PlotRecording.h"
 #include "platform/cad/plot/PngEncoder.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace cad::plot {
 
@@ -175,6 +180,78 @@ bool walkInto(const PlotWalk& walk, PlotSink& sink, const PlotSettings& settings
     return true;
 }
 
+// Raster pages are drawn in square tiles by up to kMaxThreads threads, each
+// tile from the recorded primitives that reach it.
+constexpr int kTileSide = 256;
+constexpr unsigned kMaxThreads = 8;
+
+struct DeviceRect {
+    double left, top, right, bottom;
+};
+
+cairo_status_t drawInTiles(const PlotRecording& recording, cairo_surface_t* page,
+                           const Affine2& toDevice, double lineWidth, DeviceRect clip) {
+    cairo_surface_flush(page);
+    unsigned char* data = cairo_image_surface_get_data(page);
+    const int width = cairo_image_surface_get_width(page);
+    const int height = cairo_image_surface_get_height(page);
+    const int stride = cairo_image_surface_get_stride(page);
+    const int columns = (width + kTileSide - 1) / kTileSide;
+    const int tiles = columns * ((height + kTileSide - 1) / kTileSide);
+    std::atomic<int> next{0};
+    std::atomic<int> failed{CAIRO_STATUS_SUCCESS};
+    auto drawTile = [&](int t) {
+        const int tx = (t % columns) * kTileSide, ty = (t / columns) * kTileSide;
+        const int tw = std::min(kTileSide, width - tx), th = std::min(kTileSide, height - ty);
+        if (clip.right <= tx || clip.left >= tx + tw || clip.bottom <= ty || clip.top >= ty + th)
+            return;
+        // The tile is a surface over its rows and columns of the page, so
+        // the threads write apart, and integer shifts keep every pixel as
+        // one surface would draw it.
+        SurfacePtr tile(cairo_image_surface_create_for_data(
+            data + static_cast<std::ptrdiff_t>(ty) * stride + static_cast<std::ptrdiff_t>(tx) * 4,
+            CAIRO_FORMAT_RGB24, tw, th, stride));
+        ContextPtr cr(cairo_create(tile.get()));
+        cairo_translate(cr.get(), -tx, -ty);
+        cairo_rectangle(cr.get(), clip.left, clip.top, std::max(0.0, clip.right - clip.left),
+                        std::max(0.0, clip.bottom - clip.top));
+        cairo_clip(cr.get());
+        {
+            CairoSink sink(cr.get(), toDevice, lineWidth, TextGlyphs::Cached);
+            recording.replay(sink, tx, ty, tx + tw, ty + th);
+        }
+        if (cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS)
+            failed.store(status);
+        cr.reset();
+        cairo_surface_finish(tile.get());
+    };
+    auto work = [&] {
+        try {
+            for (int t = next++; t < tiles; t = next++)
+                drawTile(t);
+        } catch (const std::bad_alloc&) {
+            failed.store(CAIRO_STATUS_NO_MEMORY);
+            next.store(tiles);
+        }
+    };
+    const unsigned threads =
+        std::min(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads),
+                 static_cast<unsigned>(std::max(tiles, 1)));
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer threads draw the same page
+        }
+    }
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    cairo_surface_mark_dirty(page);
+    return static_cast<cairo_status_t>(failed.load());
+}
+
 PlotResult interruptedPlot(const std::filesystem::path& path) {
     return failure(PlotStatus::Interrupted,
                    "Plot interrupted; " + quoted(path) + " was not written.");
@@ -310,17 +387,23 @@ PlotResult writePlot(const PlotWalk& walk, const PlotSettings& settings,
                         std::max(0.0, bottom - top));
         cairo_clip(cr.get());
 
-        {
-            CairoSink sink(cr.get(), toDevice, lineWidth,
-                           format == OutputFormat::Png ? TextGlyphs::Cached : TextGlyphs::AsPaths);
-            // The temporary output file goes with `file` when the plot is
-            // stopped: nothing is left behind.
+        // The temporary output file goes with `file` when the plot is
+        // stopped: nothing is left behind.
+        if (format == OutputFormat::Png) {
+            PlotRecording recording(toDevice, lineWidth);
+            if (!walkInto(walk, recording, settings))
+                return interruptedPlot(path);
+            status = drawInTiles(recording, surface.get(), toDevice, lineWidth,
+                                 {left, top, right, bottom});
+        } else {
+            CairoSink sink(cr.get(), toDevice, lineWidth, TextGlyphs::AsPaths);
             if (!walkInto(walk, sink, settings))
                 return interruptedPlot(path);
         }
         if (format != OutputFormat::Png)
             cairo_show_page(cr.get());
-        status = cairo_status(cr.get());
+        if (status == CAIRO_STATUS_SUCCESS)
+            status = cairo_status(cr.get());
     }
     // A failed write shows in cairo as a bare stream error; the file knows
     // the system's reason.

@@ -1,5 +1,6 @@
 // The page set-up and file writing of plots, driven by a hand-made walk so
 // that every stroke's place on the paper is known.
+#include "platform/cad/plot/CairoSink.h"
 #include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/plot/PlotWriter.h"
 #include "platform/cad/plot/PngEncoder.h"
@@ -10,6 +11,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cairo.h>
 
 #include <csignal>
 #include <numbers>
@@ -409,4 +412,71 @@ TEST(WritePlot, BrokenCoordinatesAreDroppedWithoutSpoilingThePlot) {
     ASSERT_TRUE(r.ok()) << r.message;
     PngImage farPng(dir / "far.png");
     EXPECT_GT(farPng.inkIn(0, 0, farPng.width(), farPng.height()), 100);
+}
+
+// A PNG page is drawn in tiles on several threads: across the seams every
+// stroke, arc, fill and glyph is what one surface drawing it whole shows.
+TEST(WritePlot, APngDrawnInTilesIsTheWholeSurfacesDrawing) {
+    testing_support::TempDir dir("plot-tiles");
+    PlotSettings settings = windowSettings();
+    settings.pngDotsPerInch = 200;
+    PlotResult first = writePlot(scene, settings, dir / "tiled.png");
+    ASSERT_TRUE(first.ok()) << first.message;
+    // Beside the scene, lines that lie within half a pen of the seams
+    // between tiles (every 256 pixels), whose ink reaches into the next tile.
+    const double perMm = settings.pngDotsPerInch / 25.4;
+    auto plan = [&](double px, double py) {
+        const Affine2& m = first.toPaperMm;
+        double x = px / perMm - m.x0, y = py / perMm - m.y0;
+        return Point2{x / m.xx, y / m.yy};
+    };
+    auto walk = [&](PlotSink& sink) {
+        scene(sink);
+        sink.setColor(kBlack);
+        for (double seam : {512.0, 768.0}) {
+            for (double off : {-0.6, 0.6}) {
+                Point2 across[] = {plan(300, seam + off), plan(1200, seam + off)};
+                sink.polyline(across, Closure::Open);
+                Point2 down[] = {plan(2 * seam + off, 300), plan(2 * seam + off, 1100)};
+                sink.polyline(down, Closure::Open);
+            }
+        }
+    };
+    PlotResult result = writePlot(walk, settings, dir / "tiled.png");
+    ASSERT_TRUE(result.ok()) << result.message;
+    PngImage tiled(dir / "tiled.png");
+    ASSERT_TRUE(tiled.isValid());
+
+    cairo_surface_t* whole =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, tiled.width(), tiled.height());
+    cairo_t* cr = cairo_create(whole);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    {
+        Affine2 toDevice = result.toPaperMm;
+        for (double* v :
+             {&toDevice.xx, &toDevice.xy, &toDevice.x0, &toDevice.yx, &toDevice.yy, &toDevice.y0})
+            *v *= perMm;
+        CairoSink sink(cr, toDevice, std::max(settings.lineWeightMm * perMm, 1.0),
+                       TextGlyphs::Cached);
+        walk(sink);
+    }
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(whole, (dir / "whole.png").c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(whole);
+    PngImage reference(dir / "whole.png");
+
+    // Inside the window, where the plot does not clip. Cairo's edges may
+    // differ by a few grey levels where a tile cuts a curve; a stroke lost,
+    // doubled or shifted at a seam differs by far more.
+    Pixel a = pixelOf(result, {1, 99}, settings.pngDotsPerInch);
+    Pixel b = pixelOf(result, {99, 1}, settings.pngDotsPerInch);
+    plot_test::RenderingDifference d = plot_test::compareRenderings(
+        tiled, reference, 24, dir / "tiles-difference.png", static_cast<int>(a.x),
+        static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y));
+    for (const char* name : {"tiled.png", "whole.png", "tiles-difference.png"})
+        plot_test::keepForViewing(dir / name);
+    EXPECT_EQ(d.unmatched, 0) << "from pixel " << a.x << ", " << a.y;
+    EXPECT_NEAR(d.inkRatio, 1.0, 1e-3);
+    EXPECT_GT(tiled.width(), 1024) << "the page spans several tiles";
 }
