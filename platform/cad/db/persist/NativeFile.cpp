@@ -19,9 +19,10 @@
 //     value as Double (reals), Int16 (16-bit), Int32 (32-bit), String
 //     (texts and record names), Point3d (points)
 //   value UInt64 m, the number of objects
-//   m varints: the objects' handles, the first whole, each next one as its
-//     difference to the one before (the handles ascend, so it is >= 1);
-//     the object at position i of this table is the id i + 1 of the values
+//   m varints: the objects' handles, each as its difference to the one
+//     before (the first: to 0) modulo 2^64, zigzagged (+1 is 2, -1 is 1);
+//     no handle is 0 and none comes twice; the object at position i of
+//     this table is the id i + 1 of the values
 //   value HardOwnershipId x5: block table, layer table, text style table,
 //     regapp table, named-objects dictionary
 //   m object records, in the table's order:
@@ -181,6 +182,18 @@ std::string systemReason() {
     return std::strerror(errno);
 }
 
+/// The step from one handle to the next in the object table: their
+/// difference modulo 2^64, zigzagged so that small steps either way are
+/// small numbers.
+std::uint64_t zigzagStep(std::uint64_t from, std::uint64_t to) {
+    const std::uint64_t d = to - from;
+    return (d << 1) ^ (0 - (d >> 63));
+}
+
+std::uint64_t unzigzagStep(std::uint64_t from, std::uint64_t step) {
+    return from + ((step >> 1) ^ (0 - (step & 1)));
+}
+
 void putLe(std::uint8_t* out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -227,50 +240,47 @@ private:
     std::uint32_t m_count = 0;
 };
 
-/// The objects a save writes, in the file's order: every object of the
-/// drawing (erased ones too) but those whose append was undone, by handle,
-/// so a drawing read and saved again writes the same bytes. Usually every
-/// stub has its object and the stubs were made in handle order: then the
-/// order is the stubs' own, an object's position is its stub's index + 1,
-/// and neither takes memory.
+/// The objects a save writes, in the order of their stubs: every object of
+/// the drawing (erased ones too) but those whose append was undone. A read
+/// makes the stubs in the file's order, so a drawing read and saved again
+/// writes the same bytes. Usually every stub has its object: then an
+/// object's position is its stub's index + 1 and takes no memory.
 class RecordOrder {
 public:
     explicit RecordOrder(const DatabaseImpl& impl) : m_impl(impl) {
-        bool all = true;
-        bool sorted = true;
-        std::uint64_t previous = 0;
         for (std::uint32_t i = 0; i < impl.stubCount; ++i) {
-            const ObjectStub* stub = impl.stubAt(i);
-            if (!written(*stub)) {
-                all = false;
-                continue;
-            }
-            sorted = sorted && stub->handle > previous;
-            previous = stub->handle;
+            if (written(*impl.stubAt(i)))
+                ++m_count;
         }
-        if (all && sorted)
+        if (m_count == impl.stubCount)
             return;
-        for (std::uint32_t i = 0; i < impl.stubCount; ++i) {
-            if (ObjectStub* stub = impl.stubAt(i); written(*stub))
-                m_listed.push_back(stub);
-        }
-        auto byHandle = [](const ObjectStub* a, const ObjectStub* b) {
-            return a->handle < b->handle;
-        };
-        if (!sorted)
-            std::sort(m_listed.begin(), m_listed.end(), byHandle);
         m_positions.assign(impl.stubCount, 0);
-        for (std::size_t k = 0; k < m_listed.size(); ++k)
-            m_positions[m_listed[k]->index] = static_cast<std::uint32_t>(k + 1);
-        m_isListed = true;
+        std::uint32_t position = 0;
+        for (std::uint32_t i = 0; i < impl.stubCount; ++i) {
+            if (written(*impl.stubAt(i)))
+                m_positions[i] = ++position;
+        }
     }
-    std::size_t size() const { return m_isListed ? m_listed.size() : m_impl.stubCount; }
-    ObjectStub* at(std::size_t k) const {
-        return m_isListed ? m_listed[k] : m_impl.stubAt(static_cast<std::uint32_t>(k));
-    }
+    std::uint32_t size() const { return m_count; }
     /// For FileDwgFiler: null when positions are the stubs' indexes + 1.
     const std::vector<std::uint32_t>* positions() const {
-        return m_isListed ? &m_positions : nullptr;
+        return m_positions.empty() ? nullptr : &m_positions;
+    }
+    /// Calls fn(ObjectStub&) for each object written, in order, until it
+    /// answers false; answers whether every call answered true.
+    template <typename Fn>
+    bool forEach(Fn&& fn) const {
+        constexpr std::uint32_t kAhead = 8;
+        for (std::uint32_t i = 0; i < m_impl.stubCount; ++i) {
+            // Objects are met once each, far apart in memory: ask for the
+            // one a few stubs on while this one is filed.
+            if (i + kAhead < m_impl.stubCount)
+                __builtin_prefetch(m_impl.stubAt(i + kAhead)->object);
+            ObjectStub* stub = m_impl.stubAt(i);
+            if (written(*stub) && !fn(*stub))
+                return false;
+        }
+        return true;
     }
 
 private:
@@ -278,8 +288,7 @@ private:
         return stub.object != nullptr && (stub.flags & kStubUnappended) == 0;
     }
     const DatabaseImpl& m_impl;
-    bool m_isListed = false;
-    std::vector<ObjectStub*> m_listed;
+    std::uint32_t m_count = 0;
     std::vector<std::uint32_t> m_positions;
 };
 
@@ -287,20 +296,16 @@ private:
 Acad::ErrorStatus writeRecords(const RecordOrder& order, FileDwgFiler& out,
                                const std::function<void()>& drain, std::string& error) {
     RecordClasses classes;
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        // Objects are met once each, far apart in memory: ask for the one a
-        // few records on while this one is filed.
-        if (i + kAhead < order.size())
-            __builtin_prefetch(order.at(i + kAhead)->object);
-        ObjectStub* stub = order.at(i);
-        const AcDbObjectId id(stub);
+    Acad::ErrorStatus status = Acad::eOk;
+    order.forEach([&](ObjectStub& stub) {
+        const AcDbObjectId id(&stub);
         AcDbObject* obj = nullptr;
         if (Acad::ErrorStatus es = acdbOpenAcDbObject(obj, id, AcDb::kForRead, true);
             es != Acad::eOk) {
             error = "object " + id.handle().text() + " cannot be read for saving (" +
                     acadErrorStatusText(es) + ")";
-            return es;
+            status = es;
+            return false;
         }
         const RecordClasses::Entry cls = classes.of(*obj);
         const std::uint8_t flags = static_cast<std::uint8_t>((obj->isErased() ? kRecordErased : 0) |
@@ -316,14 +321,16 @@ Acad::ErrorStatus writeRecords(const RecordOrder& order, FileDwgFiler& out,
             error = "object " + id.handle().text() + " of class " + recordClassName(*obj) +
                     " could not be filed (" + acadErrorStatusText(es) + ")";
             obj->close();
-            return es;
+            status = es;
+            return false;
         }
         obj->close();
         out.endSizedRun(run);
         if (out.size() >= kWriteChunk)
             drain();
-    }
-    return Acad::eOk;
+        return true;
+    });
+    return status;
 }
 
 } // namespace
@@ -343,8 +350,7 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     file.setBackup(backup);
 
     const RecordOrder order(DbInternals::impl(db));
-    FileDwgFiler out(const_cast<AcDbDatabase*>(&db), order.positions(),
-                     static_cast<std::uint32_t>(order.size()));
+    FileDwgFiler out(const_cast<AcDbDatabase*>(&db), order.positions(), order.size());
     std::uint32_t crc = 0;
     std::uint64_t written = 0;
     auto drain = [&] {
@@ -364,10 +370,11 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     writeHeaderVariables(db, out);
     out.writeUInt64(order.size());
     std::uint64_t previous = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        out.putVarint(order.at(i)->handle - previous);
-        previous = order.at(i)->handle;
-    }
+    order.forEach([&](const ObjectStub& stub) {
+        out.putVarint(zigzagStep(previous, stub.handle));
+        previous = stub.handle;
+        return true;
+    });
     DbInternals::RootIds roots = DbInternals::rootIds(db);
     for (AcDbObjectId id : {roots.blockTable, roots.layerTable, roots.textStyleTable,
                             roots.regAppTable, roots.namedObjects})
@@ -549,12 +556,17 @@ Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file) {
         std::uint64_t step = 0;
         if (!body.takeVarint(step))
             return failure("the table of objects cannot be read");
-        if (step == 0 || handle + step < handle)
-            return failure("the table of objects is out of order");
-        handle += step;
+        handle = unzigzagStep(handle, step);
+        if (handle == 0)
+            return failure("the table of objects holds a null handle");
         ObjectStub* stub = empty ? nullptr : impl.findHandle(handle);
-        if (stub == nullptr)
+        if (stub == nullptr) {
+            const std::size_t known = impl.byHandle.size();
             stub = impl.newStub(&db, handle);
+            if (impl.byHandle.size() == known)
+                return failure("the table of objects names handle " + AcDbHandle(handle).text() +
+                               " twice");
+        }
         ids.emplace_back(stub);
     }
 

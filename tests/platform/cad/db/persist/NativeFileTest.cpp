@@ -505,6 +505,48 @@ TEST_F(NativeFile, ReferencesOfAnyReachAndHandlesOfAnySizeComeBack) {
     }
 }
 
+// An append undone leaves a stub without a live object: the file skips it,
+// and the positions of the objects after it still name the right objects.
+TEST_F(NativeFile, AnUndoneAppendIsNotSavedAndTheObjectsAfterItKeepTheirReferences) {
+    auto db = sampleDrawing();
+    cad::UndoManager* undo = cad::UndoManager::of(db.get());
+    ASSERT_NE(undo, nullptr);
+    undo->beginGroup("LINE");
+    AcDbObjectId undoneId;
+    {
+        AcDbBlockTableRecord* model = nullptr;
+        ASSERT_EQ(acdbOpenObject(model, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+        auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
+        ASSERT_EQ(model->appendAcDbEntity(undoneId, line), Acad::eOk);
+        line->close();
+        model->close();
+    }
+    undo->endGroup();
+    ASSERT_EQ(undo->undo(1), Acad::eOk);
+    const AcDbHandle undone = undoneId.handle();
+    AcDbDictionary* dict = nullptr;
+    ASSERT_EQ(db->getNamedObjectsDictionary(dict, AcDb::kForWrite), Acad::eOk);
+    auto* later = new TestNote();
+    later->number = 7;
+    later->reference = m_textId;
+    AcDbObjectId laterId;
+    ASSERT_EQ(dict->setAt("LATER", later, laterId), Acad::eOk);
+    later->close();
+    dict->close();
+    const AcDbHandle laterHandle = laterId.handle();
+    auto path = m_dir / "undone.dwg";
+    ASSERT_EQ(db->saveAs(path.c_str()), Acad::eOk) << db->lastFileError();
+
+    auto back = load(path);
+    expectSampleDrawing(*back);
+    AcDbObjectId gone;
+    EXPECT_EQ(back->getAcDbObjectId(gone, false, undone), Acad::eUnknownHandle);
+    AcDbObjectPointer<TestNote> note(sameIn(*back, laterHandle), AcDb::kForRead);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->number, 7);
+    EXPECT_EQ(note->reference, sameIn(*back, m_text));
+}
+
 // A file cut at any length is refused with a reason that names it; its
 // recovery keeps a drawing (noting what was lost) or refuses with a reason.
 TEST_F(NativeFile, AFileCutAnywhereIsRefusedAndRecoveredOrRefusedWithAReason) {
