@@ -1152,20 +1152,23 @@ Acad::ErrorStatus AcDbObject::dwgInFields(AcDbDwgFiler* filer) {
         filer->setFilerStatus(Acad::eFilerError);
         return Acad::eFilerError;
     }
-    // Packed as read: a drawing's worth of xdata is not first held as items.
-    cad::PackedXData xdata;
-    cad::DxfItem item;
+    // Packed as read into a buffer that keeps its room from object to
+    // object; the object's own copy then takes just the bytes it needs.
+    thread_local cad::PackedXData packing;
+    thread_local cad::DxfItem item;
+    packing.clear();
     for (Adesk::Int32 i = 0; i < count; ++i) {
         if (cad::readDxfItemFromDwg(*filer, item) != Acad::eOk)
             return filer->filerStatus();
-        xdata.append(item);
+        packing.append(item);
     }
+    const cad::PackedXData& xdata = packing;
     m_ownerId = owner;
     if (!reactorIds.empty() || !xdict.isNull() || !xdata.empty() || m_extras) {
         cad::ObjectExtras& ex = cad::DbInternals::extras(*this);
         ex.persistentReactors = std::move(reactorIds);
         ex.extensionDictionary = xdict;
-        ex.xdata = std::move(xdata);
+        ex.xdata = xdata;
     }
     return filer->filerStatus();
 }

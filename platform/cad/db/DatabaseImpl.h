@@ -50,6 +50,11 @@ public:
     void append(const resbuf& rb);
     /// Adds the item as assign packs it.
     void append(const DxfItem& item);
+    /// Empties it, keeping the room of its buffer.
+    void clear() {
+        m_bytes.clear();
+        m_count = 0;
+    }
     /// The bytes append(rb) adds, for reserve.
     static std::size_t packedSize(const resbuf& rb);
     void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }

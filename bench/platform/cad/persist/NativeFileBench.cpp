@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,13 +38,14 @@ double residentBytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-/// The process's peak resident memory in bytes since the last resetPeak.
-double peakBytes() {
+/// A figure of /proc/self/status in bytes (VmRSS, VmHWM).
+double statusBytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::size_t n = std::strlen(field);
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::stod(line.substr(n + 1)) * 1024.0;
     }
     return 0.0;
 }
@@ -59,10 +61,11 @@ public:
         // What the heap freed before goes back to the system first, or a
         // load would reuse it unseen.
         malloc_trim(0);
-        m_before = residentBytes();
+        // The same counters as the peak, so the difference is the work's.
+        m_before = statusBytes("VmRSS");
         resetPeak();
     }
-    double doneMB() const { return (peakBytes() - m_before) / 1e6; }
+    double doneMB() const { return (statusBytes("VmHWM") - m_before) / 1e6; }
 
 private:
     double m_before = 0.0;

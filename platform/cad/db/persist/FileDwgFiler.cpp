@@ -128,6 +128,7 @@ void FileDwgFiler::putVarint(std::uint64_t value) {
 }
 
 std::size_t FileDwgFiler::beginSizedRun() {
+    m_lastId = 0;
     // One byte is kept for the length; most records are shorter than 128
     // bytes, and a longer one moves its bytes up once.
     room(1);
@@ -180,7 +181,12 @@ Acad::ErrorStatus FileDwgFiler::putId(DwgItemType kind, const AcDbObjectId& id) 
         else if (stub->index < m_positionOfStub->size())
             position = (*m_positionOfStub)[stub->index];
     }
-    putUnsigned(kind, position);
+    if (position == 0) {
+        putUnsigned(kind, 0);
+    } else {
+        putUnsigned(kind, zigzag(static_cast<std::int64_t>(position - m_lastId)) + 1);
+        m_lastId = position;
+    }
     return m_status;
 }
 
@@ -439,10 +445,12 @@ Acad::ErrorStatus FileDwgFiler::takeId(DwgItemType kind, AcDbObjectId* id) {
         *id = AcDbObjectId();
         return Acad::eOk;
     }
-    if (m_ids == nullptr || position > m_ids->size()) {
+    position = m_lastId + static_cast<std::uint64_t>(unzigzag(position - 1));
+    if (m_ids == nullptr || position == 0 || position > m_ids->size()) {
         m_in = start;
         return fail(Acad::eFilerError);
     }
+    m_lastId = position;
     *id = (*m_ids)[static_cast<std::size_t>(position - 1)];
     return Acad::eOk;
 }

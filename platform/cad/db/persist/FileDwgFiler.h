@@ -19,10 +19,14 @@
 //                               then the coordinates' bytes in order
 //
 // Varints are little-endian base 128 (7 bits a byte, the high bit set on
-// every byte but the last), at most 10 bytes. An id is 0 for null and the
-// position + 1 of its object in the file's object table otherwise; an id
-// of an object the file does not hold (another drawing's, one never added)
-// is written as null.
+// every byte but the last), at most 10 bytes. An id is 0 for null, else
+// 1 + the zigzagged difference between the position of its object in the
+// file's object table (counted from 1) and that of the id before it that
+// was not null, in the same run of values (a record, or the file's values
+// before the first record; the first is taken from 0). So the entities a
+// block lists one after the other take a byte each. An id of an object the
+// file does not hold (another drawing's, one never added) is written as
+// null.
 #pragma once
 
 #include "platform/cad/db/AcDbDwgFiler.h"
@@ -62,6 +66,7 @@ public:
     void putVarint(std::uint64_t value);
     /// Starts a run of bytes led by its length (a record): returns where
     /// the length goes; endSizedRun puts it there once the run is written.
+    /// Its ids are counted from 0 again, as setInput does for a reader.
     std::size_t beginSizedRun();
     void endSizedRun(std::size_t start);
 
@@ -70,6 +75,7 @@ public:
     void setInput(const std::uint8_t* begin, const std::uint8_t* end) {
         m_in = begin;
         m_end = end;
+        m_lastId = 0;
     }
     const std::uint8_t* inputPosition() const { return m_in; }
     const std::uint8_t* inputEnd() const { return m_end; }
@@ -161,6 +167,9 @@ private:
     std::unique_ptr<std::uint8_t[]> m_out;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+
+    /// The position of the last id that was not null in this run of values.
+    std::uint64_t m_lastId = 0;
 
     const std::vector<AcDbObjectId>* m_ids = nullptr;
     const std::uint8_t* m_in = nullptr;  ///< next byte to read

@@ -373,6 +373,8 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     order.forEach([&](const ObjectStub& stub) {
         out.putVarint(zigzagStep(previous, stub.handle));
         previous = stub.handle;
+        if (out.size() >= kWriteChunk)
+            drain();
         return true;
     });
     DbInternals::RootIds roots = DbInternals::rootIds(db);
