@@ -91,6 +91,15 @@ public:
     virtual Acad::ErrorStatus writeHardPointerId(const AcDbHardPointerId& value) = 0;
     virtual Acad::ErrorStatus writeSoftPointerId(const AcDbSoftPointerId& value) = 0;
 
+    /// The version of the native drawing format being written, or that of
+    /// the file being read. The file writes what every class files with
+    /// the filer of its current version; a class that files more than it
+    /// did in an older version reads the new fields only from a version
+    /// that has them (and the format's version goes up with such a change).
+    /// Every other filer answers the current version.
+    static constexpr Adesk::UInt32 kNativeFormatVersion = 2;
+    virtual Adesk::UInt32 nativeFormatVersion() const { return kNativeFormatVersion; }
+
     /// Reads the next value whatever its type, for proxies that keep the
     /// data of a class nobody registered. eEndOfObject when the current
     /// object's data is used up (filerStatus() stays eOk);

@@ -137,6 +137,10 @@ public:
 
     Acad::ErrorStatus readNextItem(DwgItem* item) override;
 
+    Adesk::UInt32 nativeFormatVersion() const override { return m_version; }
+    /// The version of the file being read (one of this layout's).
+    void setNativeFormatVersion(Adesk::UInt32 version) { m_version = version; }
+
 private:
     /// Room for n more bytes at m_out.get() + m_size.
     std::uint8_t* room(std::size_t n) {
@@ -161,6 +165,7 @@ private:
 
     AcDbDatabase* m_database = nullptr;
     Acad::ErrorStatus m_status = Acad::eOk;
+    Adesk::UInt32 m_version = kNativeFormatVersion;
 
     const std::vector<std::uint32_t>* m_positionOfStub = nullptr;
     std::uint32_t m_objects = 0;

@@ -170,7 +170,7 @@ std::string recordClassName(const AcDbObject& obj) {
 
 namespace {
 
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = AcDbDwgFiler::kNativeFormatVersion;
 constexpr std::size_t kHeaderSize = 16;
 constexpr std::size_t kTrailerSize = 12;
 /// The smallest file either version can be: a header and a trailer.
@@ -498,7 +498,8 @@ struct FileClass {
     AcRxClass* cls = nullptr; ///< null: not registered, its objects become proxies
 };
 
-Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file) {
+/// Reads a file of version 2 or a later one of the same layout.
+Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file, std::uint32_t version) {
     AcDbDatabase& db = read.db;
     const std::string& name = read.name;
     std::string& error = read.error;
@@ -532,6 +533,7 @@ Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file) {
 
     std::vector<AcDbObjectId> ids;
     FileDwgFiler body(&db, &ids);
+    body.setNativeFormatVersion(version);
     body.setInput(bytes + kHeaderSize, bytes + bodyEnd);
     auto failure = [&](const std::string& what) {
         error = name + " is damaged: " + what + " (at byte " +
@@ -579,6 +581,7 @@ Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file) {
 
     std::vector<FileClass> classes;
     FileDwgFiler record(&db, &ids);
+    record.setNativeFormatVersion(version);
     constexpr std::ptrdiff_t kReleaseEvery = std::ptrdiff_t{8} << 20;
     const std::uint8_t* releasedAt = body.inputPosition();
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -710,8 +713,8 @@ Acad::ErrorStatus readNative(AcDbDatabase& db, const std::filesystem::path& path
     const std::uint64_t version = getLe(bytes + 8, 4);
     NativeRead read{db, name, bytes, size, error, losses};
     Acad::ErrorStatus es = Acad::eOk;
-    if (version == kVersion) {
-        es = readVersion2(read, file);
+    if (version >= 2 && version <= kVersion) {
+        es = readVersion2(read, file, static_cast<std::uint32_t>(version));
     } else if (version == 1) {
         es = readVersion1(read);
     } else {

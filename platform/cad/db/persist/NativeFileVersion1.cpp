@@ -46,6 +46,8 @@ public:
     explicit Version1DwgFiler(AcDbDatabase* database)
         : MemoryDwgFiler(database, AcDb::kFileFiler) {}
 
+    Adesk::UInt32 nativeFormatVersion() const override { return 1; }
+
 protected:
     Acad::ErrorStatus readId(DwgItemType kind, AcDbObjectId* id) override {
         if (Acad::ErrorStatus es = takeTag(kind); es != Acad::eOk)

@@ -40,6 +40,8 @@ public:
     Adesk::Int32 number = 0;
     AcDbObjectId reference;
     static inline bool failOutput = false;
+    /// The format version the last read of a note was filed in.
+    static inline Adesk::UInt32 versionRead = 0;
 
     Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override {
         if (Acad::ErrorStatus es = AcDbObject::dwgOutFields(filer); es != Acad::eOk)
@@ -55,6 +57,7 @@ public:
         if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk)
             return es;
         AcDbSoftPointerId id;
+        versionRead = filer->nativeFormatVersion();
         filer->readString(text);
         filer->readInt32(&number);
         filer->readSoftPointerId(&id);
@@ -371,11 +374,13 @@ TEST_F(NativeFile, ADrawingOfFormatVersion1StillOpensAndSavesAsTheCurrentVersion
     sampleDrawing();
     auto v1 = load(fixture("version1-sample.dwg"));
     expectSampleDrawing(*v1);
+    EXPECT_EQ(TestNote::versionRead, 1u) << "a class can tell which fields the file has";
     auto path = m_dir / "again.dwg";
     ASSERT_EQ(v1->saveAs(path.c_str()), Acad::eOk) << v1->lastFileError();
     EXPECT_EQ(readFile(path).substr(8, 4), std::string("\x02\0\0\0", 4));
     auto v2 = load(path);
     expectSampleDrawing(*v2);
+    EXPECT_EQ(TestNote::versionRead, AcDbDwgFiler::kNativeFormatVersion);
     EXPECT_EQ(dump(*v2), dump(*v1));
 }
 
