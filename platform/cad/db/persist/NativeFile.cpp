@@ -495,7 +495,9 @@ std::uint32_t checksum(FileBytes& file, std::size_t length) {
 /// A record's class as the file names it.
 struct FileClass {
     std::string name;
-    AcRxClass* cls = nullptr; ///< null: not registered, its objects become proxies
+    /// A class of database objects with a constructor; null: its objects
+    /// become proxies.
+    AcRxClass* cls = nullptr;
 };
 
 /// Reads a file of version 2 or a later one of the same layout.
@@ -552,8 +554,10 @@ Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file, std::uint32_t 
         objectCount > static_cast<std::uint64_t>(body.inputEnd() - body.inputPosition()))
         return failure("the object count cannot be read");
     DatabaseImpl& impl = DbInternals::impl(db);
-    const bool empty = impl.stubCount == 0;
-    impl.byHandle.reserve(impl.byHandle.size() + objectCount);
+    // Stubs made from here on are this file's; one met again is a handle
+    // the table names twice.
+    const std::uint32_t firstOfFile = impl.stubCount;
+    impl.reserve(impl.stubCount + objectCount);
     ids.reserve(objectCount);
     std::uint64_t handle = 0;
     for (Adesk::UInt64 i = 0; i < objectCount; ++i) {
@@ -563,14 +567,12 @@ Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file, std::uint32_t 
         handle = unzigzagStep(handle, step);
         if (handle == 0)
             return failure("the table of objects holds a null handle");
-        ObjectStub* stub = empty ? nullptr : impl.findHandle(handle);
-        if (stub == nullptr) {
-            const std::size_t known = impl.byHandle.size();
+        ObjectStub* stub = impl.findHandle(handle);
+        if (stub == nullptr)
             stub = impl.newStub(&db, handle);
-            if (impl.byHandle.size() == known)
-                return failure("the table of objects names handle " + AcDbHandle(handle).text() +
-                               " twice");
-        }
+        else if (stub->index >= firstOfFile)
+            return failure("the table of objects names handle " + AcDbHandle(handle).text() +
+                           " twice");
         ids.emplace_back(stub);
     }
 
@@ -594,7 +596,12 @@ Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file, std::uint32_t 
         if (stepped && classIndex == classes.size()) {
             FileClass fresh;
             stepped = body.readString(fresh.name) == Acad::eOk;
-            fresh.cls = cad::rx::findClass(fresh.name.c_str());
+            // Only a class that makes objects of the database can; any
+            // other name's objects are kept as proxies.
+            AcRxClass* cls = cad::rx::findClass(fresh.name.c_str());
+            if (cls != nullptr && cls->constructor() != nullptr &&
+                cls->isDerivedFrom(AcDbObject::desc()))
+                fresh.cls = cls;
             classes.push_back(std::move(fresh));
         }
         stepped = stepped && classIndex < classes.size() && body.takeVarint(length);
@@ -617,7 +624,7 @@ Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file, std::uint32_t 
         body.setInput(data + length, body.inputEnd());
 
         AcDbObject* obj =
-            fileClass.cls != nullptr ? AcDbObject::cast(fileClass.cls->create()) : nullptr;
+            fileClass.cls != nullptr ? static_cast<AcDbObject*>(fileClass.cls->create()) : nullptr;
         const bool isProxy = obj == nullptr;
         if (isProxy) {
             if (flags & kRecordEntity) {
