@@ -12,14 +12,17 @@
 #include "platform/cad/commands/PlotCommand.h"
 #include "platform/cad/commands/TableCommands.h"
 #include "platform/cad/commands/UndoCommands.h"
+#include "platform/cad/commands/ViewCommands.h"
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Editor.h"
+#include "platform/cad/view/ViewHooks.h"
 
 namespace cad::commands {
 
 void registerBuiltinCommands() {
     if (ed::Editor* ed = ed::Editor::active()) {
         definePlotVariables(*ed);
+        view::defineViewVariables(*ed);
         installUndoHooks(*ed);
     }
     ed::CommandStack& stack = ed::CommandStack::instance();
@@ -35,6 +38,7 @@ void registerBuiltinCommands() {
     registerPlotCommand();
     registerUndoCommands();
     registerAuditCommands();
+    registerViewCommands();
 }
 
 } // namespace cad::commands

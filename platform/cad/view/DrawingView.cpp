@@ -6,6 +6,7 @@
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/view/DrawingScene.h"
+#include "platform/cad/view/ViewHooks.h"
 #include "platform/win/Profile.h"
 
 #include <QMouseEvent>
@@ -44,9 +45,14 @@ DrawingView::DrawingView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 48);
     m_view = ViewTransform({6.0, 4.5}, 9.0, std::max(width(), 1), std::max(height(), 1));
+    // REDRAW and REGEN reach the view on the screen.
+    m_previousHooks =
+        std::make_unique<ViewHooks>(setViewHooks({[this] { redraw(); }, [this] { regen(); }}));
 }
 
-DrawingView::~DrawingView() = default;
+DrawingView::~DrawingView() {
+    setViewHooks(std::move(*m_previousHooks));
+}
 
 DrawingScene* DrawingView::sceneOf(AcDbDatabase* db) {
     // A drawing that went may leave its address to a new one.
@@ -311,6 +317,7 @@ void DrawingView::paintEvent(QPaintEvent*) {
 void DrawingView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_view = m_view.resized(std::max(width(), 1), std::max(height(), 1));
+    setScreenSize(m_view.widthPx(), m_view.heightPx());
     emit viewChanged();
 }
 
