@@ -134,12 +134,18 @@ struct DrawingWalk::Impl {
     std::unordered_map<AcDbObjectId, LayerInfo> layers;
     std::unordered_map<AcDbObjectId, StyleInfo> styles;
     std::vector<AcDbObjectId> blockStack;
+    /// Layouts of the texts met, by font, shape and string: a drawing repeats
+    /// its texts (tags, numbers, stamps), and a display list recording
+    /// entities one by one meets the same texts again after every edit.
+    std::unordered_map<std::string, std::unique_ptr<TextLayout>> textLayouts;
 
     Impl(const AcDbDatabase& d, PlotSpace s, FontRegistry& f)
         : db(d), space(s), fonts(f), linetypes(d) {}
 
     const LayerInfo& layer(AcDbObjectId id);
     const StyleInfo& style(AcDbObjectId id);
+    const TextLayout& layoutOf(const StrokeFont& font, std::string_view text,
+                               const TextShape& shape);
     std::optional<Look> lookOf(const AcDbEntity& e, const Frame& frame);
 
     void walkBlock(AcDbObjectId blockId, const Frame& frame);
@@ -221,6 +227,24 @@ const StyleInfo& DrawingWalk::Impl::style(AcDbObjectId id) {
         info.font = fonts.defaultFont();
     }
     return styles.emplace(id, info).first->second;
+}
+
+const TextLayout& DrawingWalk::Impl::layoutOf(const StrokeFont& font, std::string_view text,
+                                              const TextShape& shape) {
+    // Few enough that a drawing of unique texts does not hold them all.
+    constexpr std::size_t kMaxLayouts = 4096;
+    const StrokeFont* fontAddress = &font;
+    const double numbers[] = {shape.height, shape.widthFactor, shape.obliqueAngle};
+    std::string key(reinterpret_cast<const char*>(&fontAddress), sizeof fontAddress);
+    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key.append(text);
+    auto found = textLayouts.find(key);
+    if (found != textLayouts.end())
+        return *found->second;
+    if (textLayouts.size() >= kMaxLayouts)
+        textLayouts.clear();
+    auto layout = std::make_unique<TextLayout>(font, text, shape);
+    return *textLayouts.emplace(std::move(key), std::move(layout)).first->second;
 }
 
 std::optional<Look> DrawingWalk::Impl::lookOf(const AcDbEntity& e, const Frame& frame) {
@@ -603,7 +627,8 @@ void DrawingWalk::Impl::text(const AcDbText& e, const std::string& string, const
         return;
     std::string_view shown = plottedPart(string);
     counts.cutTexts += shown.size() < string.size();
-    TextLayout layout(*st.font, shown, TextShape{h, e.widthFactor(), e.oblique()});
+    const TextLayout& layout =
+        layoutOf(*st.font, shown, TextShape{h, e.widthFactor(), e.oblique()});
     const Box2& box = layout.box();
     const OcsAxes axes = axesOf(e.normal());
 

@@ -83,6 +83,14 @@ void DisplayList::drop(Index i) {
         m_index->remove(i);
 }
 
+void DisplayList::reserve(std::size_t records) {
+    // About two ops and a dozen points an entity.
+    m_records.reserve(records);
+    m_byId.reserve(records);
+    m_ops.reserve(records * 2);
+    m_points.reserve(records * 12);
+}
+
 void DisplayList::erase(AcDbObjectId id) {
     auto found = m_byId.find(id);
     if (found == m_byId.end())

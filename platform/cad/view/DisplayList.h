@@ -100,6 +100,8 @@ public:
     /// record.
     void end(const Box2& box);
 
+    /// Room for this many records (a drawing about to be recorded whole).
+    void reserve(std::size_t records);
     /// Drops the entity's record.
     void erase(AcDbObjectId id);
     void clear();

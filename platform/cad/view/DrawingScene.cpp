@@ -43,6 +43,11 @@ bool drawsNothing(const char* name) {
 
 struct DrawingScene::Watch : AcDbDatabaseReactor {
     AcDbDatabase* db;
+    /// The space recorded; an entity it owns needs no search for its top.
+    AcDbObjectId spaceId;
+    /// Entities of the space, and entities elsewhere (in a block, inside
+    /// another entity) whose top-level entity is yet to be found.
+    std::vector<AcDbObjectId> tops;
     std::vector<AcDbObjectId> changed;
     bool tablesChanged = false;
     bool viewChanged = false;
@@ -65,7 +70,7 @@ struct DrawingScene::Watch : AcDbDatabaseReactor {
             return;
         }
         if (AcDbEntity::cast(obj))
-            changed.push_back(obj->objectId());
+            (obj->ownerId() == spaceId ? tops : changed).push_back(obj->objectId());
     }
     void objectAppended(const AcDbDatabase*, const AcDbObject* obj) override { note(obj); }
     void objectUnAppended(const AcDbDatabase*, const AcDbObject* obj) override { note(obj); }
@@ -85,6 +90,7 @@ struct DrawingScene::Watch : AcDbDatabaseReactor {
     void goodbye(const AcDbDatabase*) override {
         // The database removes its reactors itself after this.
         db = nullptr;
+        tops.clear();
         changed.clear();
     }
 };
@@ -105,7 +111,9 @@ void DrawingScene::rerecord() {
 }
 
 void DrawingScene::recordAll() {
+    const std::size_t before = m_list.size();
     m_list.clear();
+    m_watch->tops.clear();
     m_watch->changed.clear();
     m_watch->tablesChanged = false;
     AcDbDatabase* db = m_watch->db;
@@ -115,6 +123,10 @@ void DrawingScene::recordAll() {
     m_space = db->tilemode() ? plot::PlotSpace::Model : plot::PlotSpace::Paper;
     AcDbObjectId spaceId =
         m_space == plot::PlotSpace::Paper ? db->paperSpaceId() : db->modelSpaceId();
+    m_watch->spaceId = spaceId;
+    // Most objects of a large drawing are entities of its model space.
+    m_list.reserve(std::max<std::size_t>(
+        before, static_cast<std::size_t>(std::max(db->approxNumObjects(), 0))));
     AcDbObjectPointer<AcDbBlockTableRecord> space(spaceId, AcDb::kForRead);
     if (!space)
         return;
@@ -156,15 +168,14 @@ DrawingScene::Update DrawingScene::update() {
     }
     std::vector<AcDbObjectId> changed;
     changed.swap(m_watch->changed);
-    if (changed.empty())
+    std::vector<AcDbObjectId> tops;
+    tops.swap(m_watch->tops);
+    if (changed.empty() && tops.empty())
         return result;
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
 
-    const AcDbObjectId spaceId =
-        m_space == plot::PlotSpace::Paper ? db->paperSpaceId() : db->modelSpaceId();
-    std::vector<AcDbObjectId> tops;
-    tops.reserve(changed.size());
+    const AcDbObjectId spaceId = m_watch->spaceId;
     for (AcDbObjectId id : changed) {
         switch (topOf(id, spaceId, tops)) {
         case Belongs::Space:

@@ -117,14 +117,23 @@ void BM_FirstFullDraw(benchmark::State& state) {
     state.counters["record_ms"] = recording * 1e3 / state.iterations();
 }
 
+// The drawing shown at its extents; the first zoom in, which builds the
+// spatial index, is timed apart.
 struct Shown {
     explicit Shown(int n) {
         view.resize(kWidth, kHeight);
         view.setDatabase(&drawingOf(n));
         view.zoomExtents();
         view.frame();
+        auto start = std::chrono::steady_clock::now();
+        view.zoomScale(1.25);
+        view.frame();
+        firstZoom = seconds(start);
+        view.zoomExtents();
+        view.frame();
     }
     cad::view::DrawingView view;
+    double firstZoom = 0.0;
 };
 
 // Zooming in and out about a point off the centre, a notch a frame, from
@@ -141,6 +150,7 @@ void BM_ZoomFrame(benchmark::State& state) {
         shown.view.zoomAbout(QPointF(kWidth * 0.4, kHeight * 0.6), direction > 0 ? 1.25 : 0.8);
         benchmark::DoNotOptimize(shown.view.frame().bits());
     }
+    state.counters["first_zoom_ms"] = shown.firstZoom * 1e3;
 }
 
 // A middle-button drag: 12 pixels right and 5 down a frame, at the extents.
