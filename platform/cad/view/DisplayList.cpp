@@ -33,28 +33,27 @@ void DisplayList::end(const Box2& box) {
         return;
     m_recording = false;
     const bool drewNothing = m_ops.size() == m_pendingOp || box.isEmpty();
-    auto found = m_byId.find(m_pendingId);
     if (drewNothing) {
         m_ops.resize(m_pendingOp);
         m_points.resize(m_pendingPoint);
+        auto found = m_byId.find(m_pendingId);
         if (found != m_byId.end()) {
             drop(found->second);
             m_byId.erase(found);
         }
         return;
     }
-    Index index;
-    if (found != m_byId.end()) {
-        index = found->second;
+    // One lookup whether the entity had a record or not.
+    auto [slot, added] = m_byId.try_emplace(m_pendingId, static_cast<Index>(m_records.size()));
+    const Index index = slot->second;
+    if (added) {
+        m_records.emplace_back();
+    } else {
         Record& old = m_records[index];
         m_deadOps += old.opCount;
         m_deadPoints += old.pointCount;
         // The old box may have held the extents' edge.
         m_extentsValid = false;
-    } else {
-        index = static_cast<Index>(m_records.size());
-        m_records.emplace_back();
-        m_byId.emplace(m_pendingId, index);
     }
     Record& r = m_records[index];
     r.id = m_pendingId;

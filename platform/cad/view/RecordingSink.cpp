@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace cad::view {
@@ -45,7 +46,15 @@ void RecordingSink::polyline(std::span<const Point2> points, plot::Closure closu
 void RecordingSink::arc(const plot::Affine2& m, double start, double end) {
     if (!m.isFinite() || !std::isfinite(start) || !std::isfinite(end) || !(end > start))
         return;
-    m_extents.arc(m, start, end);
+    if (end - start >= 2.0 * std::numbers::pi) {
+        // A whole ellipse reaches as far as its axes' lengths along x and y
+        // allow, without the search for its extreme angles.
+        const double rx = std::hypot(m.xx, m.xy), ry = std::hypot(m.yx, m.yy);
+        const Point2 corners[] = {{m.x0 - rx, m.y0 - ry}, {m.x0 + rx, m.y0 + ry}};
+        m_extents.polyline(corners, plot::Closure::Open);
+    } else {
+        m_extents.arc(m, start, end);
+    }
     m_list.addOp(OpKind::Arc, m_color, 4);
     m_list.addPoint({m.xx, m.yx});
     m_list.addPoint({m.xy, m.yy});

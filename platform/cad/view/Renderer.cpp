@@ -18,7 +18,7 @@ namespace {
 // arithmetic of a line zoomed far in cannot overflow.
 constexpr double kFar = 1 << 24;
 // Fewer records than this are drawn by one thread.
-constexpr std::size_t kRecordsPerThread = 20000;
+constexpr std::size_t kRecordsPerThread = 8000;
 constexpr double kGreekHeight = 2.5;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {

@@ -5,6 +5,13 @@
 #include "platform/cad/view/DrawingScene.h"
 #include "platform/cad/view/DrawingView.h"
 
+#include "platform/cad/db/entities/AcDbMText.h"
+#include "platform/cad/db/entities/AcDbText.h"
+#include "platform/cad/plot/DrawingWalk.h"
+#include "platform/cad/plot/ExtentsSink.h"
+#include "platform/cad/plot/FontRegistry.h"
+#include "tests/support/TempDir.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -230,6 +237,42 @@ TEST_F(DrawingViewTest, TheBackgroundSettingSwapsWhatTheForegroundColourShows) {
         EXPECT_EQ(frame.pixel(5, 5), c.paper);
         EXPECT_EQ(frame.pixel(100, 50), c.ink);
     }
+}
+
+// What you see is what plots: the ink of texts, a hatch-like fill and
+// curves lies inside the box the plot measures for the same drawing, and
+// reaches its edges.
+TEST_F(DrawingViewTest, TextsAndCurvesPutInkWhereThePlotMeasuresThem) {
+    plot_test::DrawingFixture d;
+    d.add(new AcDbText(AcGePoint3d(-8, -2, 0), "Stamp 42", AcDbObjectId::kNull, 2.5, 0.0));
+    auto* note = new AcDbMText;
+    note->setLocation(AcGePoint3d(-8, 4, 0));
+    note->setTextHeight(1.5);
+    note->setContents("First line\\PSecond");
+    d.add(note);
+    addCircle(d, {6, 0, 0}, 3);
+    cad::plot::DrawingWalk walk(d.db(), cad::plot::PlotSpace::Model,
+                                cad::plot::FontRegistry::shared());
+    cad::plot::ExtentsSink extents;
+    walk(extents);
+    const cad::plot::Box2 box = extents.box();
+    ASSERT_FALSE(box.isEmpty());
+    view->resize(400, 200);
+    show(d, {box.center().x, box.center().y, 0}, std::max(box.height(), box.width() / 2) * 1.1);
+    const QImage& frame = view->frame();
+    frame.save(QString::fromStdString((testing_support::binaryDir() / "view_texts.png").string()));
+    const QPointF ll = view->toPixel({box.lowerLeft().x, box.lowerLeft().y, 0});
+    const QPointF ur = view->toPixel({box.upperRight().x, box.upperRight().y, 0});
+    const int x0 = int(std::floor(ll.x())), x1 = int(std::floor(ur.x()));
+    const int y0 = int(std::floor(ur.y())), y1 = int(std::floor(ll.y()));
+    const int all = inkIn(frame, 0, 0, 400, 200);
+    EXPECT_GT(all, 200);
+    EXPECT_EQ(inkIn(frame, x0, y0, x1 + 1, y1 + 1), all) << "ink outside the plot's extents";
+    // Each edge of the box has ink on it or next to it.
+    EXPECT_GT(inkIn(frame, x0, y0, x0 + 2, y1 + 1), 0) << "left";
+    EXPECT_GT(inkIn(frame, x1 - 1, y0, x1 + 1, y1 + 1), 0) << "right";
+    EXPECT_GT(inkIn(frame, x0, y0, x1 + 1, y0 + 2), 0) << "top";
+    EXPECT_GT(inkIn(frame, x0, y1 - 1, x1 + 1, y1 + 1), 0) << "bottom";
 }
 
 } // namespace
