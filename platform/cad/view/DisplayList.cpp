@@ -165,11 +165,12 @@ ed::Box2 DisplayList::indexBox(const Box2& b) {
 void DisplayList::buildIndex() const {
     const Box2 all = extents();
     const double side = std::max(all.width(), all.height());
-    // About a few records per cell for a drawing spread evenly; never finer
-    // than a 4096th of the drawing, so far-flung outliers do not make a
-    // grid of millions of cells.
+    // About fifty records per cell for a drawing spread evenly: cells are
+    // few enough to build quickly and a cell's boxes are quick to test;
+    // never finer than a 4096th of the drawing, so far-flung outliers do
+    // not make a grid of millions of cells.
     const double count = static_cast<double>(std::max<std::size_t>(m_byId.size(), 1));
-    double cell = side > 0.0 ? std::max(side / std::sqrt(count) * 2.0, side / 4096.0) : 1.0;
+    double cell = side > 0.0 ? std::max(side / std::sqrt(count) * 7.0, side / 4096.0) : 1.0;
     if (!(cell > 0.0) || !std::isfinite(cell))
         cell = 1.0;
     m_index = std::make_unique<ed::SpatialIndex>(cell);
@@ -196,6 +197,16 @@ void DisplayList::query(const Box2& box, std::vector<Index>& out) const {
         buildIndex();
     std::vector<ed::SpatialIndex::Key> keys = m_index->query(indexBox(box));
     out.reserve(keys.size());
+    if (keys.size() > m_records.size() / 16) {
+        // Many: marked and read back in order, cheaper than sorting them.
+        std::vector<std::uint8_t> marked(m_records.size());
+        for (ed::SpatialIndex::Key k : keys)
+            marked[k] = 1;
+        for (Index i = 0; i < marked.size(); ++i)
+            if (marked[i])
+                out.push_back(i);
+        return;
+    }
     for (ed::SpatialIndex::Key k : keys)
         out.push_back(static_cast<Index>(k));
     std::sort(out.begin(), out.end());
