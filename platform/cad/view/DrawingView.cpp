@@ -46,12 +46,11 @@ DrawingView::DrawingView(QWidget* parent)
     setMinimumSize(64, 48);
     m_view = ViewTransform({6.0, 4.5}, 9.0, std::max(width(), 1), std::max(height(), 1));
     // REDRAW and REGEN reach the view on the screen.
-    m_previousHooks =
-        std::make_unique<ViewHooks>(setViewHooks({[this] { redraw(); }, [this] { regen(); }}));
+    lendViewHooks(this, {[this] { redraw(); }, [this] { regen(); }});
 }
 
 DrawingView::~DrawingView() {
-    setViewHooks(std::move(*m_previousHooks));
+    takeBackViewHooks(this);
 }
 
 DrawingScene* DrawingView::sceneOf(AcDbDatabase* db) {

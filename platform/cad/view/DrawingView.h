@@ -27,7 +27,6 @@ class QPainter;
 namespace cad::view {
 
 class DrawingScene;
-struct ViewHooks;
 
 class DrawingView : public QWidget {
     Q_OBJECT
@@ -120,8 +119,6 @@ private:
     QPoint m_panFrom;
     std::size_t m_fullFrames = 0;
     std::size_t m_partialFrames = 0;
-    /// The hooks of REDRAW and REGEN before this view took them.
-    std::unique_ptr<ViewHooks> m_previousHooks;
 };
 
 } // namespace cad::view

@@ -6,24 +6,33 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace cad::view {
 
 namespace {
-ViewHooks& installed() {
-    static ViewHooks hooks;
-    return hooks;
+struct Lent {
+    const void* view;
+    ViewHooks hooks;
+};
+std::vector<Lent>& lent() {
+    static std::vector<Lent> views;
+    return views;
 }
 } // namespace
 
-ViewHooks setViewHooks(ViewHooks hooks) {
-    ViewHooks previous = std::move(installed());
-    installed() = std::move(hooks);
-    return previous;
+void lendViewHooks(const void* view, ViewHooks hooks) {
+    takeBackViewHooks(view);
+    lent().push_back({view, std::move(hooks)});
+}
+
+void takeBackViewHooks(const void* view) {
+    std::erase_if(lent(), [view](const Lent& l) { return l.view == view; });
 }
 
 const ViewHooks& viewHooks() {
-    return installed();
+    static const ViewHooks none;
+    return lent().empty() ? none : lent().back().hooks;
 }
 
 void setScreenSize(int width, int height) {

@@ -20,9 +20,12 @@ struct ViewHooks {
     std::function<void()> regen;
 };
 
-/// Installs the hooks of the view on the screen (empty hooks: none) and
-/// returns the previous ones, for a view that goes to put them back.
-ViewHooks setViewHooks(ViewHooks hooks);
+/// Lends the hooks of a view by its address; the view shown last whose
+/// hooks are still lent is the one the commands reach. A view takes its
+/// hooks back when it goes, in whatever order views go.
+void lendViewHooks(const void* view, ViewHooks hooks);
+void takeBackViewHooks(const void* view);
+/// The hooks the commands use now (all empty when no view lent any).
 const ViewHooks& viewHooks();
 
 /// Defines VIEWCTR, VIEWSIZE and SCREENSIZE (800 by 600 until a view says

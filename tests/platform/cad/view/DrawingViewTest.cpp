@@ -4,6 +4,7 @@
 
 #include "platform/cad/view/DrawingScene.h"
 #include "platform/cad/view/DrawingView.h"
+#include "platform/cad/view/ViewHooks.h"
 
 #include "platform/cad/db/entities/AcDbMText.h"
 #include "platform/cad/db/entities/AcDbText.h"
@@ -273,6 +274,30 @@ TEST_F(DrawingViewTest, TextsAndCurvesPutInkWhereThePlotMeasuresThem) {
     EXPECT_GT(inkIn(frame, x1 - 1, y0, x1 + 1, y1 + 1), 0) << "right";
     EXPECT_GT(inkIn(frame, x0, y0, x1 + 1, y0 + 2), 0) << "top";
     EXPECT_GT(inkIn(frame, x0, y1 - 1, x1 + 1, y1 + 1), 0) << "bottom";
+}
+
+// REGEN reaches the view shown last that still lives, whatever order views
+// go in, and nothing once none is left.
+TEST_F(DrawingViewTest, RegenReachesTheLastLivingViewWhicheverGoesFirst) {
+    plot_test::DrawingFixture d;
+    addCircle(d, {0, 0, 0}, 5);
+    view.reset();
+    auto first = std::make_unique<DrawingView>();
+    auto second = std::make_unique<DrawingView>();
+    first->setDatabase(&d.db());
+    second->setDatabase(&d.db());
+    const std::size_t walks = second->scene()->fullWalks();
+    cad::view::viewHooks().regen();
+    EXPECT_EQ(second->scene()->fullWalks(), walks + 1);
+    second.reset();
+    const std::size_t firstWalks = first->scene()->fullWalks();
+    cad::view::viewHooks().regen();
+    EXPECT_EQ(first->scene()->fullWalks(), firstWalks + 1);
+    auto third = std::make_unique<DrawingView>();
+    first.reset();
+    third.reset();
+    EXPECT_FALSE(cad::view::viewHooks().regen);
+    EXPECT_FALSE(cad::view::viewHooks().redraw);
 }
 
 } // namespace
