@@ -3,6 +3,7 @@
 // drawing's linear and angular units.
 #include "platform/cad/commands/InquiryCommands.h"
 
+#include "platform/base/Ascii.h"
 #include "platform/cad/commands/CommandSupport.h"
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
@@ -24,8 +25,8 @@
 #include "platform/cad/db/entities/AcDbSpline.h"
 #include "platform/cad/db/entities/AcDbText.h"
 #include "platform/cad/db/entities/AcDbTrace.h"
-#include "platform/cad/db/entities/DxfFields.h"
 #include "platform/cad/db/entities/AcDbVertex.h"
+#include "platform/cad/db/entities/DxfFields.h"
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/Prompts.h"
@@ -87,6 +88,10 @@ void listEntity(const AcDbEntity& entity) {
     line("", std::string("Space: ") + (paper ? "Paper space" : "Model space"));
     if (entity.colorIndex() != 256)
         line("", "Color: " + std::to_string(entity.colorIndex()));
+    if (const std::string* linetype = entity.linetypeRef())
+        line("", "Linetype: " + base::upperAscii(*linetype));
+    if (entity.linetypeScale() != 1.0)
+        line("", "LT Scale: " + distanceText(entity.linetypeScale()));
     line("", "Handle = " + handle.text());
 
     if (const auto* l = AcDbLine::cast(&entity)) {

@@ -11,6 +11,7 @@
 #include "platform/cad/db/AcDbRegAppTable.h"
 #include "platform/cad/db/AcDbTextStyleTable.h"
 #include "platform/cad/db/DatabaseImpl.h"
+#include "platform/cad/db/Linetypes.h"
 
 #include <algorithm>
 #include <cassert>
@@ -418,6 +419,7 @@ CAD_REAL_VAR(dimgap, setDimgap, dimgap, "DIMGAP", value == value)
 CAD_REAL_VAR(dimasz, setDimasz, dimasz, "DIMASZ", value >= 0.0)
 CAD_REAL_VAR(textsize, setTextsize, textsize, "TEXTSIZE", value > 0.0)
 CAD_REAL_VAR(ltscale, setLtscale, ltscale, "LTSCALE", value > 0.0)
+CAD_REAL_VAR(celtscale, setCeltscale, celtscale, "CELTSCALE", value > 0.0)
 #undef CAD_REAL_VAR
 
 #define CAD_INT_VAR(T, getter, setter, field, NAME, lo, hi)                                        \
@@ -445,6 +447,15 @@ Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId styleId) {
     if (!isRecordOf(styleId, m_impl->roots.textStyleTable))
         return Acad::eInvalidInput;
     return setHeader(this, *m_impl, "TEXTSTYLE", m_impl->header.textstyle, styleId);
+}
+
+const char* AcDbDatabase::celtype() const {
+    return m_impl->header.celtype ? m_impl->header.celtype->c_str() : cad::kLinetypeByLayer;
+}
+Acad::ErrorStatus AcDbDatabase::setCeltype(const char* name) {
+    if (name == nullptr || !cad::isKnownLinetype(*this, name))
+        return Acad::eKeyNotFound;
+    return setHeader(this, *m_impl, "CELTYPE", m_impl->header.celtype, cad::internLinetype(name));
 }
 
 AcDbObjectId AcDbDatabase::clayer() const {

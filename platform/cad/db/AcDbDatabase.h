@@ -175,6 +175,14 @@ public:
     /// Colour index of new entities; 256 by layer (default).
     Adesk::UInt16 cecolor() const;
     Acad::ErrorStatus setCecolor(Adesk::UInt16 value);
+    /// Linetype of new entities by name: "ByLayer" (default), "ByBlock",
+    /// "Continuous", a linetype record of the drawing or a standard
+    /// linetype (DASHED, HIDDEN, CENTER...); eKeyNotFound for other names.
+    const char* celtype() const;
+    Acad::ErrorStatus setCeltype(const char* name);
+    /// Linetype scale of new entities; 1 by default, must be positive.
+    double celtscale() const;
+    Acad::ErrorStatus setCeltscale(double value);
     /// The next handle to give out. Setting it below the highest handle in
     /// use answers eInvalidInput (handles must stay unique).
     AcDbHandle handseed() const;

@@ -97,7 +97,9 @@ public:
     /// did in an older version reads the new fields only from a version
     /// that has them (and the format's version goes up with such a change).
     /// Every other filer answers the current version.
-    static constexpr Adesk::UInt32 kNativeFormatVersion = 2;
+    /// 3: entities file their linetype and linetype scale, and a rotated
+    /// dimension what it measures (2 has neither).
+    static constexpr Adesk::UInt32 kNativeFormatVersion = 3;
     virtual Adesk::UInt32 nativeFormatVersion() const { return kNativeFormatVersion; }
 
     /// Reads the next value whatever its type, for proxies that keep the

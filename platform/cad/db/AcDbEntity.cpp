@@ -1,4 +1,5 @@
-// Layer, colour and graphics flag of entities, and their base filing.
+// Layer, colour, linetype and graphics flag of entities, and their base
+// filing.
 #include "platform/cad/db/AcDbEntity.h"
 
 #include "platform/cad/db/AcDbBlockTable.h"
@@ -8,6 +9,9 @@
 #include "platform/cad/db/AcDbHostApplicationServices.h"
 #include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/DatabaseImpl.h"
+#include "platform/cad/db/Linetypes.h"
+
+#include <cmath>
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbEntity, AcDbObject)
 
@@ -120,6 +124,89 @@ Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 color, Adesk::Boolean)
     return Acad::eOk;
 }
 
+char* AcDbEntity::linetype() const {
+    assertReadEnabled();
+    const std::string* name = linetypeRef();
+    return acutNewString(name ? name->c_str() : cad::kLinetypeByLayer);
+}
+
+AcDbObjectId AcDbEntity::linetypeId() const {
+    assertReadEnabled();
+    const AcDbDatabase* db = database();
+    const std::string* name = linetypeRef();
+    if (name == nullptr || name == cad::linetypeByBlock() || db == nullptr)
+        return AcDbObjectId();
+    return cad::findLinetypeRecord(*db, *name);
+}
+
+Acad::ErrorStatus AcDbEntity::setLinetype(const char* newVal, Adesk::Boolean) {
+    if (newVal == nullptr)
+        return Acad::eInvalidInput;
+    AcDbDatabase* db = database();
+    if (db == nullptr)
+        db = acdbHostApplicationServices()->workingDatabase();
+    // Names are kept as the drawing's record spells them.
+    std::string name = newVal;
+    if (!cad::isSpecialLinetype(name) && cad::standardLinetype(name) == nullptr) {
+        const AcDbObjectId record = db ? cad::findLinetypeRecord(*db, name) : AcDbObjectId();
+        if (record.isNull())
+            return Acad::eKeyNotFound;
+        name = cad::linetypeRecordName(record);
+    }
+    Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    setLinetypeUse(cad::internLinetype(name), linetypeScale());
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setLinetype(AcDbObjectId newVal, Adesk::Boolean) {
+    const std::string name = cad::linetypeRecordName(newVal);
+    if (name.empty())
+        return Acad::eInvalidInput;
+    Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    setLinetypeUse(cad::internLinetype(name), linetypeScale());
+    return Acad::eOk;
+}
+
+double AcDbEntity::linetypeScale() const {
+    assertReadEnabled();
+    return m_linetype ? m_linetype->scale : 1.0;
+}
+
+Acad::ErrorStatus AcDbEntity::setLinetypeScale(double newVal, Adesk::Boolean) {
+    if (!(newVal > 0.0) || !std::isfinite(newVal))
+        return Acad::eInvalidInput;
+    Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    setLinetypeUse(linetypeRef(), newVal);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* pEntity, Adesk::Boolean) {
+    if (pEntity == nullptr)
+        return Acad::eInvalidInput;
+    Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk)
+        return es;
+    if (!pEntity->layerId().isNull())
+        m_layerId = pEntity->layerId();
+    m_colorIndex = pEntity->colorIndex();
+    m_linetype = pEntity->m_linetype;
+    return Acad::eOk;
+}
+
+const std::string* AcDbEntity::linetypeRef() const {
+    return m_linetype ? m_linetype->name : nullptr;
+}
+
+void AcDbEntity::setLinetypeUse(const std::string* name, double scale) {
+    m_linetype = cad::internLinetypeUse(name, scale);
+}
+
 void AcDbEntity::setDatabaseDefaults() {
     setDatabaseDefaults(nullptr);
 }
@@ -133,6 +220,7 @@ void AcDbEntity::setDatabaseDefaults(AcDbDatabase* pDb) {
         return;
     m_layerId = pDb->clayer();
     m_colorIndex = pDb->cecolor();
+    setLinetypeUse(cad::internLinetype(pDb->celtype()), pDb->celtscale());
 }
 
 void AcDbEntity::recordGraphicsModified(Adesk::Boolean setModified) {
@@ -177,6 +265,9 @@ Acad::ErrorStatus AcDbEntity::dwgOutFields(AcDbDwgFiler* filer) const {
         return es;
     filer->writeHardPointerId(m_layerId);
     filer->writeUInt16(m_colorIndex);
+    const std::string* linetypeName = linetypeRef();
+    filer->writeString(linetypeName ? linetypeName->c_str() : "");
+    filer->writeDouble(m_linetype ? m_linetype->scale : 1.0);
     return filer->filerStatus();
 }
 
@@ -190,6 +281,16 @@ Acad::ErrorStatus AcDbEntity::dwgInFields(AcDbDwgFiler* filer) {
         return filer->filerStatus();
     m_layerId = layerId;
     m_colorIndex = color <= 256 ? color : 256;
+    if (filer->nativeFormatVersion() < 3) { // no linetype before version 3
+        m_linetype = nullptr;
+        return filer->filerStatus();
+    }
+    std::string linetype;
+    double scale = 1.0;
+    if (filer->readString(linetype) != Acad::eOk || filer->readDouble(&scale) != Acad::eOk)
+        return filer->filerStatus();
+    setLinetypeUse(cad::internLinetype(linetype),
+                   scale > 0.0 && std::isfinite(scale) ? scale : 1.0);
     return filer->filerStatus();
 }
 
@@ -202,8 +303,12 @@ Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
         filer->writeItem(AcDb::kDxfViewportVisibility, static_cast<Adesk::Int16>(1));
     auto* rec = AcDbSymbolTableRecord::cast(cad::DbInternals::peek(m_layerId));
     filer->writeItem(AcDb::kDxfLayerName, rec != nullptr ? rec->nameRef().c_str() : "0");
+    if (const std::string* linetypeName = linetypeRef())
+        filer->writeItem(AcDb::kDxfLinetypeName, linetypeName->c_str());
     if (m_colorIndex != AcDb::kColorByLayer)
         filer->writeItem(AcDb::kDxfColor, static_cast<Adesk::Int16>(m_colorIndex));
+    if (m_linetype != nullptr && m_linetype->scale != 1.0)
+        filer->writeItem(AcDb::kDxfLinetypeScale, m_linetype->scale);
     return filer->filerStatus();
 }
 
@@ -225,6 +330,14 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
         } else if (rb.restype == AcDb::kDxfColor) {
             const int color = rb.resval.rint;
             m_colorIndex = static_cast<Adesk::UInt16>(color >= 0 && color <= 256 ? color : 256);
+        } else if (rb.restype == AcDb::kDxfLinetypeName) {
+            // Kept as the file names it, defined or not: the plot draws a
+            // name it cannot find continuous, and writing keeps it.
+            setLinetypeUse(cad::internLinetype(rb.resval.rstring ? rb.resval.rstring : ""),
+                           m_linetype ? m_linetype->scale : 1.0);
+        } else if (rb.restype == AcDb::kDxfLinetypeScale) {
+            const double scale = rb.resval.rreal;
+            setLinetypeUse(linetypeRef(), scale > 0.0 && std::isfinite(scale) ? scale : 1.0);
         }
     }
     if (es != Acad::eOk && es != Acad::eEndOfObject)

@@ -111,6 +111,9 @@ struct HeaderValues {
     double dimasz = 0.18;
     double textsize = 0.2;
     double ltscale = 1.0;
+    double celtscale = 1.0;
+    /// Interned (cad::internLinetype); null for ByLayer.
+    const std::string* celtype = nullptr;
     Adesk::UInt16 dimclrt = 0;
     Adesk::UInt16 cecolor = 256;
     AcDbObjectId textstyle;

@@ -184,6 +184,14 @@ const std::vector<Entry>& entries() {
                               &AcDbDatabase::setClayer));
         e.push_back(intVar<Adesk::UInt16>("CECOLOR", 62, &AcDbDatabase::cecolor,
                                           &AcDbDatabase::setCecolor));
+        e.push_back({{"CELTYPE", 6, RTSTR, true},
+                     [](const AcDbDatabase& db) { return stringRb(db.celtype()); },
+                     [](AcDbDatabase& db, const resbuf& rb) {
+                         if (rb.restype != RTSTR)
+                             return Acad::eInvalidInput;
+                         return db.setCeltype(rb.resval.rstring);
+                     }});
+        e.push_back(realVar("CELTSCALE", &AcDbDatabase::celtscale, &AcDbDatabase::setCeltscale));
         e.push_back(realVar("DIMSCALE", &AcDbDatabase::dimscale, &AcDbDatabase::setDimscale));
         e.push_back(realVar("DIMASZ", &AcDbDatabase::dimasz, &AcDbDatabase::setDimasz));
         e.push_back(realVar("DIMTXT", &AcDbDatabase::dimtxt, &AcDbDatabase::setDimtxt));

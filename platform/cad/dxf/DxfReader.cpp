@@ -768,15 +768,20 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
     m_filer.startObject();
     const TagReader::Mark groupsStart = m_tags.mark();
     Acad::ErrorStatus es = obj->dxfInFields(&m_filer);
-    if (es != Acad::eOk && !m_tags.failed() && !isProxy && kind == MarkerKind::kEntity) {
-        // An entity its class cannot read (a dimension of a type the class
-        // does not model, groups in an order it does not expect) is kept as
-        // a proxy of its groups, written back as it came.
-        AcDbObject* proxy = createProxy(type, Place::kEntities);
+    // An entity or object its class cannot read (a dimension of a type the
+    // class does not model, groups in an order it does not expect) is kept
+    // as a proxy of its groups, written back as it came. Not the first
+    // dictionary of the objects: it is the root the drawing is built on.
+    const bool rootDictionary = type == "DICTIONARY" && m_roots.namedObjects.isNull();
+    if (es != Acad::eOk && !m_tags.failed() && !isProxy &&
+        (kind == MarkerKind::kEntity || (kind == MarkerKind::kNone && !rootDictionary))) {
+        const bool entity = kind == MarkerKind::kEntity;
+        AcDbObject* proxy = createProxy(type, entity ? Place::kEntities : Place::kObjects);
         if (DbInternals::replaceObject(id, proxy) == Acad::eOk) {
             warn("line " + std::to_string(start.line) + ": the " + type +
                  " could not be read as one (status " + std::to_string(es) +
-                 "); it is kept unchanged as an entity of a kind this host does not model");
+                 "); it is kept unchanged as " + (entity ? "an entity" : "an object") +
+                 " of a kind this host does not model");
             obj = proxy;
             isProxy = true;
             m_tags.rewind(groupsStart);

@@ -24,12 +24,14 @@
 // owner and are closed by a SEQEND.
 #include "platform/cad/dxf/Dxf.h"
 
+#include "platform/base/Ascii.h"
 #include "platform/base/AtomicFile.h"
 
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbEntity.h"
 #include "platform/cad/db/AcDbLayerTable.h"
+#include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/AcDbOpenObject.h"
 #include "platform/cad/db/AcDbProxyObject.h"
 #include "platform/cad/db/AcDbRegAppTable.h"
@@ -37,6 +39,7 @@
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/FiledItem.h"
 #include "platform/cad/db/HeaderVariables.h"
+#include "platform/cad/db/Linetypes.h"
 #include "platform/cad/dxf/DxfOutputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
 #include "platform/cad/dxf/ProxyData.h"
@@ -49,6 +52,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace cad::dxf {
 
@@ -186,14 +190,71 @@ private:
     std::map<std::string, AcDbObjectId> m_tableHeaders;
     std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> m_tableRecords;
     bool writeKeptTable(const char* name, AcDbObjectId header);
+    /// Linetypes that layers, entities or CELTYPE name, by upper-case name
+    /// (special names left out): each is written as a record unless the
+    /// drawing has its own.
+    std::map<std::string, std::string> m_usedLinetypes;
+    std::unordered_set<const std::string*> m_seenLinetypes;
+    void noteLinetype(std::string_view name);
+    void writeStandardLinetypes(std::uint64_t table, const std::set<std::string>& defined);
     bool m_inKeptTable = false; ///< its records are not counted as proxies
     /// A kept record whose handle is not a 5 group (DIMSTYLE's 105): its
     /// groups as they came, without the framing of the base object.
     bool writeKeptRecordAsFiled(AcDbObjectId id);
 };
 
+void Writer::noteLinetype(std::string_view name) {
+    if (name.empty() || cad::isSpecialLinetype(name))
+        return;
+    const cad::StandardLinetype* lt = cad::standardLinetype(name);
+    m_usedLinetypes.emplace(base::upperAscii(name), lt ? lt->name : std::string(name));
+}
+
+/// A record for each linetype in use that `defined` (upper-case names of
+/// the drawing's own records) lacks, so that no layer or entity names a
+/// linetype the file does not define: a standard one with its pattern, any
+/// other (an entity brought from a drawing that defined it) continuous, as
+/// it is drawn here.
+void Writer::writeStandardLinetypes(std::uint64_t table, const std::set<std::string>& defined) {
+    static const cad::DashPattern kNone;
+    for (const auto& [key, name] : m_usedLinetypes) {
+        if (defined.count(key))
+            continue;
+        const cad::StandardLinetype* lt = cad::standardLinetype(name);
+        const cad::DashPattern& pattern = lt ? lt->pattern : kNone;
+        m_out.writeString(0, "LTYPE");
+        m_out.writeHandle(5, newHandle());
+        m_out.writeHandle(330, table);
+        m_out.writeString(100, "AcDbSymbolTableRecord");
+        m_out.writeString(100, "AcDbLinetypeTableRecord");
+        m_out.writeString(2, name);
+        m_out.writeInteger(70, 0);
+        m_out.writeString(3, lt ? lt->description : "");
+        m_out.writeInteger(72, 65);
+        m_out.writeInteger(73, static_cast<std::int64_t>(pattern.size()));
+        double total = 0.0;
+        for (double dash : pattern)
+            total += dash < 0.0 ? -dash : dash;
+        m_out.writeReal(40, total);
+        for (double dash : pattern) {
+            m_out.writeReal(49, dash);
+            m_out.writeInteger(74, 0);
+        }
+    }
+}
+
 void Writer::plan() {
     m_roots = DbInternals::rootIds(m_db);
+    noteLinetype(m_db.celtype());
+    if (const auto* layers = AcDbLayerTable::cast(DbInternals::peek(m_roots.layerTable))) {
+        for (AcDbObjectId rec : layers->recordIds()) {
+            if (rec.isErased())
+                continue;
+            AcDbObjectPointer<AcDbLayerTableRecord> layer(rec, AcDb::kForRead);
+            if (layer)
+                noteLinetype(layer->linetypeName());
+        }
+    }
     std::uint64_t seed = m_db.handseed().value();
     std::uint64_t maxUsed = DbInternals::maxHandle(m_db).value();
     m_nextHandle = seed > maxUsed ? seed : maxUsed + 1;
@@ -238,6 +299,11 @@ void Writer::plan() {
             }
         }
         if (kind == Kind::kEntity || kind == Kind::kProxyEntity) {
+            if (const auto* entity = AcDbEntity::cast(obj); entity && entity->linetypeRef()) {
+                // Names are interned: each is looked at once.
+                if (m_seenLinetypes.insert(entity->linetypeRef()).second)
+                    noteLinetype(*entity->linetypeRef());
+            }
             const AcDbObject* owner = DbInternals::peek(obj->ownerId());
             const Kind ownerKind = owner ? kindOf(*owner) : Kind::kObject;
             if (ownerKind == Kind::kEntity || ownerKind == Kind::kProxyEntity) {
@@ -262,7 +328,8 @@ void Writer::plan() {
     // Handles made for the framing: 2 per block (BLOCK, ENDBLK), 1 per
     // SEQEND, and the standard tables with their entries. They are handed
     // out from the seed up, so the header can name the final seed now.
-    std::size_t framing = 2 * m_blockRecords.size() + m_children.size() + 12;
+    std::size_t framing =
+        2 * m_blockRecords.size() + m_children.size() + 12 + m_usedLinetypes.size();
     m_finalSeed = m_nextHandle + framing;
 }
 
@@ -423,7 +490,7 @@ void Writer::writeStandardTable(const char* name) {
         m_out.writeInteger(77, 0);
         m_out.writeInteger(78, 0);
     } else if (!std::strcmp(name, "LTYPE")) {
-        writeTableHead(name, table, 3);
+        writeTableHead(name, table, 3 + m_usedLinetypes.size());
         for (const char* lt : {"ByBlock", "ByLayer", "Continuous"}) {
             recordHead("LTYPE", "AcDbLinetypeTableRecord", lt, 5);
             m_out.writeString(3, std::strcmp(lt, "Continuous") ? "" : "Solid line");
@@ -431,6 +498,7 @@ void Writer::writeStandardTable(const char* name) {
             m_out.writeInteger(73, 0);
             m_out.writeReal(40, 0.0);
         }
+        writeStandardLinetypes(table, {});
     } else if (!std::strcmp(name, "DIMSTYLE")) {
         writeTableHead(name, table, 1, "AcDbDimStyleTable");
         recordHead("DIMSTYLE", "AcDbDimStyleTableRecord", "STANDARD", 105);
@@ -530,6 +598,12 @@ bool Writer::writeKeptTable(const char* name, AcDbObjectId header) {
         }
     }
     m_inKeptTable = false;
+    if (!std::strcmp(name, "LTYPE")) {
+        std::set<std::string> defined;
+        for (AcDbObjectId rec : m_tableRecords[header])
+            defined.insert(base::upperAscii(cad::linetypeRecordName(rec)));
+        writeStandardLinetypes(header.handle().value(), defined);
+    }
     m_out.writeString(0, "ENDTAB");
     return true;
 }

@@ -1,7 +1,7 @@
 // Dashed lines and arcs.
 #include "platform/cad/plot/DashedSink.h"
 
-#include "platform/cad/plot/Dashes.h"
+#include "platform/cad/ge/Dashes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,16 +25,18 @@ void DashedSink::polyline(std::span<const Point2> points, Closure closure) {
     }
     std::size_t budget = kMaxPieces;
     double phase = 0.0;
-    auto draw = [&](Point2 a, Point2 b) {
-        Point2 piece[] = {a, b};
-        m_inner.polyline(a == b ? std::span<const Point2>(piece, 1) : std::span<const Point2>(piece),
+    auto draw = [&](const AcGePoint2d& a, const AcGePoint2d& b) {
+        Point2 piece[] = {{a.x, a.y}, {b.x, b.y}};
+        m_inner.polyline(piece[0] == piece[1] ? std::span<const Point2>(piece, 1)
+                                              : std::span<const Point2>(piece),
                          Closure::Open);
     };
+    auto ge = [](Point2 p) { return AcGePoint2d(p.x, p.y); };
     // The pattern runs on along the whole stroke, corners included.
     for (std::size_t i = 0; i + 1 < points.size(); ++i)
-        phase = dashSegment(points[i], points[i + 1], m_dashes, phase, budget, draw);
+        phase = dashSegment(ge(points[i]), ge(points[i + 1]), m_dashes, phase, budget, draw);
     if (closure == Closure::Closed)
-        dashSegment(points.back(), points.front(), m_dashes, phase, budget, draw);
+        dashSegment(ge(points.back()), ge(points.front()), m_dashes, phase, budget, draw);
 }
 
 void DashedSink::arc(const Affine2& unitCircle, double start, double end) {

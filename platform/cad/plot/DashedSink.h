@@ -16,6 +16,12 @@ public:
     /// The pattern of what follows (drawing units, already scaled); empty
     /// draws continuous lines.
     void setDashes(const std::vector<double>& dashes) { m_dashes = dashes; }
+    /// The pattern `pattern` (unscaled), each length times `scale`.
+    void setDashes(std::span<const double> pattern, double scale) {
+        m_dashes.clear();
+        for (double dash : pattern)
+            m_dashes.push_back(dash * scale);
+    }
 
     void setColor(Rgb color) override { m_inner.setColor(color); }
     void polyline(std::span<const Point2> points, Closure closure) override;

@@ -3,7 +3,6 @@
 #include "platform/cad/plot/DrawingWalk.h"
 
 #include "platform/cad/plot/DashedSink.h"
-#include "platform/cad/plot/Dashes.h"
 #include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/plot/MTextLayout.h"
 #include "platform/cad/plot/TextLayout.h"
@@ -68,6 +67,10 @@ struct Frame {
     int byBlockColor = kColorForeground;
     /// The layer that entities on layer "0" take; null at the top.
     AcDbObjectId byBlockLayer;
+    /// What a ByBlock linetype draws: the reference's own linetype and
+    /// scale; continuous at the top.
+    const DashPattern* byBlockPattern = nullptr;
+    double byBlockScale = 1.0;
     int depth = 0;
 };
 
@@ -76,8 +79,8 @@ struct LayerInfo {
     bool off = false;
     bool frozen = false;
     bool isZero = false;
-    /// The layer's linetype, scaled by LTSCALE; empty for continuous.
-    std::vector<double> dashes;
+    /// The layer's linetype, unscaled; empty for continuous.
+    const DashPattern* pattern = nullptr;
 };
 
 struct StyleInfo {
@@ -91,6 +94,11 @@ struct Look {
     Rgb color;
     int colorIndex = kColorForeground;
     AcDbObjectId layer;
+    /// The linetype resolved (ByLayer, ByBlock), unscaled, and the
+    /// entity's scale of it times a ByBlock reference's; LTSCALE and the
+    /// block's size come on top when drawn.
+    const DashPattern* pattern = nullptr;
+    double linetypeScale = 1.0;
 };
 
 Point2 plan(const AcGeMatrix3d& m, const AcGePoint3d& p) {
@@ -133,6 +141,8 @@ struct DrawingWalk::Impl {
     LinetypePatterns linetypes;
     std::unordered_map<AcDbObjectId, LayerInfo> layers;
     std::unordered_map<AcDbObjectId, StyleInfo> styles;
+    /// Patterns by interned linetype name.
+    std::unordered_map<const std::string*, const DashPattern*> patterns;
     std::vector<AcDbObjectId> blockStack;
     /// Layouts of the texts met, by font, shape and string: a drawing repeats
     /// its texts (tags, numbers, stamps), and a display list recording
@@ -146,7 +156,9 @@ struct DrawingWalk::Impl {
     const StyleInfo& style(AcDbObjectId id);
     const TextLayout& layoutOf(const StrokeFont& font, std::string_view text,
                                const TextShape& shape);
+    const DashPattern* patternOf(const std::string* name);
     std::optional<Look> lookOf(const AcDbEntity& e, const Frame& frame);
+    void setDashes(const Look& look, const Frame& frame);
 
     void walkBlock(AcDbObjectId blockId, const Frame& frame);
     void draw(const AcDbEntity& e, const Frame& frame, bool mayExplode);
@@ -205,9 +217,7 @@ const LayerInfo& DrawingWalk::Impl::layer(AcDbObjectId id) {
         info.off = record->isOff();
         info.frozen = record->isFrozen();
         info.isZero = record->nameRef() == "0";
-        const double scale = db.ltscale() > 0.0 ? db.ltscale() : 1.0;
-        for (double dash : linetypes.pattern(record->linetypeName()))
-            info.dashes.push_back(dash * scale);
+        info.pattern = patternOf(cad::internLinetype(record->linetypeName()));
     }
     return layers.emplace(id, info).first->second;
 }
@@ -247,6 +257,31 @@ const TextLayout& DrawingWalk::Impl::layoutOf(const StrokeFont& font, std::strin
     return *textLayouts.emplace(std::move(key), std::move(layout)).first->second;
 }
 
+const DashPattern* DrawingWalk::Impl::patternOf(const std::string* name) {
+    if (name == nullptr || name == cad::linetypeByBlock())
+        return nullptr;
+    auto it = patterns.find(name);
+    if (it == patterns.end()) {
+        const DashPattern& pattern = linetypes.pattern(*name);
+        it = patterns.emplace(name, pattern.empty() ? nullptr : &pattern).first;
+    }
+    return it->second;
+}
+
+// Dashes are lengths of the entity's own space: a block drawn larger draws
+// them larger (its X axis stands for the whole, as for texts).
+void DrawingWalk::Impl::setDashes(const Look& look, const Frame& frame) {
+    if (dashed == nullptr)
+        return;
+    if (look.pattern == nullptr) {
+        dashed->setDashes({});
+        return;
+    }
+    const double ltscale = db.ltscale() > 0.0 ? db.ltscale() : 1.0;
+    const double size = frame.depth > 0 ? (frame.toWorld * AcGeVector3d::kXAxis).length() : 1.0;
+    dashed->setDashes(*look.pattern, look.linetypeScale * ltscale * (size > 0.0 ? size : 1.0));
+}
+
 std::optional<Look> DrawingWalk::Impl::lookOf(const AcDbEntity& e, const Frame& frame) {
     Look look;
     look.layer = e.layerId();
@@ -264,6 +299,16 @@ std::optional<Look> DrawingWalk::Impl::lookOf(const AcDbEntity& e, const Frame& 
         index = frame.byBlockColor;
     look.colorIndex = index;
     look.color = colorOfIndex(index);
+    const std::string* linetype = e.linetypeRef();
+    look.linetypeScale = e.linetypeScale();
+    if (linetype == nullptr) {
+        look.pattern = info->pattern;
+    } else if (linetype == cad::linetypeByBlock()) {
+        look.pattern = frame.byBlockPattern;
+        look.linetypeScale *= frame.byBlockScale;
+    } else {
+        look.pattern = patternOf(linetype);
+    }
     // An off layer hides its own entities; the contents of a reference on it
     // still show where they sit on layers of their own.
     if (info->off && !AcDbBlockReference::cast(&e))
@@ -303,8 +348,7 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
     if (!look)
         return;
     sink->setColor(look->color);
-    if (dashed)
-        dashed->setDashes(layer(look->layer).dashes);
+    setDashes(*look, f);
     if (auto* ref = AcDbBlockReference::cast(&e)) {
         blockReference(*ref, *look, f);
     } else if (auto* def = AcDbAttributeDefinition::cast(&e)) {
@@ -364,6 +408,8 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
         Frame inner = f;
         inner.byBlockColor = look->colorIndex;
         inner.byBlockLayer = look->layer;
+        inner.byBlockPattern = look->pattern;
+        inner.byBlockScale = look->linetypeScale;
         inner.depth = f.depth + 1;
         walkBlock(dim->dimBlockId(), inner);
         sink->setColor(look->color);
@@ -373,6 +419,8 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
         Frame inner = f;
         inner.byBlockColor = look->colorIndex;
         inner.byBlockLayer = look->layer;
+        inner.byBlockPattern = look->pattern;
+        inner.byBlockScale = look->linetypeScale;
         inner.depth = f.depth + 1;
         walkBlock(block, inner);
         sink->setColor(look->color);
@@ -521,15 +569,15 @@ void DrawingWalk::Impl::hatch(const AcDbHatch& e, const Frame& f) {
     const OcsAxes axes = axesOf(e.normal());
     const Affine2 toPlan = planAffine(f.toWorld, AcGePoint3d::kOrigin + axes.zAxis * e.elevation(),
                                       axes.xAxis, axes.yAxis);
+    const std::vector<std::vector<AcGePoint2d>> polygons = e.loopPolygons();
     std::vector<std::vector<Point2>> loops;
-    for (const std::vector<AcGePoint2d>& polygon : e.loopPolygons()) {
+    for (const std::vector<AcGePoint2d>& polygon : polygons) {
         std::vector<Point2>& loop = loops.emplace_back();
         for (const AcGePoint2d& p : polygon)
             loop.push_back({p.x, p.y});
     }
     if (loops.empty())
         return;
-    std::vector<std::span<const Point2>> spans(loops.begin(), loops.end());
     auto fillAll = [&] {
         std::vector<std::vector<Point2>> planned;
         for (const std::vector<Point2>& loop : loops) {
@@ -555,23 +603,15 @@ void DrawingWalk::Impl::hatch(const AcDbHatch& e, const Frame& f) {
         return;
     }
     std::size_t budget = kHatchPieces;
-    for (const AcDbHatch::PatternLine& line : lines) {
-        HatchFamily family;
-        family.angle = line.angle * std::numbers::pi / 180.0;
-        family.base = {line.base.x, line.base.y};
-        family.offset = {line.offset.x, line.offset.y};
-        family.dashes = line.dashes;
-        hatchFamily(spans, family, budget, [&](Point2 a, Point2 b) {
-            Point2 piece[] = {toPlan.apply(a), toPlan.apply(b)};
+    const bool whole =
+        e.forEachPatternPiece(polygons, budget, [&](const AcGePoint2d& a, const AcGePoint2d& b) {
+            Point2 piece[] = {toPlan.apply({a.x, a.y}), toPlan.apply({b.x, b.y})};
             sink->polyline(a == b ? std::span<const Point2>(piece, 1)
                                   : std::span<const Point2>(piece),
                            Closure::Open);
         });
-        if (budget == 0) {
-            fillAll();
-            return;
-        }
-    }
+    if (!whole)
+        fillAll();
 }
 
 void DrawingWalk::Impl::polyline3d(const AcDb3dPolyline& e, const Frame& f) {
@@ -826,12 +866,16 @@ void DrawingWalk::Impl::blockReference(const AcDbBlockReference& e, const Look& 
     inner.toWorld = f.toWorld * e.blockTransform();
     inner.byBlockColor = look.colorIndex;
     inner.byBlockLayer = look.layer;
+    inner.byBlockPattern = look.pattern;
+    inner.byBlockScale = look.linetypeScale;
     inner.depth = f.depth + 1;
     walkBlock(e.blockTableRecord(), inner);
     // Attributes stand in the reference's own space, not in the block's.
     Frame attributes = f;
     attributes.byBlockColor = look.colorIndex;
     attributes.byBlockLayer = look.layer;
+    attributes.byBlockPattern = look.pattern;
+    attributes.byBlockScale = look.linetypeScale;
     std::unique_ptr<AcDbObjectIterator> it(e.attributeIterator());
     for (; it && !it->done(); it->step()) {
         AcDbObjectPointer<AcDbAttribute> att(it->objectId(), AcDb::kForRead);

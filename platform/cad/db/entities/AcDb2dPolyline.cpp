@@ -87,13 +87,12 @@ Acad::ErrorStatus readOwned(AcDbDwgFiler* filer, std::vector<AcDbObjectId>& ids)
     return filer->filerStatus();
 }
 
-/// Appends the pieces, with the layer and colour of `from`, to the set.
+/// Appends the pieces, with the layer, colour and linetype of `from`, to
+/// the set.
 void handOver(std::vector<std::unique_ptr<AcDbEntity>>& pieces, const AcDbEntity& from,
               AcDbVoidPtrArray& entitySet) {
     for (auto& piece : pieces) {
-        if (!from.layerId().isNull())
-            piece->setLayer(from.layerId());
-        piece->setColorIndex(from.colorIndex());
+        (void)piece->setPropertiesFrom(&from);
         entitySet.append(piece.release());
     }
 }
@@ -110,8 +109,7 @@ struct PolylineGroups {
     AcGeVector3d normal = AcGeVector3d::kZAxis;
 };
 
-Acad::ErrorStatus readPolylineGroups(AcDbDxfFiler* filer, const char* marker,
-                                     PolylineGroups& out) {
+Acad::ErrorStatus readPolylineGroups(AcDbDxfFiler* filer, const char* marker, PolylineGroups& out) {
     if (!fields::enterSubclass(filer, marker))
         return Acad::eBadDxfSequence;
     return fields::readSubclass(filer, [&](const resbuf& rb) {
@@ -276,8 +274,7 @@ Acad::ErrorStatus AcDb2dPolyline::getLightweight(AcDbPolyline& out) const {
     out.setElevation(m_elevation);
     out.setThickness(m_thickness);
     out.setClosed((m_flags & kClosedFlag) != 0);
-    return forEachVertex<AcDb2dVertex>(m_vertices, AcDb::kForRead, false,
-                                       [&](AcDb2dVertex& v) {
+    return forEachVertex<AcDb2dVertex>(m_vertices, AcDb::kForRead, false, [&](AcDb2dVertex& v) {
         if (v.isFrameOnly())
             return Acad::eOk;
         const AcGePoint3d p = v.position();
@@ -433,8 +430,7 @@ Acad::ErrorStatus AcDb2dPolyline::dxfInFields(AcDbDxfFiler* filer) {
     if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk)
         return es;
     PolylineGroups groups;
-    if (Acad::ErrorStatus es = readPolylineGroups(filer, "AcDb2dPolyline", groups);
-        es != Acad::eOk)
+    if (Acad::ErrorStatus es = readPolylineGroups(filer, "AcDb2dPolyline", groups); es != Acad::eOk)
         return es;
     m_elevation = groups.elevation;
     m_thickness = groups.thickness;
@@ -595,8 +591,7 @@ Acad::ErrorStatus AcDb3dPolyline::dxfInFields(AcDbDxfFiler* filer) {
     if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk)
         return es;
     PolylineGroups groups;
-    if (Acad::ErrorStatus es = readPolylineGroups(filer, "AcDb3dPolyline", groups);
-        es != Acad::eOk)
+    if (Acad::ErrorStatus es = readPolylineGroups(filer, "AcDb3dPolyline", groups); es != Acad::eOk)
         return es;
     m_flags = static_cast<Adesk::Int16>(groups.flags | k3dFlag);
     m_curveType = groups.curveType;

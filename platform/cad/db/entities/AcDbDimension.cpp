@@ -109,7 +109,7 @@ Acad::ErrorStatus AcDbDimension::dxfOutFields(AcDbDxfFiler* filer) const {
         filer->writeItem(AcDb::kDxfBlockName, block.c_str());
     filer->writeItem(AcDb::kDxfXCoord, m_dimLinePoint);
     fields::writeOcsPoint(filer, static_cast<AcDb::DxfCode>(11), m_textPosition, m_normal);
-    filer->writeItem(AcDb::kDxfInt16, static_cast<Adesk::Int16>(0));
+    filer->writeItem(AcDb::kDxfInt16, dxfDimensionType());
     if (!m_text.empty())
         filer->writeItem(AcDb::kDxfText, m_text.c_str());
     filer->writeItem(AcDb::kDxfDimStyleName, "STANDARD");
@@ -176,6 +176,7 @@ Acad::ErrorStatus AcDbRotatedDimension::setXLine1Point(const AcGePoint3d& point)
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
     m_xLine1 = point;
+    followPoints();
     return Acad::eOk;
 }
 
@@ -188,6 +189,7 @@ Acad::ErrorStatus AcDbRotatedDimension::setXLine2Point(const AcGePoint3d& point)
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
     m_xLine2 = point;
+    followPoints();
     return Acad::eOk;
 }
 
@@ -217,8 +219,33 @@ Acad::ErrorStatus AcDbRotatedDimension::setRotation(double angle) {
     return Acad::eOk;
 }
 
+AcDbRotatedDimension::Measured AcDbRotatedDimension::measured() const {
+    assertReadEnabled();
+    return m_measured;
+}
+
+Acad::ErrorStatus AcDbRotatedDimension::setMeasured(Measured measured) {
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    m_measured = measured;
+    followPoints();
+    return Acad::eOk;
+}
+
+void AcDbRotatedDimension::followPoints() {
+    const AcGeVector3d between = m_xLine2 - m_xLine1;
+    if (m_measured == Measured::kBetweenPoints && !between.isZeroLength())
+        m_rotation = cad::normalizeAngle(std::atan2(between.y, between.x));
+}
+
+Adesk::Int16 AcDbRotatedDimension::dxfDimensionType() const {
+    return m_measured == Measured::kBetweenPoints ? 1 : 0;
+}
+
 double AcDbRotatedDimension::measurement() const {
     assertReadEnabled();
+    if (m_measured == Measured::kBetweenPoints)
+        return (m_xLine2 - m_xLine1).length();
     AcGeVector3d along(std::cos(m_rotation), std::sin(m_rotation), 0.0);
     return std::abs((m_xLine2 - m_xLine1).dotProduct(along));
 }
@@ -249,13 +276,15 @@ Acad::ErrorStatus AcDbRotatedDimension::getGeomExtents(AcDbExtents& extents) con
     return Acad::eOk;
 }
 
-// DWG, after AcDbDimension: the two extension line points and the rotation.
+// DWG, after AcDbDimension: the two extension line points, the rotation
+// and (from native version 3) what is measured (UInt8).
 Acad::ErrorStatus AcDbRotatedDimension::dwgOutFields(AcDbDwgFiler* filer) const {
     if (Acad::ErrorStatus es = AcDbDimension::dwgOutFields(filer); es != Acad::eOk)
         return es;
     filer->writePoint3d(m_xLine1);
     filer->writePoint3d(m_xLine2);
     filer->writeDouble(m_rotation);
+    filer->writeUInt8(static_cast<Adesk::UInt8>(m_measured));
     return filer->filerStatus();
 }
 
@@ -265,20 +294,31 @@ Acad::ErrorStatus AcDbRotatedDimension::dwgInFields(AcDbDwgFiler* filer) {
     filer->readPoint3d(&m_xLine1);
     filer->readPoint3d(&m_xLine2);
     filer->readDouble(&m_rotation);
+    m_measured = Measured::kAlongRotation;
+    if (filer->nativeFormatVersion() >= 3) {
+        Adesk::UInt8 measured = 0;
+        if (filer->readUInt8(&measured) == Acad::eOk && measured == 1)
+            m_measured = Measured::kBetweenPoints;
+    }
     return filer->filerStatus();
 }
 
-// DXF: "AcDbDimension", then "AcDbAlignedDimension" with 13 and 14 (the
-// extension line points, world) and 50 rotation (degrees), then the empty
-// "AcDbRotatedDimension" marker. Aligned dimensions read as rotated ones.
+// DXF: "AcDbDimension" (type 70: 0 rotated, 1 aligned), then
+// "AcDbAlignedDimension" with 13 and 14 (the extension line points, world)
+// and 50 rotation (degrees); a rotated one adds the empty
+// "AcDbRotatedDimension" marker. A dimension without that marker is
+// aligned.
 Acad::ErrorStatus AcDbRotatedDimension::dxfOutFields(AcDbDxfFiler* filer) const {
     if (Acad::ErrorStatus es = AcDbDimension::dxfOutFields(filer); es != Acad::eOk)
         return es;
     filer->writeItem(AcDb::kDxfSubclass, "AcDbAlignedDimension");
     filer->writeItem(static_cast<AcDb::DxfCode>(13), m_xLine1);
     filer->writeItem(static_cast<AcDb::DxfCode>(14), m_xLine2);
+    // An aligned one's rotation is the direction of its points, which
+    // some readers measure along.
     filer->writeItem(AcDb::kDxfAngle, cad::dxf_fields::degrees(m_rotation));
-    filer->writeItem(AcDb::kDxfSubclass, "AcDbRotatedDimension");
+    if (m_measured == Measured::kAlongRotation)
+        filer->writeItem(AcDb::kDxfSubclass, "AcDbRotatedDimension");
     return filer->filerStatus();
 }
 
@@ -304,7 +344,12 @@ Acad::ErrorStatus AcDbRotatedDimension::dxfInFields(AcDbDxfFiler* filer) {
     });
     if (es != Acad::eOk)
         return es;
-    if (filer->atSubclassData("AcDbRotatedDimension"))
+    if (filer->atSubclassData("AcDbRotatedDimension")) {
+        m_measured = Measured::kAlongRotation;
         return fields::readSubclass(filer, [](const resbuf&) {});
+    }
+    // Aligned: measured between the points, drawn along them.
+    m_measured = Measured::kBetweenPoints;
+    followPoints();
     return filer->filerStatus();
 }

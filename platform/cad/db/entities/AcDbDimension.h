@@ -1,7 +1,7 @@
 // Dimensions: the base every dimension kind shares (its text, text
-// position, the block that draws it) and the rotated linear dimension, the
-// one kind this host makes. Code that places notes treats any dimension as
-// "no entity to annotate", so the base is what callers test for.
+// position, the block that draws it) and the linear dimension, the one
+// kind this host makes: rotated, or aligned as other programs write it. Code that places notes
+// treats any dimension as "no entity to annotate", so the base is what callers test for.
 #pragma once
 
 #include "platform/cad/db/AcDbEntity.h"
@@ -34,6 +34,8 @@ public:
 
 protected:
     AcDbDimension();
+    /// The type of DXF group 70 (0 rotated, 1 aligned...).
+    virtual Adesk::Int16 dxfDimensionType() const { return 0; }
     /// Where the measured line lies (DXF 10) — every kind has one.
     AcGePoint3d m_dimLinePoint;
     AcGePoint3d m_textPosition;
@@ -63,8 +65,19 @@ public:
     Acad::ErrorStatus setDimLinePoint(const AcGePoint3d& point);
     double rotation() const;
     Acad::ErrorStatus setRotation(double angle);
-    /// The measured distance along the rotation direction.
+    /// The measured distance: along the rotation direction, or for an
+    /// aligned dimension between the extension line points.
     double measurement() const;
+
+    /// What the dimension measures. An aligned dimension (DXF type 1, as
+    /// other programs write it) measures between its extension line points
+    /// and its rotation follows them; it is written back as aligned.
+    enum class Measured : Adesk::UInt8 {
+        kAlongRotation, ///< rotated (DXF type 0), the host's own
+        kBetweenPoints, ///< aligned (DXF type 1)
+    };
+    Measured measured() const;
+    Acad::ErrorStatus setMeasured(Measured measured);
 
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
@@ -74,8 +87,15 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
+protected:
+    Adesk::Int16 dxfDimensionType() const override;
+
 private:
+    /// An aligned dimension's rotation is the direction of its points.
+    void followPoints();
+
     AcGePoint3d m_xLine1;
     AcGePoint3d m_xLine2;
     double m_rotation = 0.0;
+    Measured m_measured = Measured::kAlongRotation;
 };

@@ -4,12 +4,17 @@
 
 #include "platform/cad/db/AcDbDwgFiler.h"
 #include "platform/cad/db/AcDbExtents.h"
+#include "platform/cad/db/entities/AcDbLine.h"
+#include "platform/cad/db/entities/AcDbPoint.h"
+#include "platform/cad/db/entities/AcDbPolyline.h"
 #include "platform/cad/db/entities/AcDbSpline.h"
 #include "platform/cad/db/entities/DxfFields.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
+#include "platform/cad/ge/Dashes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbHatch, AcDbEntity, 0, HATCH, "ObjectDBX Classes")
@@ -74,9 +79,13 @@ std::vector<AcGePoint2d> edgePoints(const AcDbHatch::Edge& e) {
     case AcDbHatch::EdgeKind::kCircularArc: {
         double from = 0, sweep = 0;
         ccwRange(e, from, sweep);
-        sweepPoints(from, sweep, [&](double t) {
-            return AcGePoint2d(e.start.x + e.radius * std::cos(t), e.start.y + e.radius * std::sin(t));
-        }, out);
+        sweepPoints(
+            from, sweep,
+            [&](double t) {
+                return AcGePoint2d(e.start.x + e.radius * std::cos(t),
+                                   e.start.y + e.radius * std::sin(t));
+            },
+            out);
         break;
     }
     case AcDbHatch::EdgeKind::kEllipticalArc: {
@@ -84,9 +93,9 @@ std::vector<AcGePoint2d> edgePoints(const AcDbHatch::Edge& e) {
         ccwRange(e, from, sweep);
         const AcGeVector2d major = e.end.asVector();
         const AcGeVector2d minor = AcGeVector2d(-major.y, major.x) * e.radius;
-        sweepPoints(from, sweep, [&](double t) {
-            return e.start + major * std::cos(t) + minor * std::sin(t);
-        }, out);
+        sweepPoints(
+            from, sweep,
+            [&](double t) { return e.start + major * std::cos(t) + minor * std::sin(t); }, out);
         break;
     }
     case AcDbHatch::EdgeKind::kSpline: {
@@ -124,9 +133,12 @@ void bulgePoints(const AcGePoint2d& a, const AcGePoint2d& b, double bulge,
     const double start = std::atan2(a.y - centre.y, a.x - centre.x);
     const double r = std::abs(radius);
     std::vector<AcGePoint2d> arc;
-    sweepPoints(start, theta, [&](double t) {
-        return AcGePoint2d(centre.x + r * std::cos(t), centre.y + r * std::sin(t));
-    }, arc);
+    sweepPoints(
+        start, theta,
+        [&](double t) {
+            return AcGePoint2d(centre.x + r * std::cos(t), centre.y + r * std::sin(t));
+        },
+        arc);
     out.insert(out.end(), arc.begin() + 1, arc.end());
 }
 
@@ -584,6 +596,66 @@ Acad::ErrorStatus AcDbHatch::transformBy(const AcGeMatrix3d& xform) {
     m_patternScale *= scale;
     m_normal = newNormal;
     m_elevation = o.z;
+    return Acad::eOk;
+}
+
+bool AcDbHatch::forEachPatternPiece(
+    const std::vector<std::vector<AcGePoint2d>>& loops, std::size_t& budget,
+    const std::function<void(const AcGePoint2d&, const AcGePoint2d&)>& draw) const {
+    assertReadEnabled();
+    if (m_solid)
+        return true;
+    for (const PatternLine& line : m_patternLines) {
+        cad::HatchFamily family;
+        family.angle = line.angle * std::numbers::pi / 180.0;
+        family.base = line.base;
+        family.offset = line.offset;
+        family.dashes = line.dashes;
+        cad::hatchFamily(loops, family, budget, draw);
+        if (budget == 0)
+            return false;
+    }
+    return true;
+}
+
+Acad::ErrorStatus AcDbHatch::explode(AcDbVoidPtrArray& entitySet) const {
+    if (Acad::ErrorStatus es = assertReadEnabled(); es != Acad::eOk)
+        return es;
+    constexpr std::size_t kMaxPieces = 100000;
+    const std::vector<std::vector<AcGePoint2d>> loops = loopPolygons();
+    auto world = [&](const AcGePoint2d& p) {
+        return fields::toWcs(AcGePoint3d(p.x, p.y, m_elevation), m_normal);
+    };
+    std::vector<std::unique_ptr<AcDbEntity>> pieces;
+    if (!m_solid && !m_patternLines.empty()) {
+        std::size_t budget = kMaxPieces;
+        const bool whole =
+            forEachPatternPiece(loops, budget, [&](const AcGePoint2d& a, const AcGePoint2d& b) {
+                if (a == b)
+                    pieces.push_back(std::make_unique<AcDbPoint>(world(a)));
+                else
+                    pieces.push_back(std::make_unique<AcDbLine>(world(a), world(b)));
+            });
+        if (!whole)
+            return Acad::eNotApplicable;
+    } else {
+        for (const std::vector<AcGePoint2d>& loop : loops) {
+            auto outline = std::make_unique<AcDbPolyline>();
+            std::size_t n = loop.size();
+            if (n > 1 && loop.front() == loop.back())
+                --n; // closed by the flag, not by a last vertex on the first
+            for (std::size_t i = 0; i < n; ++i)
+                outline->addVertexAt(outline->numVerts(), loop[i]);
+            outline->setClosed(true);
+            outline->setNormal(m_normal);
+            outline->setElevation(m_elevation);
+            pieces.push_back(std::move(outline));
+        }
+    }
+    for (auto& piece : pieces) {
+        (void)piece->setPropertiesFrom(this);
+        entitySet.append(piece.release());
+    }
     return Acad::eOk;
 }
 

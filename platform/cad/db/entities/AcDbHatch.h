@@ -11,6 +11,8 @@
 #include "platform/cad/ge/AcGeVector2d.h"
 #include "platform/cad/ge/AcGeVector3d.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,10 +114,27 @@ public:
     /// before. Loops that make no area are left out.
     std::vector<std::vector<AcGePoint2d>> loopPolygons() const;
 
+    /// Calls `draw(a, b)` for every drawn piece of the pattern lines inside
+    /// `loops` (as loopPolygons() gives them), in object coordinates; a == b
+    /// for a dot. Nothing for a solid fill. At most `budget` pieces (the
+    /// budget is decreased); false when the pattern is too fine for it,
+    /// for the caller to fill instead.
+    bool forEachPatternPiece(
+        const std::vector<std::vector<AcGePoint2d>>& loops, std::size_t& budget,
+        const std::function<void(const AcGePoint2d&, const AcGePoint2d&)>& draw) const;
+
     /// Moves, turns, mirrors and even scales; an uneven scale is refused
     /// (eCannotScaleNonUniformly).
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    /// A pattern hatch gives the pieces of its pattern lines inside its
+    /// loops (lines, and points for the dots), as other CAD programs do;
+    /// its loops stay behind with it only where they were entities of their
+    /// own. A solid fill (or a pattern without lines) has nothing else to
+    /// give: it gives its loops as closed polylines (curves as chords). Each
+    /// piece takes the hatch's layer, colour and linetype. A pattern of more
+    /// than 100,000 pieces is not exploded (eNotApplicable).
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
 
     Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;
     Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;

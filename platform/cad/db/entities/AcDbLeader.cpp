@@ -301,7 +301,11 @@ Acad::ErrorStatus AcDbLeader::dxfOutFields(AcDbDxfFiler* filer) const {
     if (!m_annotation.isNull())
         filer->writeItem(static_cast<AcDb::DxfCode>(340), m_annotation);
     filer->writeItem(AcDb::kDxfNormalX, m_normal);
-    filer->writeItem(static_cast<AcDb::DxfCode>(211), AcGeVector3d::kXAxis);
+    // 211 is not a point group for the filers: its three values go out one
+    // by one, or readers stop at an x without its y.
+    filer->writeItem(static_cast<AcDb::DxfCode>(211), 1.0);
+    filer->writeItem(static_cast<AcDb::DxfCode>(221), 0.0);
+    filer->writeItem(static_cast<AcDb::DxfCode>(231), 0.0);
     return filer->filerStatus();
 }
 

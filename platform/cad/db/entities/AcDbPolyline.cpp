@@ -286,9 +286,7 @@ Acad::ErrorStatus AcDbPolyline::explode(AcDbVoidPtrArray& entitySet) const {
         }
     }
     for (auto& piece : pieces) {
-        if (!layerId().isNull())
-            piece->setLayer(layerId());
-        piece->setColorIndex(colorIndex());
+        (void)piece->setPropertiesFrom(this);
         entitySet.append(piece.release());
     }
     return Acad::eOk;

@@ -1,4 +1,4 @@
-// The DWG filer of the native drawing file (format version 2): each value a
+// The DWG filer of the native drawing file (format versions 2 and 3): each value a
 // tag byte and a compact payload, ids as positions in the file's object
 // table. Writing appends to a buffer the file writer empties into the file
 // as it goes; reading takes the values of one span of memory (the mapped

@@ -1,10 +1,11 @@
 // Writing and reading the native drawing file.
 //
-// File layout, version 2 (integers little-endian):
+// File layout, versions 2 and 3 (integers little-endian):
 //
 //   offset  size  meaning
 //   0       8     magic "QELTDWG" and 0x1A
-//   8       4     format version, 2
+//   8       4     format version, 3 (AcDbDwgFiler::kNativeFormatVersion;
+//                 2 has the same layout, its entities without linetype)
 //   12      4     reserved, 0
 //   16      B     body (below)
 //   16+B    8     B, the length of the body in bytes

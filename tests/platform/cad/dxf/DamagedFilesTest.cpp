@@ -241,6 +241,60 @@ TEST(DamagedFiles, ADatabaseOutOfHandlesRefusesNewObjects) {
     EXPECT_TRUE(beyondId.isNull());
 }
 
+// An object its class cannot read (here: a subclass marker of another
+// spelling) is kept as a proxy of its groups with a note, not refused, and
+// written back as it came; the first dictionary, the drawing's root, is
+// the one object that cannot be kept so.
+TEST(DamagedFiles, AnObjectItsClassCannotReadIsKeptAsItCame) {
+    struct Case {
+        const char* name;
+        const char* object; ///< after the root dictionary, which lists it as "K"
+    };
+    const Case cases[] = {
+        {"GROUP", "  0\nGROUP\n  5\n40\n330\nC\n100\nAcDbGroupEx\n300\nnote\n"
+                  " 70\n0\n 71\n1\n340\n30\n"},
+        {"DICTIONARY", "  0\nDICTIONARY\n  5\n40\n330\nC\n100\nAcDbDict\n281\n1\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text = kForeign;
+        const std::string root = "100\nAcDbDictionary\n  0\nENDSEC\n";
+        text.replace(text.find(root), root.size(),
+                     "100\nAcDbDictionary\n  3\nK\n350\n40\n" + std::string(c.object) +
+                         "  0\nENDSEC\n");
+        AcDbDatabase db(false);
+        DxfReport read = readDxfText(text, db);
+        ASSERT_TRUE(read.ok) << c.name << ": " << read.message;
+        EXPECT_TRUE(anyContains(
+            read.warnings, (std::string("the ") + c.name + " could not be read as one").c_str()))
+            << joined(read.warnings);
+        EXPECT_TRUE(anyContains(read.warnings, "kept unchanged as an object")) << c.name;
+        EXPECT_EQ(modelSpaceCount(db), 1u) << c.name;
+        AcDbObjectId kept;
+        ASSERT_EQ(db.getAcDbObjectId(kept, false, AcDbHandle(0x40)), Acad::eOk) << c.name;
+        EXPECT_NE(AcDbProxyObject::cast(cad::DbInternals::peek(kept)), nullptr) << c.name;
+
+        std::string written;
+        ASSERT_TRUE(writeDxfText(db, written).ok) << c.name;
+        std::string object = c.object;
+        // As it came, from its marker on (the writer frames handle and owner).
+        object = object.substr(object.find("100\n"));
+        EXPECT_NE(written.find(object), std::string::npos) << c.name << "\n" << written;
+        AcDbDatabase again(false);
+        DxfReport reread = readDxfText(written, again);
+        ASSERT_TRUE(reread.ok) << c.name << ": " << reread.message;
+        EXPECT_TRUE(anyContains(reread.warnings, "kept unchanged as an object")) << c.name;
+    }
+    // The root: nothing to build the drawing on, so the file is refused,
+    // saying where.
+    std::string text = kForeign;
+    const std::string root = "  5\nC\n330\n0\n100\nAcDbDictionary\n";
+    text.replace(text.find(root), root.size(), "  5\nC\n330\n0\n100\nAcDbDict\n");
+    AcDbDatabase db(false);
+    DxfReport read = readDxfText(text, db);
+    EXPECT_FALSE(read.ok);
+    EXPECT_NE(read.message.find("DICTIONARY"), std::string::npos) << read.message;
+}
+
 TEST(DamagedFiles, ManyDroppedGroupsAreCountedNotListed) {
     std::string text = kForeign;
     std::string many;

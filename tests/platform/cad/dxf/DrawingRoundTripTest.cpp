@@ -358,8 +358,6 @@ INSTANTIATE_TEST_SUITE_P(
                "expected a group code (an integer), found \"abc\""},
         Damage{"RealThatIsNot", "100\nTestNote\n 90\n4\n300\n", "100\nTestNote\n 90\nfour\n300\n",
                "expected a 32-bit integer for group 90, found \"four\""},
-        Damage{"MissingSubclassMarker", "100\nTestNote\n", "100\nSomethingElse\n",
-               "expected the data of a TESTNOTE"},
         Damage{"BadHandle", "  0\nTESTNOTE\n  5\n", "  0\nTESTNOTE\n  5\nXYZ\n  5\n",
                "expected the handle of the TESTNOTE (hexadecimal)"},
         Damage{"SectionWithoutName", "  0\nSECTION\n  2\nCLASSES\n", "  0\nSECTION\n  9\nCLASSES\n",
@@ -386,6 +384,26 @@ TEST(DxfDrawing, TruncatedFileIsRefusedAtEveryCut) {
         EXPECT_FALSE(read.ok) << "cut at byte " << pos;
         EXPECT_FALSE(read.message.empty());
     }
+}
+
+// An object its class cannot read (a plug-in's object whose subclass
+// marker is another's) no longer refuses the file: it is kept as a proxy of
+// its groups, said in the report, and written back as it came.
+TEST(DxfDrawing, AnObjectItsClassCannotReadIsKeptWithANote) {
+    std::string text = sampleText();
+    const std::string marker = "100\nTestNote\n";
+    text.replace(text.find(marker), marker.size(), "100\nSomethingElse\n");
+    AcDbDatabase back(false);
+    DxfReport read = readDxfText(text, back);
+    ASSERT_TRUE(read.ok) << read.message;
+    std::string notes;
+    for (const std::string& w : read.warnings)
+        notes += w + "\n";
+    EXPECT_NE(notes.find("the TESTNOTE could not be read as one"), std::string::npos) << notes;
+    EXPECT_GT(read.proxies, 0u);
+    std::string written;
+    ASSERT_TRUE(writeDxfText(back, written).ok);
+    EXPECT_NE(written.find("100\nSomethingElse\n"), std::string::npos);
 }
 
 TEST(DxfDrawing, BinaryDxfAndDwgAreRefusedByName) {

@@ -2,17 +2,26 @@
 // ezdxf must load what we write without audit errors and see what we wrote;
 // we must load what it writes (entities we do not model included) and write
 // it back so that it loads cleanly again.
+#include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/AcDbEntity.h"
 #include "platform/cad/db/AcDbLayerTable.h"
+#include "platform/cad/db/AcDbObjectPointer.h"
+#include "platform/cad/db/entities/AcDbBlockReference.h"
+#include "platform/cad/db/entities/AcDbLine.h"
 #include "platform/cad/dxf/CodePageTables.h"
 #include "platform/cad/dxf/Dxf.h"
+#include "platform/cad/rx/AcRxClass.h"
 #include "tests/platform/cad/dxf/DxfTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 using namespace cad::dxf;
 using testing_support::TempDir;
@@ -297,3 +306,236 @@ TEST(DxfEzdxf, OurDrawingSurvivesARoundTripThroughEzdxf) {
     // It does not keep the order of a group's entities.
     EXPECT_EQ(dxf_test::compareDrawings(original, back, dxf_test::GroupOrder::kAny), "");
 }
+
+namespace {
+
+/// Entities with linetypes and linetype scales of their own, a ByBlock one
+/// inside a block, and the current linetype and scale in the header.
+const char* const kMakeLinetypes = R"PY(
+import sys, ezdxf
+doc = ezdxf.new(sys.argv[2], setup=["linetypes"])
+doc.header["$CELTYPE"] = "HIDDEN"
+doc.header["$CELTSCALE"] = 0.75
+msp = doc.modelspace()
+msp.add_line((0, 0), (10, 0), dxfattribs={"linetype": "DASHED", "ltscale": 2.0})
+msp.add_circle((5, 5), 2.5, dxfattribs={"linetype": "CENTER"})
+msp.add_line((0, 2), (10, 2))
+blk = doc.blocks.new("B")
+blk.add_line((0, 0), (4, 0), dxfattribs={"linetype": "BYBLOCK", "ltscale": 3.0})
+msp.add_blockref("B", (0, 5), dxfattribs={"linetype": "DASHDOT", "ltscale": 0.5})
+doc.saveas(sys.argv[1])
+)PY";
+
+/// One line per entity of model space and block B: type, linetype, scale.
+const char* const kListLinetypes = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+out = ["audit errors %d" % len(doc.audit().errors)]
+out.append("celtype %s %g" % (doc.header.get("$CELTYPE", "-"), doc.header.get("$CELTSCALE", 1.0)))
+for space in (doc.modelspace(), doc.blocks.get("B")):
+    for e in space:
+        lt = e.dxf.linetype
+        lt = lt.upper() if lt.upper() in ("BYLAYER", "BYBLOCK") else lt
+        out.append("%s %s %s %g" % (space.name, e.dxftype(), lt, e.dxf.ltscale))
+        if lt.upper() not in ("BYLAYER", "BYBLOCK") and lt not in doc.linetypes:
+            out.append("undefined %s" % lt)
+print("\n".join(out))
+)PY";
+
+/// The same list from our side (upper-case block names, as ezdxf gives).
+std::string ourLinetypes(AcDbDatabase& db) {
+    std::string out;
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "%g", db.celtscale());
+    out += std::string("celtype ") + db.celtype() + " " + scale + "\n";
+    AcDbBlockTable* raw = nullptr;
+    EXPECT_EQ(db.getBlockTable(raw, AcDb::kForRead), Acad::eOk);
+    AcDbObjectPointer<AcDbBlockTable> table(raw);
+    const std::pair<const char*, const char*> blocks[] = {{ACDB_MODEL_SPACE, "*Model_Space"},
+                                                          {"B", "B"}};
+    for (auto [blockName, name] : blocks) {
+        AcDbObjectId blockId;
+        EXPECT_EQ(table->getAt(blockName, blockId), Acad::eOk) << name;
+        AcDbObjectPointer<AcDbBlockTableRecord> block(blockId, AcDb::kForRead);
+        AcDbBlockTableRecordIterator* rawIt = nullptr;
+        EXPECT_EQ(block->newIterator(rawIt), Acad::eOk);
+        std::unique_ptr<AcDbBlockTableRecordIterator> it(rawIt);
+        for (; !it->done(); it->step()) {
+            AcDbEntity* ent = nullptr;
+            EXPECT_EQ(it->getEntity(ent, AcDb::kForRead), Acad::eOk);
+            AcDbObjectPointer<AcDbEntity> entity(ent);
+            char* linetype = entity->linetype();
+            std::snprintf(scale, sizeof scale, "%g", entity->linetypeScale());
+            out += std::string(name) + " " + entity->isA()->dxfName() + " " + linetype + " " +
+                   scale + "\n";
+            acutDelString(linetype);
+        }
+    }
+    return out;
+}
+
+class DxfEzdxfLinetypes : public testing::TestWithParam<const char*> {};
+
+// What ezdxf writes of entity linetypes is read, kept through the native
+// file, and written back so that ezdxf sees the same, audit-clean.
+TEST_P(DxfEzdxfLinetypes, EntityLinetypesAndScalesSurviveBothFormats) {
+    REQUIRE_EZDXF();
+    TempDir dir;
+    int status = -1;
+    std::string made = dxf_test::runPython(
+        kMakeLinetypes, (dir / "theirs.dxf").string() + " " + GetParam(), status);
+    ASSERT_EQ(status, 0) << made;
+    std::string before = dxf_test::runPython(kListLinetypes, (dir / "theirs.dxf").string(), status);
+    ASSERT_EQ(status, 0) << before;
+
+    AcDbDatabase db(false);
+    DxfReport read = readDxf(dir / "theirs.dxf", db);
+    ASSERT_TRUE(read.ok) << read.message;
+    const std::string ours = ourLinetypes(db);
+    EXPECT_EQ(ours, "celtype HIDDEN 0.75\n"
+                    "*Model_Space LINE DASHED 2\n"
+                    "*Model_Space CIRCLE CENTER 1\n"
+                    "*Model_Space LINE ByLayer 1\n"
+                    "*Model_Space INSERT DASHDOT 0.5\n"
+                    "B LINE ByBlock 3\n");
+
+    ASSERT_EQ(db.saveAs((dir / "native.dwg").c_str()), Acad::eOk);
+    AcDbDatabase native(false);
+    ASSERT_EQ(native.readDwgFile((dir / "native.dwg").c_str()), Acad::eOk);
+    EXPECT_EQ(ourLinetypes(native), ours);
+
+    ASSERT_TRUE(writeDxf(native, dir / "back.dxf").ok);
+    std::string after = dxf_test::runPython(kListLinetypes, (dir / "back.dxf").string(), status);
+    ASSERT_EQ(status, 0) << after;
+    EXPECT_TRUE(has(after, "audit errors 0")) << after;
+    EXPECT_EQ(after.substr(after.find('\n')), before.substr(before.find('\n')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, DxfEzdxfLinetypes, testing::Values("R2000", "R2018"));
+
+// A drawing of our own naming standard linetypes it has no records of
+// (layer, entity, CELTYPE): the export defines them, so ezdxf finds every
+// name and its audit is clean.
+TEST(DxfEzdxf, StandardLinetypesInUseAreDefinedInTheExport) {
+    REQUIRE_EZDXF();
+    AcDbDatabase db;
+    ASSERT_EQ(db.setCeltype("PHANTOM"), Acad::eOk);
+    {
+        AcDbLayerTable* raw = nullptr;
+        ASSERT_EQ(db.getLayerTable(raw, AcDb::kForWrite), Acad::eOk);
+        AcDbObjectPointer<AcDbLayerTable> layers(raw);
+        auto* layer = new AcDbLayerTableRecord();
+        ASSERT_EQ(layer->setName("AXES"), Acad::eOk);
+        ASSERT_EQ(layer->setLinetypeName("CENTER"), Acad::eOk);
+        ASSERT_EQ(layers->add(layer), Acad::eOk);
+        layer->close();
+    }
+    {
+        AcDbBlockTable* raw = nullptr;
+        ASSERT_EQ(db.getBlockTable(raw, AcDb::kForRead), Acad::eOk);
+        AcDbObjectPointer<AcDbBlockTable> table(raw);
+        AcDbObjectId modelId;
+        ASSERT_EQ(table->getAt(ACDB_MODEL_SPACE, modelId), Acad::eOk);
+        AcDbObjectPointer<AcDbBlockTableRecord> model(modelId, AcDb::kForWrite);
+        auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 0, 0));
+        ASSERT_EQ(line->setLinetype("hidden"), Acad::eOk);
+        AcDbObjectId id;
+        ASSERT_EQ(model->appendAcDbEntity(id, line), Acad::eOk);
+        line->close();
+    }
+    TempDir dir;
+    ASSERT_TRUE(writeDxf(db, dir / "ours.dxf").ok);
+    int status = -1;
+    std::string out = dxf_test::runPython(
+        "import sys, ezdxf\ndoc = ezdxf.readfile(sys.argv[1])\n"
+        "print('audit errors %d' % len(doc.audit().errors))\n"
+        "print(' '.join(sorted(l.dxf.name.upper() for l in doc.linetypes)))\n"
+        "print(' '.join(str(t.value) for t in doc.linetypes.get('CENTER').pattern_tags.tags))\n",
+        (dir / "ours.dxf").string(), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(has(out, "audit errors 0")) << out;
+    EXPECT_TRUE(has(out, "BYBLOCK BYLAYER CENTER CONTINUOUS HIDDEN PHANTOM")) << out;
+    EXPECT_TRUE(has(out, "65 4 2.0 1.25 0 -0.25 0 0.25 0 -0.25 0")) << out;
+}
+
+// WBLOCK does not bring the linetype records of a drawing (they are kept
+// as the file had them, not modelled): an entity whose linetype the new
+// drawing lacks keeps its name, and the export still defines it, so ezdxf
+// keeps the name instead of resetting it.
+TEST(DxfEzdxf, ALinetypeLeftWithoutItsRecordIsStillDefinedInTheExport) {
+    REQUIRE_EZDXF();
+    TempDir dir;
+    int status = -1;
+    std::string made = dxf_test::runPython(R"PY(
+import sys, ezdxf
+doc = ezdxf.new("R2000")
+doc.linetypes.add("MYDASH", pattern=[1.5, 1.0, -0.5], description="mine")
+blk = doc.blocks.new("B")
+blk.add_line((0, 0), (1, 0))
+msp = doc.modelspace()
+msp.add_line((0, 0), (10, 0), dxfattribs={"linetype": "MYDASH"})
+msp.add_blockref("B", (0, 0))
+doc.saveas(sys.argv[1])
+)PY",
+                                           (dir / "theirs.dxf").string(), status);
+    ASSERT_EQ(status, 0) << made;
+    AcDbDatabase db(false);
+    ASSERT_TRUE(readDxf(dir / "theirs.dxf", db).ok);
+    AcDbDatabase* raw = nullptr;
+    ASSERT_EQ(db.wblock(raw), Acad::eOk);
+    std::unique_ptr<AcDbDatabase> copy(raw);
+    ASSERT_TRUE(writeDxf(*copy, dir / "copy.dxf").ok);
+    std::string out = dxf_test::runPython(kListLinetypes, (dir / "copy.dxf").string(), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(has(out, "audit errors 0")) << out;
+    EXPECT_TRUE(has(out, "Model LINE MYDASH 1")) << out;
+    EXPECT_EQ(out.find("undefined"), std::string::npos) << out;
+}
+
+// Each dimension goes back as the type it came as (aligned stays aligned,
+// measured between its points), and a leader's direction as a whole vector.
+TEST(DxfEzdxf, DimensionsKeepTheirTypeAndLeadersTheirDirection) {
+    REQUIRE_EZDXF();
+    TempDir dir;
+    int status = -1;
+    std::string made = dxf_test::runPython(R"PY(
+import sys, ezdxf
+doc = ezdxf.new("R2000", setup=["dimstyles"])
+msp = doc.modelspace()
+aligned = msp.add_aligned_dim(p1=(0, 0), p2=(6, 8), distance=2)
+aligned.render()
+# ezdxf files its own aligned dimensions as rotated ones; type 1 as other
+# programs write it:
+aligned.dimension.dxf.dimtype = 33
+msp.add_linear_dim(base=(0, -3), p1=(0, 0), p2=(6, 8), angle=0).render()
+msp.add_leader([(0, 0), (5, 5), (9, 5)])
+doc.saveas(sys.argv[1])
+)PY",
+                                           (dir / "theirs.dxf").string(), status);
+    ASSERT_EQ(status, 0) << made;
+    AcDbDatabase db(false);
+    DxfReport read = readDxf(dir / "theirs.dxf", db);
+    ASSERT_TRUE(read.ok) << read.message;
+    ASSERT_TRUE(writeDxf(db, dir / "back.dxf").ok);
+    const char* const list = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+print("audit errors %d" % len(doc.audit().errors))
+for e in doc.modelspace():
+    if e.dxftype() == "DIMENSION":
+        print("DIMENSION %d %.6g" % (e.dimtype & 15, e.get_measurement()))
+    else:
+        print(e.dxftype())
+)PY";
+    std::string before = dxf_test::runPython(list, (dir / "theirs.dxf").string(), status);
+    ASSERT_EQ(status, 0) << before;
+    std::string after = dxf_test::runPython(list, (dir / "back.dxf").string(), status);
+    ASSERT_EQ(status, 0) << after;
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(has(after, "audit errors 0")) << after;
+    EXPECT_TRUE(has(after, "DIMENSION 1 10")) << after;
+    EXPECT_TRUE(has(after, "DIMENSION 0 6")) << after;
+    EXPECT_TRUE(has(after, "LEADER")) << after;
+}
+
+} // namespace

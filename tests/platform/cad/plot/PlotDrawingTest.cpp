@@ -633,3 +633,73 @@ TEST(PlotDrawing, TextsOfOtherScriptsJustifyByTheirInk) {
         }
     }
 }
+
+// An entity's own linetype and scale: its name over the layer's, ByLayer
+// taking the layer's, ByBlock the reference's; each times the entity's
+// scale and LTSCALE.
+TEST(PlotDrawing, EntityLinetypesPlotTheirDashesTimesTheirScales) {
+    DrawingFixture d;
+    d.db().setLtscale(4.0); // DASHED at scale 1: 2 units drawn, 1 left out
+    AcDbObjectId hidden = d.layer("HID", 7);
+    {
+        AcDbObjectPointer<AcDbLayerTableRecord> record(hidden, AcDb::kForWrite);
+        ASSERT_EQ(record->setLinetypeName("DASHED"), Acad::eOk);
+    }
+    auto line = [&](double y, const char* linetype, double scale, AcDbObjectId layer) {
+        auto* l = new AcDbLine(AcGePoint3d(10, y, 0), AcGePoint3d(190, y, 0));
+        if (!layer.isNull())
+            l->setLayer(layer);
+        EXPECT_EQ(l->setLinetype(linetype), Acad::eOk);
+        EXPECT_EQ(l->setLinetypeScale(scale), Acad::eOk);
+        return l;
+    };
+    d.add(line(90, "DASHED", 2.0, {}));
+    d.add(line(75, "Dashed", 1.5, {}));
+    d.add(line(60, "CONTINUOUS", 1.0, hidden));
+    d.add(line(45, "BYLAYER", 2.0, hidden));
+    // The block's line lies at its origin; each reference stands at x = 0.
+    AcDbObjectId block = d.block("B");
+    d.addTo(block, new AcDbLine(AcGePoint3d(10, 0, 0), AcGePoint3d(190, 0, 0)));
+    {
+        AcDbObjectPointer<AcDbBlockTableRecord> record(block, AcDb::kForRead);
+        AcDbBlockTableRecordIterator* raw = nullptr;
+        ASSERT_EQ(record->newIterator(raw), Acad::eOk);
+        std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+        AcDbEntity* inner = nullptr;
+        ASSERT_EQ(it->getEntity(inner, AcDb::kForWrite), Acad::eOk);
+        EXPECT_EQ(inner->setLinetype("ByBlock"), Acad::eOk);
+        inner->close();
+    }
+    auto* dashedRef = new AcDbBlockReference(AcGePoint3d(0, 30, 0), block);
+    ASSERT_EQ(dashedRef->setLinetype("DASHED"), Acad::eOk);
+    ASSERT_EQ(dashedRef->setLinetypeScale(2.0), Acad::eOk);
+    d.add(dashedRef);
+    d.add(new AcDbBlockReference(AcGePoint3d(0, 15, 0), block));
+    Plotted p = plotPng(d.db(), "entity-linetypes");
+
+    struct Row {
+        double y;
+        int minGaps, maxGaps;
+        double drawnAt, gapAt; ///< from the line's start; gapAt < 0: no gap expected
+        const char* what;
+    };
+    const Row rows[] = {
+        {90, 80, 150, 2.0, 5.0, "DASHED x2 x LTSCALE: 4 drawn, 2 left out"},
+        {75, 60, 150, 6.0, 3.75, "DASHED x1.5: 3 drawn, 1.5 left out"},
+        {60, 0, 0, 1.0, -1, "Continuous over a dashed layer"},
+        {45, 80, 150, 2.0, 5.0, "ByLayer takes the layer's DASHED, x2 its own scale"},
+        {30, 80, 150, 2.0, 5.0, "ByBlock takes the reference's DASHED x2"},
+        {15, 0, 0, 1.0, -1, "ByBlock in a reference of linetype ByLayer on layer 0"},
+    };
+    for (const Row& row : rows) {
+        int blank = 0;
+        for (int k = 0; k < 340; ++k)
+            blank += p.inkAt(15 + 0.5 * k, row.y, 0) == 0 ? 1 : 0;
+        EXPECT_GE(blank, row.minGaps) << row.what;
+        EXPECT_LE(blank, row.maxGaps) << row.what;
+        EXPECT_GT(p.inkAt(10 + row.drawnAt, row.y, 1), 0) << row.what;
+        if (row.gapAt >= 0) {
+            EXPECT_EQ(p.inkAt(10 + row.gapAt, row.y, 1), 0) << row.what;
+        }
+    }
+}

@@ -52,11 +52,16 @@ AcDbEntity* makeAttdef(EntityTest&) {
 }
 
 AcDbEntity* makeLine(EntityTest&) {
-    return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 5));
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 5));
+    EXPECT_EQ(line->setLinetype("hidden"), Acad::eOk);
+    EXPECT_EQ(line->setLinetypeScale(2.5), Acad::eOk);
+    return line;
 }
 
 AcDbEntity* makeCircle(EntityTest&) {
-    return new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d(0, 1, 1), 2.0);
+    auto* circle = new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d(0, 1, 1), 2.0);
+    EXPECT_EQ(circle->setLinetype("BYBLOCK"), Acad::eOk);
+    return circle;
 }
 
 AcDbEntity* makeArc(EntityTest&) {
@@ -101,6 +106,13 @@ AcDbEntity* makeMText(EntityTest&) {
 AcDbEntity* makeDimension(EntityTest&) {
     return new AcDbRotatedDimension(0.0, AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0),
                                     AcGePoint3d(5, 2, 0), "10 \xC2\xB1 0.1");
+}
+
+AcDbEntity* makeAlignedDimension(EntityTest&) {
+    auto* dim = new AcDbRotatedDimension(0.5, AcGePoint3d(0, 0, 0), AcGePoint3d(6, 8, 0),
+                                         AcGePoint3d(-1, 9, 0));
+    EXPECT_EQ(dim->setMeasured(AcDbRotatedDimension::Measured::kBetweenPoints), Acad::eOk);
+    return dim;
 }
 
 AcDbEntity* makeBlockReference(EntityTest& t) {
@@ -158,7 +170,8 @@ AcDbEntity* makeHatch(EntityTest&) {
     auto* hatch = new AcDbHatch();
     AcDbHatch::Loop outer;
     outer.type = AcDbHatch::kExternal | AcDbHatch::kPolyline;
-    outer.vertices = {{AcGePoint2d(0, 0), 0.5}, {AcGePoint2d(10, 0), 0.0}, {AcGePoint2d(10, 8), 0.0}};
+    outer.vertices = {
+        {AcGePoint2d(0, 0), 0.5}, {AcGePoint2d(10, 0), 0.0}, {AcGePoint2d(10, 8), 0.0}};
     hatch->appendLoop(outer);
     AcDbHatch::Loop edges;
     edges.type = AcDbHatch::kOutermost;
@@ -250,6 +263,7 @@ const EntityCase kCases[] = {
     {"leader", makeLeader},
     {"mtext", makeMText},
     {"dimension", makeDimension},
+    {"aligned_dimension", makeAlignedDimension},
     {"block_reference", makeBlockReference},
     {"ellipse_arc", makeEllipseArc},
     {"point", makePoint},
@@ -495,6 +509,48 @@ TEST_F(EntityTest, AppendingGivesTheCurrentLayerAndKeepsTheCallersColour) {
     Opened<AcDbText> open(id);
     EXPECT_EQ(open->colorIndex(), 2);
     EXPECT_EQ(open->layerId(), m_db->clayer());
+}
+
+// What an entity's linetype may be set to, as the name comes back, and
+// that CELTYPE and CELTSCALE give new entities theirs.
+TEST_F(EntityTest, LinetypeNamesAreCheckedAndNewEntitiesTakeTheCurrentOnes) {
+    struct Case {
+        const char* given;
+        Acad::ErrorStatus status;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"ByLayer", Acad::eOk, "ByLayer"},   {"BYLAYER", Acad::eOk, "ByLayer"},
+        {"byblock", Acad::eOk, "ByBlock"},   {"CONTINUOUS", Acad::eOk, "CONTINUOUS"},
+        {"Dashed", Acad::eOk, "Dashed"},     {"NOSUCHTYPE", Acad::eKeyNotFound, "ByLayer"},
+        {"", Acad::eKeyNotFound, "ByLayer"},
+    };
+    for (const Case& c : cases) {
+        AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+        EXPECT_EQ(line.setLinetype(c.given), c.status) << c.given;
+        char* name = line.linetype();
+        EXPECT_STREQ(name, c.kept) << c.given;
+        acutDelString(name);
+    }
+    AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+    for (double bad : {0.0, -1.0, std::nan("")})
+        EXPECT_EQ(line.setLinetypeScale(bad), Acad::eInvalidInput) << bad;
+    EXPECT_EQ(line.linetypeScale(), 1.0);
+
+    EXPECT_EQ(m_db->setCeltype("NOSUCHTYPE"), Acad::eKeyNotFound);
+    EXPECT_STREQ(m_db->celtype(), "ByLayer");
+    EXPECT_EQ(m_db->setCeltscale(0.0), Acad::eInvalidInput);
+    ASSERT_EQ(m_db->setCeltype("CENTER"), Acad::eOk);
+    ASSERT_EQ(m_db->setCeltscale(0.25), Acad::eOk);
+    auto* fresh = new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0);
+    fresh->setDatabaseDefaults(m_db.get());
+    AcDbObjectId id = append(fresh);
+    Opened<AcDbCircle> open(id);
+    char* name = open->linetype();
+    EXPECT_STREQ(name, "CENTER");
+    acutDelString(name);
+    EXPECT_EQ(open->linetypeScale(), 0.25);
+    EXPECT_TRUE(open->linetypeId().isNull()) << "a standard linetype without a record";
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
-#include <string>
-#include <vector>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -163,6 +165,85 @@ TEST_F(EntityTest, PolylineExplodesIntoLinesAndTheArcsOfItsBulges) {
     EXPECT_NEAR(box.maxPoint().y, 1.0, 1e-9);
 }
 
+// A hatch explodes as other CAD programs explode one: a pattern into the
+// pieces of its lines inside the loops, a solid fill into its loops.
+TEST_F(EntityTest, HatchExplodesIntoItsPatternLinesOrItsLoops) {
+    AcDbHatch::Loop square; // 10 x 10, with a 4 x 4 hole in the middle
+    square.type = AcDbHatch::kPolyline | AcDbHatch::kExternal;
+    for (auto [x, y] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}})
+        square.vertices.push_back({AcGePoint2d(x, y), 0.0});
+    AcDbHatch::Loop hole;
+    hole.type = AcDbHatch::kPolyline;
+    for (auto [x, y] : {std::pair{3, 3}, {7, 3}, {7, 7}, {3, 7}})
+        hole.vertices.push_back({AcGePoint2d(x, y), 0.0});
+    auto make = [&](bool solid) {
+        auto hatch = std::make_unique<AcDbHatch>();
+        EXPECT_EQ(hatch->appendLoop(square), Acad::eOk);
+        EXPECT_EQ(hatch->appendLoop(hole), Acad::eOk);
+        hatch->setElevation(2.0);
+        hatch->setColorIndex(5);
+        EXPECT_EQ(hatch->setLinetype("DASHED"), Acad::eOk);
+        if (!solid) {
+            EXPECT_EQ(hatch->setPattern(AcDbHatch::kUserDefined, "_USER"), Acad::eOk);
+            // Horizontal lines every 2 units from y = 1: y = 1, 3, 5, 7, 9.
+            AcDbHatch::PatternLine line;
+            line.base = AcGePoint2d(0, 1);
+            line.offset = AcGeVector2d(0, 2);
+            EXPECT_EQ(hatch->setPatternLines({line}), Acad::eOk);
+        }
+        return hatch;
+    };
+
+    std::unique_ptr<AcDbHatch> pattern = make(false);
+    AcDbVoidPtrArray pieces;
+    ASSERT_EQ(pattern->explode(pieces), Acad::eOk);
+    std::vector<std::unique_ptr<AcDbEntity>> owned;
+    for (int i = 0; i < pieces.length(); ++i)
+        owned.emplace_back(static_cast<AcDbEntity*>(pieces[i]));
+    // y = 1 and 9 cross the square whole, y = 5 is cut by the hole; y = 3
+    // and 7 run along the hole's edges (drawn whole or beside the hole).
+    std::vector<std::string> lines;
+    for (const auto& piece : owned) {
+        auto* line = AcDbLine::cast(piece.get());
+        ASSERT_NE(line, nullptr) << piece->isA()->name();
+        EXPECT_EQ(line->colorIndex(), 5);
+        char* linetype = line->linetype();
+        EXPECT_STREQ(linetype, "DASHED");
+        acutDelString(linetype);
+        EXPECT_NEAR(line->startPoint().z, 2.0, 1e-12) << "at the hatch's elevation";
+        char text[64];
+        std::snprintf(text, sizeof text, "%g,%g-%g",
+                      std::min(line->startPoint().x, line->endPoint().x), line->startPoint().y,
+                      std::max(line->startPoint().x, line->endPoint().x));
+        lines.push_back(text);
+    }
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + " ";
+    for (const char* expected : {"0,1-10", "0,5-3", "7,5-10", "0,9-10"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+            << expected << " in " << all;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find(",5-") != l.npos; }),
+              2)
+        << "nothing of y = 5 inside the hole: " << all;
+    EXPECT_LE(lines.size(), 7u) << all;
+
+    std::unique_ptr<AcDbHatch> solid = make(true);
+    AcDbVoidPtrArray loops;
+    ASSERT_EQ(solid->explode(loops), Acad::eOk);
+    ASSERT_EQ(loops.length(), 2);
+    for (int i = 0; i < loops.length(); ++i) {
+        std::unique_ptr<AcDbEntity> piece(static_cast<AcDbEntity*>(loops[i]));
+        auto* outline = AcDbPolyline::cast(piece.get());
+        ASSERT_NE(outline, nullptr);
+        EXPECT_TRUE(outline->isClosed());
+        EXPECT_EQ(outline->numVerts(), 4u);
+        EXPECT_EQ(outline->elevation(), 2.0);
+        EXPECT_EQ(outline->colorIndex(), 5);
+    }
+}
+
 TEST_F(EntityTest, LeaderVertexEditing) {
     AcDbLeader leader;
     EXPECT_EQ(leader.removeLastVertex(), Acad::eInvalidIndex);
@@ -270,16 +351,16 @@ class EllipseTransform : public EntityTest,
 // new ends and nothing beyond them, and the box is the tight one.
 TEST_P(EllipseTransform, MapsEveryPointOntoTheNewArc) {
     const AcGeMatrix3d& m = GetParam().xform;
-    AcDbEllipse before(AcGePoint3d(2, 1, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 4, 0), 0.4,
-                       0.3, 2.2);
+    AcDbEllipse before(AcGePoint3d(2, 1, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 4, 0), 0.4, 0.3,
+                       2.2);
     AcDbEllipse after(AcGePoint3d(2, 1, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 4, 0), 0.4, 0.3,
                       2.2);
     ASSERT_EQ(after.transformBy(m), Acad::eOk);
     EXPECT_LE(after.radiusRatio(), 1.0);
     EXPECT_NEAR(after.majorAxis().dotProduct(after.normal()), 0.0, 1e-9);
     expectNear(after.pointAtParam(after.startParam()), m * before.pointAtParam(0.3), 1e-9);
-    expectNear(after.pointAtParam(after.startParam() + after.sweep()),
-               m * before.pointAtParam(2.2), 1e-9);
+    expectNear(after.pointAtParam(after.startParam() + after.sweep()), m * before.pointAtParam(2.2),
+               1e-9);
     AcDbExtents box;
     ASSERT_EQ(after.getGeomExtents(box), Acad::eOk);
     AcGePoint3d lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
@@ -403,7 +484,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                 {0, 0, 1, 3, 3}),
                                  Acad::eOk);
                    },
-                   onSegments, {AcGePoint3d(2, 0, 0), AcGePoint3d(2, 2, 0)}},
+                   onSegments,
+                   {AcGePoint3d(2, 0, 0), AcGePoint3d(2, 2, 0)}},
         SplineCase{"fit_points_only",
                    [](AcDbSpline& s) {
                        ASSERT_EQ(s.setFitData({AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0),

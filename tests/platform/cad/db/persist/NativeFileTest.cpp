@@ -377,7 +377,7 @@ TEST_F(NativeFile, ADrawingOfFormatVersion1StillOpensAndSavesAsTheCurrentVersion
     EXPECT_EQ(TestNote::versionRead, 1u) << "a class can tell which fields the file has";
     auto path = m_dir / "again.dwg";
     ASSERT_EQ(v1->saveAs(path.c_str()), Acad::eOk) << v1->lastFileError();
-    EXPECT_EQ(readFile(path).substr(8, 4), std::string("\x02\0\0\0", 4));
+    EXPECT_EQ(readFile(path).substr(8, 4), std::string("\x03\0\0\0", 4));
     auto v2 = load(path);
     expectSampleDrawing(*v2);
     EXPECT_EQ(TestNote::versionRead, AcDbDwgFiler::kNativeFormatVersion);

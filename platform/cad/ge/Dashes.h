@@ -1,14 +1,17 @@
-// Dash patterns along straight pieces: what hatch pattern lines and the
-// linetypes of entities are drawn with.
+// Dash patterns along straight pieces, and hatch pattern lines clipped to
+// loops: what the linetypes of entities and hatch patterns are made of,
+// for the plot that draws them and the hatch that explodes into them.
 #pragma once
 
-#include "platform/cad/plot/Point2.h"
+#include "platform/cad/ge/AcGePoint2d.h"
+#include "platform/cad/ge/AcGeVector2d.h"
 
 #include <cstddef>
 #include <functional>
 #include <span>
+#include <vector>
 
-namespace cad::plot {
+namespace cad {
 
 /// Calls `draw(a, b)` for the drawn pieces of the segment from `from` to
 /// `to` under the pattern `dashes` (positive lengths drawn, negative gaps,
@@ -18,15 +21,16 @@ namespace cad::plot {
 /// is decreased); beyond it the rest of the segment is drawn whole, so a
 /// pattern far too fine for the drawing cannot stall the plot. Answers the
 /// phase at the segment's end.
-double dashSegment(Point2 from, Point2 to, std::span<const double> dashes, double phase,
-                   std::size_t& budget, const std::function<void(Point2, Point2)>& draw);
+double dashSegment(const AcGePoint2d& from, const AcGePoint2d& to, std::span<const double> dashes,
+                   double phase, std::size_t& budget,
+                   const std::function<void(const AcGePoint2d&, const AcGePoint2d&)>& draw);
 
 /// One family of hatch lines in the plane of the loops: through `base` in
 /// the direction of `angle` (radians), repeated every `offset`.
 struct HatchFamily {
     double angle = 0.0;
-    Point2 base;
-    Point2 offset;
+    AcGePoint2d base;
+    AcGeVector2d offset;
     std::span<const double> dashes;
 };
 
@@ -35,7 +39,8 @@ struct HatchFamily {
 /// `budget` pieces in all; a family whose lines would be more than that
 /// many apart-steps across the loops is drawn with none (the budget is
 /// then zero), for the caller to fill instead.
-void hatchFamily(std::span<const std::span<const Point2>> loops, const HatchFamily& family,
-                 std::size_t& budget, const std::function<void(Point2, Point2)>& draw);
+void hatchFamily(std::span<const std::vector<AcGePoint2d>> loops, const HatchFamily& family,
+                 std::size_t& budget,
+                 const std::function<void(const AcGePoint2d&, const AcGePoint2d&)>& draw);
 
-} // namespace cad::plot
+} // namespace cad

@@ -1,15 +1,24 @@
 // Dashes along segments and hatch lines clipped to loops.
-#include "platform/cad/plot/Dashes.h"
+#include "platform/cad/ge/Dashes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-namespace cad::plot {
+namespace cad {
 
-double dashSegment(Point2 from, Point2 to, std::span<const double> dashes, double phase,
-                   std::size_t& budget, const std::function<void(Point2, Point2)>& draw) {
-    const Point2 d = to - from;
+namespace {
+
+double dot(const AcGeVector2d& a, const AcGeVector2d& b) {
+    return a.x * b.x + a.y * b.y;
+}
+
+} // namespace
+
+double dashSegment(const AcGePoint2d& from, const AcGePoint2d& to, std::span<const double> dashes,
+                   double phase, std::size_t& budget,
+                   const std::function<void(const AcGePoint2d&, const AcGePoint2d&)>& draw) {
+    const AcGeVector2d d = to - from;
     const double length = std::hypot(d.x, d.y);
     double period = 0.0;
     for (double dash : dashes)
@@ -22,7 +31,7 @@ double dashSegment(Point2 from, Point2 to, std::span<const double> dashes, doubl
     }
     if (!(length > 0.0))
         return phase;
-    const Point2 unit = d * (1.0 / length);
+    const AcGeVector2d unit = d * (1.0 / length);
     auto at = [&](double s) { return from + unit * s; };
     phase = std::fmod(phase, period);
     if (phase < 0.0)
@@ -69,17 +78,17 @@ double dashSegment(Point2 from, Point2 to, std::span<const double> dashes, doubl
     return out;
 }
 
-void hatchFamily(std::span<const std::span<const Point2>> loops, const HatchFamily& family,
-                 std::size_t& budget, const std::function<void(Point2, Point2)>& draw) {
-    const Point2 along{std::cos(family.angle), std::sin(family.angle)};
-    const Point2 across{-along.y, along.x};
-    auto dot = [](Point2 a, Point2 b) { return a.x * b.x + a.y * b.y; };
+void hatchFamily(std::span<const std::vector<AcGePoint2d>> loops, const HatchFamily& family,
+                 std::size_t& budget,
+                 const std::function<void(const AcGePoint2d&, const AcGePoint2d&)>& draw) {
+    const AcGeVector2d along(std::cos(family.angle), std::sin(family.angle));
+    const AcGeVector2d across(-along.y, along.x);
     const double step = dot(family.offset, across);
     if (!(std::abs(step) > 0.0) || !std::isfinite(step))
         return;
     double lo = INFINITY, hi = -INFINITY;
-    for (std::span<const Point2> loop : loops)
-        for (Point2 p : loop) {
+    for (const std::vector<AcGePoint2d>& loop : loops)
+        for (const AcGePoint2d& p : loop) {
             const double h = dot(p - family.base, across) / step;
             lo = std::min(lo, h);
             hi = std::max(hi, h);
@@ -94,18 +103,18 @@ void hatchFamily(std::span<const std::span<const Point2>> loops, const HatchFami
     std::vector<double> crossings;
     for (double k = first; k <= last; k += 1.0) {
         // Line k: base + k offset + t along.
-        const Point2 origin = family.base + family.offset * k;
+        const AcGePoint2d origin = family.base + family.offset * k;
         crossings.clear();
-        for (std::span<const Point2> loop : loops) {
+        for (const std::vector<AcGePoint2d>& loop : loops) {
             const std::size_t n = loop.size();
             for (std::size_t i = 0; i < n; ++i) {
-                const Point2 a = loop[i], b = loop[(i + 1) % n];
+                const AcGePoint2d a = loop[i], b = loop[(i + 1) % n];
                 const double da = dot(a - origin, across), db = dot(b - origin, across);
                 // Half-open on each end, so a line through a vertex counts
                 // it once.
                 if ((da > 0.0) == (db > 0.0))
                     continue;
-                const Point2 hit = a + (b - a) * (da / (da - db));
+                const AcGePoint2d hit = a + (b - a) * (da / (da - db));
                 crossings.push_back(dot(hit - origin, along));
             }
         }
@@ -113,10 +122,9 @@ void hatchFamily(std::span<const std::span<const Point2>> loops, const HatchFami
         // Each line's dashes start at its own origin.
         for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
             const double t0 = crossings[i], t1 = crossings[i + 1];
-            dashSegment(origin + along * t0, origin + along * t1, family.dashes, t0,
-                        budget, draw);
+            dashSegment(origin + along * t0, origin + along * t1, family.dashes, t0, budget, draw);
         }
     }
 }
 
-} // namespace cad::plot
+} // namespace cad
