@@ -1,6 +1,8 @@
 // Multiline text contents and their layout.
 #include "platform/cad/plot/MTextLayout.h"
 
+#include "platform/cad/plot/TextShaping.h"
+
 #include <string>
 
 namespace cad::plot {
@@ -142,6 +144,9 @@ MTextLayout::MTextLayout(const StrokeFont& font, std::string_view contents,
             lines.push_back(std::move(paragraph));
             continue;
         }
+        // Joined Arabic letters are narrower than the letters alone, so a
+        // paragraph that is shaped measures its words as drawn.
+        const bool shaped = needsShaping(paragraph);
         std::vector<TextChar> line;
         double lineWidth = 0.0;
         std::size_t i = 0;
@@ -162,6 +167,16 @@ MTextLayout::MTextLayout(const StrokeFont& font, std::string_view contents,
                 wordWidth += g.advance * unit;
                 if (alone)
                     break;
+            }
+            if (shaped && wordEnd > i) {
+                std::vector<TextChar> word(paragraph.begin() + i, paragraph.begin() + wordEnd);
+                for (TextChar& c : word) {
+                    if (c.code == kNoBreakSpace)
+                        c.code = U' ';
+                }
+                TextLayout drawn(font, word, ts);
+                wordWidth = drawn.advance();
+                wordInk = drawn.box().isEmpty() ? wordWidth : drawn.box().upperRight().x;
             }
             std::size_t blanksEnd = wordEnd;
             double blanksWidth = 0.0;

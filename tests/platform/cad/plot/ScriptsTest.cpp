@@ -312,6 +312,15 @@ TEST(ScriptMText, WrapsByTheWidthsOfTheGlyphsDrawn) {
     EXPECT_THAT(texts(russian), testing::ElementsAre(U"Привет", U"мир"));
     MTextLayout whole(*font, "Привет мир", MTextShape{TextShape{h, 1, 0}, advance("Привет мир")});
     EXPECT_EQ(whole.lines().size(), 1u);
+    // Arabic is measured joined, as drawn: the letters alone would not fit.
+    const double joined = advance("مرحبا بالعالم");
+    double alone = 0.0;
+    for (char32_t c : std::u32string_view(U"مرحبا بالعالم"))
+        alone += font->glyph(c).advance * h;
+    ASSERT_GT(alone, joined * 1.05);
+    MTextLayout arabic(*font, "مرحبا بالعالم يا", MTextShape{TextShape{h, 1, 0}, joined});
+    ASSERT_EQ(arabic.lines().size(), 2u);
+    EXPECT_EQ(arabic.lines()[0].layout.glyphs().size(), 13u) << "two words on the first line";
 }
 
 namespace {
