@@ -15,7 +15,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace vistag {
 
@@ -76,6 +77,29 @@ private:
     Adesk::Boolean m_wasWritable = false;
 };
 
+/// Removes the repeats of ids from the list, keeping the first of each in
+/// its place.
+void keepFirstOfEach(std::vector<AcDbObjectId>& ids) {
+    std::vector<std::pair<AcDbObjectId, std::size_t>> sorted;
+    sorted.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        sorted.emplace_back(ids[i], i);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    std::vector<bool> repeat(ids.size(), false);
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i].first == sorted[i - 1].first)
+            repeat[sorted[i].second] = true;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (!repeat[i])
+            ids[kept++] = ids[i];
+    }
+    ids.resize(kept);
+}
+
 } // namespace
 
 void RewriteStamps(int kind, const AcDbObject* notified) {
@@ -89,9 +113,6 @@ void RewriteStamps(int kind, const AcDbObject* notified) {
     // BusyFlag keeps every handler from changing the named values while the
     // stamps are rewritten, so each is read once.
     NamedValueSnapshot snapshot;
-    // The texts listed already, so that a rewrite of many stamps lists each
-    // once without searching the list for every one.
-    std::unordered_set<AcDbObjectId> listed(state.refreshList.begin(), state.refreshList.end());
     std::unique_ptr<AcDbDictionaryIterator> it(dict->newIterator());
     for (; !it->done(); it->next()) {
         AcDbObjectId textId;
@@ -107,9 +128,12 @@ void RewriteStamps(int kind, const AcDbObject* notified) {
         AcDbObjectPointer<VistagObj> stamp(FindStampObject(target.text()));
         if (!stamp || stamp->stampKind() != kind)
             continue;
-        if (RefreshStamp(target.text(), stamp.object()) && listed.insert(textId).second)
+        if (RefreshStamp(target.text(), stamp.object()))
             state.refreshList.push_back(textId);
     }
+    // Each text once, where it came first: a sort beside the list rather
+    // than a search of the list per stamp (a rewrite changes thousands).
+    keepFirstOfEach(state.refreshList);
 }
 
 void DrainRefreshList() {

@@ -4,7 +4,9 @@
 // (argument 0: the plot alone, of stamps never plotted, whose texts are the
 // bare prefix). Argument 2 plots without the engine the texts it would have
 // written (the time of a plot after each prefix), so 1 less 2 is the
-// engine's own work and 2 less 0 what drawing the longer texts costs.
+// engine's own work and 2 less 0 what drawing the longer texts costs. The
+// second argument is the plot's format: 0 PNG (texts rasterised stroke by
+// stroke), 1 PDF (texts written as text).
 #include "bench/stamp/StampBenchDrawing.h"
 
 #include "stamp/model/Clock.h"
@@ -27,7 +29,8 @@ void BM_Plot10kStamps(benchmark::State& state) {
     drawing.addStamps(10000, vistag::kPlotTime);
     const auto which = static_cast<Case>(state.range(0));
     drawing.attachReactors(which == kEngineOn);
-    const std::string plot = "PLOT\n" + (dir / "bench.png").string() + "\nYes\n";
+    const char* file = state.range(1) == 0 ? "bench.png" : "bench.pdf";
+    const std::string plot = "PLOT\n" + (dir / file).string() + "\nYes\n";
     for (auto _ : state) {
         state.PauseTiming();
         // Every plot starts from a drawing that was never plotted, so that
@@ -44,9 +47,8 @@ void BM_Plot10kStamps(benchmark::State& state) {
     std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_Plot10kStamps)
-    ->Arg(kEngineOff)
-    ->Arg(kEngineOn)
-    ->Arg(kEngineOffSameTexts)
+    ->ArgsProduct({{kEngineOff, kEngineOn, kEngineOffSameTexts}, {0, 1}})
+    ->ArgNames({"case", "pdf"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

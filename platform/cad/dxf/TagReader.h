@@ -86,6 +86,12 @@ public:
 private:
     /// The next line without its end; false at the end of the text.
     bool nextLine(std::string_view& line);
+    /// Bytes the quick path looks at: a group whose two lines fit in them
+    /// (nearly every group) is read by quickTag.
+    static constexpr std::size_t kWindow = 96;
+    /// A plain group within kWindow bytes from here (which the text has),
+    /// consumed; false (nothing consumed) for anything else.
+    bool quickTag(Tag& tag);
     /// The group code of a plain code line, consumed; false (nothing
     /// consumed) for any other line.
     bool quickCode(int& code);

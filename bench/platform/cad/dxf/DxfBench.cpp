@@ -1,8 +1,11 @@
 // DXF read and write speed and memory on a 100,000-entity drawing, beside
 // the floors (a bare split of the file into groups, a bare formatting of the
 // same groups) and beside ezdxf reading and writing the same file in the
-// same run. Prints a table of figures after the Google Benchmark runs.
+// same run, and cadhost opening it as a whole program. Prints a table of
+// figures after the Google Benchmark runs.
 #include "BenchDrawing.h"
+
+#include "bench/HostRun.h"
 
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/dxf/Dxf.h"
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +45,9 @@ struct Figures {
     double ezdxfPeakMB = 0;
     std::size_t proxies = 0;
     std::size_t objects = 0;
+    double hostOpenSeconds = 0;
+    double hostOpenCpuSeconds = 0;
+    double hostBareSeconds = 0;
 };
 Figures g_figures;
 
@@ -237,6 +244,32 @@ void BM_Ezdxf(benchmark::State& state) {
     }
 }
 
+/// The whole program: cadhost opening the file and ending (reading, then
+/// leaving the drawing to the process end), the best of the runs, beside
+/// cadhost starting and ending without a drawing.
+void BM_HostOpen(benchmark::State& state) {
+    bench_support::Scratch scratch;
+    const std::string file = "'" + drawingFile().string() + "'";
+    double best = 1e9, bestCpu = 1e9, bare = 1e9;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = bench_support::runCpuSeconds(scratch, "", file);
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+        const double none = bench_support::runSeconds(scratch, "");
+        if (cpu < 0 || none < 0) {
+            state.SkipWithError("cadhost failed");
+            return;
+        }
+        best = std::min(best, wall.count());
+        bestCpu = std::min(bestCpu, cpu);
+        bare = std::min(bare, none);
+        state.SetIterationTime(wall.count());
+    }
+    g_figures.hostOpenSeconds = best;
+    g_figures.hostOpenCpuSeconds = bestCpu;
+    g_figures.hostBareSeconds = bare;
+}
+
 /// Collects the throughput of each run for the summary.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -265,6 +298,7 @@ BENCHMARK(BM_BareSplit)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BareFormat)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteDxf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HostOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Ezdxf)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv) {
@@ -285,6 +319,11 @@ int main(int argc, char** argv) {
         "  our write      %8.1f MB/s  (%.2fx below the format floor, %.0fx ezdxf)  peak +%.0f MB\n",
         f.writeMBs, ratio(f.formatMBs, f.writeMBs), ratio(f.writeMBs, f.ezdxfWriteMBs),
         f.writePeakMB);
+    std::printf("  cadhost open   %8.2f s wall, %.2f s processor (best of 5; %.2f s without a "
+                "drawing): %.1f MB/s, %.1fx the split floor's time\n",
+                f.hostOpenSeconds, f.hostOpenCpuSeconds, f.hostBareSeconds,
+                f.fileMB / f.hostOpenSeconds,
+                f.splitMBs > 0 ? f.hostOpenSeconds / (f.fileMB / f.splitMBs) : 0.0);
     std::printf("  ezdxf          read %.1f MB/s, write %.1f MB/s, peak %.0f MB (%.1fx the file)\n",
                 f.ezdxfReadMBs, f.ezdxfWriteMBs, f.ezdxfPeakMB, ratio(f.ezdxfPeakMB, f.fileMB));
     std::printf("  memory         our read peak is %.2f of ezdxf's\n",

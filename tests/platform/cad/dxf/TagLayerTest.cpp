@@ -73,6 +73,54 @@ TEST(TagReader, EmptyValuesAndPushBack) {
     EXPECT_TRUE(reader.atEnd());
 }
 
+TEST(TagReader, LongAndShortLinesAnywhereInTheTextSplitAsWritten) {
+    // Groups of every shape (padded codes, CR LF or LF, empty, short and
+    // long values, one without a line end at the very end), so that each
+    // shape falls inside, across and after the reader's quick look ahead
+    // and at the end of the text.
+    std::mt19937_64 random(5);
+    for (int round = 0; round < 200; ++round) {
+        struct Written {
+            int code;
+            std::string value;
+            std::uint32_t line;
+        };
+        std::vector<Written> written;
+        std::string text;
+        std::uint32_t line = 1;
+        const int groups = 1 + static_cast<int>(random() % 40);
+        for (int g = 0; g < groups; ++g) {
+            const int code = static_cast<int>(random() % 1072);
+            const std::string eol = random() % 3 == 0 ? "\r\n" : "\n";
+            std::string codeLine = std::to_string(code);
+            codeLine.insert(0, random() % 4, ' ');
+            codeLine.append(random() % 3, random() % 2 ? ' ' : '\t');
+            std::string value(random() % 4 == 0 ? random() % 200 : random() % 12, 'v');
+            for (char& c : value)
+                c = static_cast<char>('a' + random() % 26);
+            if (!value.empty() && random() % 5 == 0)
+                value.front() = ' ';
+            text += codeLine + eol + value;
+            const bool last = g + 1 == groups;
+            // An empty last value needs its line end to be a line at all.
+            if (!last || value.empty() || random() % 2)
+                text += eol;
+            written.push_back({code, value, line});
+            line += 2;
+        }
+        TagReader reader(text);
+        std::vector<Tag> tags = readAll(reader);
+        ASSERT_FALSE(reader.failed()) << reader.error().text();
+        ASSERT_TRUE(reader.atEnd());
+        ASSERT_EQ(tags.size(), written.size());
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            EXPECT_EQ(tags[i].code, written[i].code) << "group " << i;
+            EXPECT_EQ(tags[i].value, written[i].value) << "group " << i;
+            EXPECT_EQ(tags[i].line, written[i].line) << "group " << i;
+        }
+    }
+}
+
 struct MalformedCase {
     const char* name;
     const char* text;
