@@ -415,6 +415,46 @@ TEST_F(NativeFile, EveryKindOfObjectOfAVersion1DrawingSurvivesASaveInTheCurrentV
     EXPECT_EQ(dump(*v2), before);
 }
 
+// version2-drawing.dwg was saved by cadhost of format version 2 (before
+// entities filed their linetype) from a script of LAYER Make WALLS, LINE,
+// CIRCLE, ARC, PLINE, TEXT and an erased LINE. Its entities read whole,
+// ByLayer at scale 1, and a save in the current version keeps them.
+TEST_F(NativeFile, EntitiesOfAVersion2DrawingReadWithoutTheirLinetype) {
+    auto v2 = load(fixture("version2-drawing.dwg"));
+    const std::vector<std::string> before = dump(*v2);
+    std::set<std::string> classes;
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(acdbOpenObject(model, v2->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecordIterator* raw = nullptr;
+    ASSERT_EQ(model->newIterator(raw), Acad::eOk);
+    std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+    for (; !it->done(); it->step()) {
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(it->getEntity(entity, AcDb::kForRead), Acad::eOk);
+        classes.insert(entity->isA()->name());
+        char* linetype = entity->linetype();
+        EXPECT_STREQ(linetype, "ByLayer") << entity->isA()->name();
+        acutDelString(linetype);
+        EXPECT_EQ(entity->linetypeScale(), 1.0) << entity->isA()->name();
+        if (auto* line = AcDbLine::cast(entity)) {
+            EXPECT_EQ(line->endPoint(), AcGePoint3d(10, 5, 0));
+        } else if (auto* text = AcDbText::cast(entity)) {
+            EXPECT_STREQ(text->textStringConst(), "version 2 \xC3\x98");
+            EXPECT_DOUBLE_EQ(text->height(), 2.5);
+        }
+        entity->close();
+    }
+    model->close();
+    for (const char* cls : {"AcDbLine", "AcDbCircle", "AcDbArc", "AcDbPolyline", "AcDbText"})
+        EXPECT_EQ(classes.count(cls), 1u) << cls;
+
+    auto path = m_dir / "again.dwg";
+    ASSERT_EQ(v2->saveAs(path.c_str()), Acad::eOk) << v2->lastFileError();
+    EXPECT_EQ(readFile(path).substr(8, 4), std::string("\x03\0\0\0", 4));
+    auto v3 = load(path);
+    EXPECT_EQ(dump(*v3), before);
+}
+
 TEST_F(NativeFile, StringsKeepEveryByte) {
     std::string everyByte;
     for (int i = 0; i < 256; ++i)
