@@ -65,6 +65,7 @@
 #include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -469,8 +470,6 @@ public:
             m_released = end;
         }
     }
-    /// Starts giving pages back from the beginning again.
-    void rewindRelease() { m_released = 0; }
 
 private:
     int m_fd = -1;
@@ -480,19 +479,6 @@ private:
     std::vector<std::uint8_t> m_copy;
 };
 
-/// The CRC-32 of the bytes, giving back each piece's pages once counted.
-std::uint32_t checksum(FileBytes& file, std::size_t length) {
-    constexpr std::size_t kPiece = std::size_t{8} << 20;
-    std::uint32_t crc = 0;
-    for (std::size_t at = 0; at < length; at += kPiece) {
-        const std::size_t n = std::min(kPiece, length - at);
-        crc = base::crc32(file.data() + at, n, crc);
-        file.release(file.data() + at + n);
-    }
-    file.rewindRelease();
-    return crc;
-}
-
 /// A record's class as the file names it.
 struct FileClass {
     std::string name;
@@ -501,36 +487,16 @@ struct FileClass {
     AcRxClass* cls = nullptr;
 };
 
-/// Reads a file of version 2 or a later one of the same layout.
-Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file, std::uint32_t version) {
+/// Reads the body of a file of version 2 or a later one of the same layout
+/// (from after the header to bodyEnd).
+Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint32_t version,
+                                   std::size_t bodyEnd) {
     AcDbDatabase& db = read.db;
     const std::string& name = read.name;
     std::string& error = read.error;
     std::vector<std::string>* losses = read.losses;
     const std::uint8_t* bytes = read.bytes;
     const std::size_t size = read.size;
-
-    // The caller checked that the file holds at least a header and a
-    // trailer.
-    const std::uint64_t bodyLength = getLe(bytes + size - kTrailerSize, 8);
-    std::size_t bodyEnd = size - kTrailerSize;
-    if (bodyLength != size - kSmallestFile) {
-        error = name + " is truncated or damaged: its end announces " + std::to_string(bodyLength) +
-                " bytes of data, the file holds " + std::to_string(size - kSmallestFile);
-        if (!losses)
-            return Acad::eDwgNeedsRecovery;
-        // Whatever the file holds after its header is read, up to where it
-        // stops (what looked like its end may be data).
-        losses->push_back(error + "; what it holds was read");
-        error.clear();
-        bodyEnd = size;
-    } else if (getLe(bytes + size - 4, 4) != checksum(file, size - 4)) {
-        error = name + " is damaged: its checksum does not match its contents";
-        if (!losses)
-            return Acad::eDwgNeedsRecovery;
-        losses->push_back(error);
-        error.clear();
-    }
 
     UndoPause pause(db);
 
@@ -694,6 +660,45 @@ Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file, std::uint32_t 
     DbInternals::setRootIds(db, {rootIds[0], rootIds[1], rootIds[2], rootIds[3], rootIds[4]});
     applyHeaderVariables(db, variables);
     return Acad::eOk;
+}
+
+/// Reads a file of version 2 or a later one of the same layout.
+Acad::ErrorStatus readVersion2(NativeRead& read, FileBytes& file, std::uint32_t version) {
+    const std::uint8_t* bytes = read.bytes;
+    const std::size_t size = read.size;
+    // The caller checked that the file holds at least a header and a
+    // trailer.
+    const std::uint64_t bodyLength = getLe(bytes + size - kTrailerSize, 8);
+    if (bodyLength != size - kSmallestFile) {
+        read.error = read.name + " is truncated or damaged: its end announces " +
+                     std::to_string(bodyLength) + " bytes of data, the file holds " +
+                     std::to_string(size - kSmallestFile);
+        if (!read.losses)
+            return Acad::eDwgNeedsRecovery;
+        // Whatever the file holds after its header is read, up to where it
+        // stops (what looked like its end may be data).
+        read.losses->push_back(read.error + "; what it holds was read");
+        read.error.clear();
+        return readVersion2Body(read, file, version, size);
+    }
+    // The checksum is counted on a thread of its own while the objects are
+    // read; a mismatch refuses the file whatever the reading made of it (a
+    // damaged body can only be read so far, and what was read is dropped).
+    std::uint32_t counted = 0;
+    Acad::ErrorStatus es;
+    {
+        std::jthread counting([&] { counted = base::crc32(bytes, size - 4); });
+        es = readVersion2Body(read, file, version, size - kTrailerSize);
+    }
+    if (getLe(bytes + size - 4, 4) != counted) {
+        const std::string why = read.name + " is damaged: its checksum does not match its contents";
+        if (!read.losses) {
+            read.error = why;
+            return Acad::eDwgNeedsRecovery;
+        }
+        read.losses->insert(read.losses->begin(), why);
+    }
+    return es;
 }
 
 // Strict reading refuses a file at its first fault; recovery notes the
