@@ -384,6 +384,19 @@ TEST_F(NativeFile, ADrawingOfFormatVersion1StillOpensAndSavesAsTheCurrentVersion
     EXPECT_EQ(dump(*v2), dump(*v1));
 }
 
+// version2-sample.dwg is version1-sample.dwg opened and saved by cadhost
+// of format version 2 (the layout of today's files, without the entities'
+// linetype fields of version 3; TestNote was a proxy there and wrote its
+// values back unchanged).
+TEST_F(NativeFile, ADrawingOfFormatVersion2StillOpens) {
+    sampleDrawing();
+    auto v2 = load(fixture("version2-sample.dwg"));
+    expectSampleDrawing(*v2);
+    EXPECT_EQ(TestNote::versionRead, 2u);
+    auto v1 = load(fixture("version1-sample.dwg"));
+    EXPECT_EQ(dump(*v2), dump(*v1));
+}
+
 // version1-plotstamp.dwg was made by cadhost of format version 1 with the
 // plot stamp plug-in loaded, from a script of LAYER, LINE, CIRCLE, ARC,
 // PLINE, TEXT (with non-ASCII characters, quotes, a backslash and a tab),
