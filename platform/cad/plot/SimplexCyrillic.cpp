@@ -190,6 +190,30 @@ std::shared_ptr<const StrokeFont> makeSimplexCyrillic(const StrokeFont& roman,
     add(ef, {{{stem, 21}, {stem, -7}}});
     g[U'ф'] = ef;
 
+    // Ukrainian, Belarusian and Macedonian letters that are Latin ones, Є
+    // as a C with a bar, Ґ as a Г with its end turned up (Ї and ї are made
+    // with a diaeresis from І and і).
+    const std::pair<char32_t, char32_t> moreLatin[] = {{0x0406, U'I'}, {0x0456, U'i'},
+                                                       {0x0408, U'J'}, {0x0458, U'j'},
+                                                       {0x0405, U'S'}, {0x0455, U's'}};
+    for (auto [cyrillic, l] : moreLatin)
+        g.emplace(cyrillic, latin(l));
+    for (auto [cyrillic, l] :
+         {std::pair{char32_t{0x0404}, U'C'}, std::pair{char32_t{0x0454}, U'c'}}) {
+        Glyph ye = latin(l);
+        const double y = ye.ink.center().y * kGrid;
+        const double x = ye.ink.lowerLeft().x * kGrid;
+        add(ye, {{{x, y}, {x + ye.ink.width() * kGrid * 0.6, y}}});
+        g.emplace(cyrillic, ye);
+    }
+    for (char32_t capital : {char32_t{0x0413}, char32_t{0x0433}}) {
+        Glyph ghe = g.at(capital);
+        const Point2 corner = ghe.ink.upperRight();
+        add(ghe,
+            {{{corner.x * kGrid, corner.y * kGrid}, {corner.x * kGrid, corner.y * kGrid + 4}}});
+        g.emplace(capital == 0x0413 ? char32_t{0x0490} : char32_t{0x0491}, ghe);
+    }
+
     Glyph space;
     space.advance = latin(U' ').advance;
     g.emplace(U' ', space);

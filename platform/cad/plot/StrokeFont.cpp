@@ -264,6 +264,8 @@ constexpr Accented kAccented[] = {
     {0x0451, 0x0435, Mark::Diaeresis},
     {0x0419, 0x0418, Mark::Breve},
     {0x0439, 0x0438, Mark::Breve},
+    {0x0407, 0x0406, Mark::Diaeresis},
+    {0x0457, 0x0456, Mark::Diaeresis},
     // The rest of Latin Extended-A that is a letter with a mark, and the
     // Romanian commas.
     {0x0100, U'A', Mark::Macron},
@@ -559,8 +561,8 @@ void StrokeFont::addAccentedLetters() {
         const Glyph& letter = base->second;
         // An i or j loses its dot to the mark above it; the ogonek of į
         // leaves it.
-        const bool dropDot = (a.base == U'i' || a.base == U'j') && a.mark != Mark::Ogonek &&
-                             a.mark != Mark::CommaBelow;
+        const bool dropDot = (a.base == U'i' || a.base == U'j' || a.base == 0x0456) &&
+                             a.mark != Mark::Ogonek && a.mark != Mark::CommaBelow;
         m_glyphs.try_emplace(a.code, withMark(dropDot ? dotless(letter) : letter, a.mark));
     }
     auto smallO = m_glyphs.find(U'o');

@@ -92,6 +92,11 @@ TEST(HersheyLetters, RussianAndGreekAreStrokesInTheFontOfTheTextsWeight) {
             EXPECT_THAT(boxed(*font, text), testing::IsEmpty()) << text;
         }
     }
+    // Ukrainian too, in the simplex weight.
+    const char* ukrainian = "Їжак, ґанок, єнот, Ірпінь, Ґ Є ї";
+    EXPECT_THAT(boxed(*simplex, ukrainian), testing::IsEmpty());
+    EXPECT_EQ(TextLayout(*simplex, ukrainian, TextShape{}).loopCount(), 0u);
+    EXPECT_LT(simplex->glyph(0x0457).ink.upperRight().y, simplex->glyph(U'Ї').ink.upperRight().y);
     // Small letters are small: all but those with an ascender (б, ф) or a mark
     // stay within the x-height (the о's), capitals reach the cap line.
     for (const auto& font : {simplex, complex}) {
