@@ -44,12 +44,18 @@ CommandPanel::CommandPanel(QWidget* parent)
     m_keywordRow->setContentsMargins(0, 0, 0, 0);
     m_keywordRow->setSpacing(2);
     m_keywordRow->addStretch(1);
+    // A long prompt or many keywords are cut at the window's edge rather
+    // than widening the window.
+    m_prompt->setMinimumWidth(1);
+    auto* keywords = new QWidget(this);
+    keywords->setLayout(m_keywordRow);
+    keywords->setMinimumWidth(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
     layout->addWidget(m_history, 1);
-    layout->addLayout(m_keywordRow);
+    layout->addWidget(keywords);
     layout->addLayout(inputRow);
 
     connect(m_input, &QLineEdit::returnPressed, this, [this] { enter(); });

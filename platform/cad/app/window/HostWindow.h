@@ -34,7 +34,7 @@ public:
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
 
-    MainWindow& window() { return *m_window; }
+    MainWindow& window() const { return *m_window; }
 
 private:
     ed::Editor& m_editor;

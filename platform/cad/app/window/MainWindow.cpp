@@ -49,8 +49,8 @@ std::string formatNumber(double v, double unitsPerPixel) {
     return text == "-0" ? "0" : text;
 }
 
-cad::TransactionManagerImpl* transactionManager() {
-    return dynamic_cast<cad::TransactionManagerImpl*>(actrTransactionManager);
+cad::TransactionManagerImpl& transactionManager() {
+    return cad::TransactionManagerImpl::instance();
 }
 
 } // namespace
@@ -86,13 +86,12 @@ MainWindow::MainWindow(ed::Editor& editor, QWidget* parent)
     m_view->installEventFilter(this);
     m_panel->inputLine()->installEventFilter(this);
 
-    if (cad::TransactionManagerImpl* tm = transactionManager())
-        // A plug-in flushes the graphics when it has changed what shows
-        // (the stamps at PLOT): paint now, not when the command is over.
-        tm->setFlushHandler([this] {
-            refresh();
-            m_view->repaint();
-        });
+    // A plug-in flushes the graphics when it has changed what shows (the
+    // stamps at PLOT): paint now, not when the command is over.
+    transactionManager().setFlushHandler([this] {
+        refresh();
+        m_view->repaint();
+    });
     m_editor.setRequestObserver(this);
     refresh();
     updateTitle();
@@ -103,8 +102,7 @@ MainWindow::~MainWindow() {
     m_input->close();
     m_editor.setRequestObserver(nullptr);
     m_editor.selection().setViewScale(0);
-    if (cad::TransactionManagerImpl* tm = transactionManager())
-        tm->setFlushHandler({});
+    transactionManager().setFlushHandler({});
 }
 
 void MainWindow::showOutput(std::string_view text) {

@@ -1,4 +1,4 @@
 // The drawing view the window shows in its middle.
 #pragma once
 
-#include "platform/cad/app/window/ViewPlaceholder.h"
+#include "platform/cad/view/DrawingView.h"

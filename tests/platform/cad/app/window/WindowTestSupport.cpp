@@ -3,7 +3,11 @@
 
 #include "platform/cad/app/window/CommandPanel.h"
 #include "platform/cad/commands/BuiltinCommands.h"
+#include "platform/cad/ed/FileSearch.h"
 #include "platform/cad/ed/HostCommands.h"
+#include "platform/ui/Resources.h"
+#include "platform/win/ModuleSearch.h"
+#include "tests/support/TempDir.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -15,18 +19,15 @@ void WindowTest::SetUp() {
     m_editor = std::make_unique<cad::ed::Editor>();
     cad::ed::registerHostCommands();
     cad::commands::registerBuiltinCommands();
-    m_window = std::make_unique<cad::app::window::MainWindow>(*m_editor);
-    cad::app::window::MainWindow* shown = m_window.get();
-    m_editor->setOutput([shown](std::string_view text) { shown->showOutput(text); });
-    m_editor->input().appendSource(m_window->inputSource());
-    m_window->resize(900, 700);
-    m_window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    // A view 20 drawing units high about the origin's quadrant.
-    m_window->view().zoomWindow(AcGePoint3d(-5, -5, 0), AcGePoint3d(25, 15, 0));
-    m_window->input().setWaitHook([this] {
+    m_host = std::make_unique<cad::app::window::HostWindow>(
+        *m_editor, cad::app::window::WindowCommands::Window);
+    window().resize(900, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    // The view about the origin's quadrant, 30 by 20 drawing units.
+    window().view().zoomWindow(AcGePoint3d(-5, -5, 0), AcGePoint3d(25, 15, 0));
+    window().input().setWaitHook([this] {
         if (m_steps.empty()) {
-            m_window->input().close();
+            window().input().close();
             return;
         }
         std::function<void()> step = std::move(m_steps.front());
@@ -36,14 +37,21 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
-    m_window.reset();
+    m_host.reset();
     m_editor.reset();
     qt_test::QtBackendTest::TearDown();
 }
 
+void WindowTest::useBuiltModules() {
+    std::filesystem::path modules = testing_support::binaryDir() / "lib";
+    win::addLibraryFolder(modules);
+    m_editor->fileSearch().addModuleFolder(modules);
+    ui::Resources::global().addFolder(modules / "resources");
+}
+
 void WindowTest::type(const std::string& line) {
     then([this, line] {
-        QLineEdit* input = m_window->commandLine().inputLine();
+        QLineEdit* input = window().commandLine().inputLine();
         QTest::keyClicks(input, QString::fromStdString(line));
         QTest::keyClick(input, Qt::Key_Return);
     });
@@ -51,7 +59,7 @@ void WindowTest::type(const std::string& line) {
 
 void WindowTest::click(const AcGePoint3d& world) {
     then([this, world] {
-        QWidget* view = &m_window->view();
+        QWidget* view = &window().view();
         QTest::mouseMove(view, pixel(world));
         QTest::mouseClick(view, Qt::LeftButton, {}, pixel(world));
     });
@@ -59,7 +67,7 @@ void WindowTest::click(const AcGePoint3d& world) {
 
 void WindowTest::drag(const AcGePoint3d& from, const AcGePoint3d& to) {
     then([this, from, to] {
-        QWidget* view = &m_window->view();
+        QWidget* view = &window().view();
         QTest::mouseMove(view, pixel(from));
         QTest::mousePress(view, Qt::LeftButton, {}, pixel(from));
         QTest::mouseMove(view, pixel(to));
@@ -68,7 +76,7 @@ void WindowTest::drag(const AcGePoint3d& from, const AcGePoint3d& to) {
 }
 
 void WindowTest::escape() {
-    then([this] { QTest::keyClick(&m_window->view(), Qt::Key_Escape); });
+    then([this] { QTest::keyClick(&window().view(), Qt::Key_Escape); });
 }
 
 void WindowTest::run() {
@@ -76,15 +84,15 @@ void WindowTest::run() {
 }
 
 QPoint WindowTest::pixel(const AcGePoint3d& world) const {
-    return m_window->view().toPixel(world).toPoint();
+    return window().view().toPixel(world).toPoint();
 }
 
 double WindowTest::pixelSize() const {
-    return m_window->view().unitsPerPixel();
+    return window().view().unitsPerPixel();
 }
 
 std::string WindowTest::transcript() const {
-    return m_window->commandLine().transcript();
+    return window().commandLine().transcript();
 }
 
 } // namespace window_test

@@ -4,6 +4,7 @@
 // drags, presses Escape).
 #pragma once
 
+#include "platform/cad/app/window/HostWindow.h"
 #include "platform/cad/app/window/MainWindow.h"
 #include "platform/cad/ed/Editor.h"
 #include "tests/platform/ui/qt/QtTestSupport.h"
@@ -21,7 +22,9 @@ protected:
     void TearDown() override;
 
     cad::ed::Editor& editor() { return *m_editor; }
-    cad::app::window::MainWindow& window() { return *m_window; }
+    cad::app::window::MainWindow& window() const { return m_host->window(); }
+    /// Finds the plug-ins, the libraries and the resources of the build.
+    void useBuiltModules();
 
     /// Steps run one each time the editor waits for the user; once they
     /// are done the input ends.
@@ -41,7 +44,7 @@ protected:
 
 private:
     std::unique_ptr<cad::ed::Editor> m_editor;
-    std::unique_ptr<cad::app::window::MainWindow> m_window;
+    std::unique_ptr<cad::app::window::HostWindow> m_host;
     std::deque<std::function<void()>> m_steps;
 };
 
