@@ -85,8 +85,11 @@ void CommandPanel::setKeywords(const std::vector<std::string>& keywords) {
     if (keywords == m_keywords)
         return;
     m_keywords = keywords;
+    // Deleted now, not later: the editor's wait runs events without ever
+    // returning to an outer loop, where later deletes would happen. A
+    // clicked button's own signal is over by the time the editor asks again.
     for (QWidget* b : m_buttons)
-        b->deleteLater();
+        delete b;
     m_buttons.clear();
     int at = 0;
     for (const std::string& k : keywords) {

@@ -64,6 +64,7 @@ MainWindow::MainWindow(ed::Editor& editor, QWidget* parent)
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
     split->setChildrenCollapsible(false);
+    split->setSizes({540, 150});
     setCentralWidget(split);
     m_view->setObjectName("drawingView");
     m_panel->setObjectName("commandLine");

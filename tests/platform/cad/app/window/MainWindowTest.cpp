@@ -157,6 +157,8 @@ TEST_F(WindowTest, AKeywordIsChosenByAClickOnItsButton) {
         // After two segments the prompt takes Close and Undo.
         std::vector<QWidget*> buttons = window().commandLine().keywordButtons();
         ASSERT_EQ(buttons.size(), 2u);
+        // The buttons of the earlier prompt ("Undo" alone) are gone.
+        EXPECT_EQ(window().commandLine().findChildren<QPushButton*>().size(), 2);
         auto* close = qobject_cast<QPushButton*>(buttons[0]);
         ASSERT_NE(close, nullptr);
         EXPECT_EQ(close->text(), "Close");
