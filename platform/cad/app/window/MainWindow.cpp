@@ -314,10 +314,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Closing the window ends the input; the editor's loop then ends as at
-    // the end of a script.
-    m_input->close();
-    event->accept();
+    // Closing the window is QUIT, which asks before unsaved changes are
+    // lost; the window goes when the editor's loop has ended. A prompt
+    // waiting is cancelled first; during work (no prompt) the close waits.
+    event->ignore();
+    if (m_input->isClosed()) {
+        event->accept();
+        return;
+    }
+    if (!m_request)
+        return;
+    if (m_request->kind != ed::RequestKind::Command)
+        m_input->submit("^C");
+    m_input->submit("QUIT");
 }
 
 void MainWindow::paintOverlay(QPainter& painter) const {

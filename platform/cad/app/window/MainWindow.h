@@ -4,7 +4,7 @@
 // for and lets the mouse answer: a click gives a point (snapped when object
 // snap is on), a pick box an entity, a drag a window (left to right) or a
 // crossing (right to left) selection, a keyword button its keyword, and
-// Escape cancels as "^C" does. Every answer goes in as the line a user
+// Escape cancels as "^C" does; closing the window is QUIT. Every answer goes in as the line a user
 // would type, so the prompts stay one code path.
 #pragma once
 

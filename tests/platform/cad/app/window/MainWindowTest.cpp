@@ -171,5 +171,24 @@ TEST_F(WindowTest, AKeywordIsChosenByAClickOnItsButton) {
     EXPECT_NE(transcript().find("To point: Close"), std::string::npos) << transcript();
 }
 
+TEST_F(WindowTest, ClosingTheWindowIsQuitAndAsksBeforeChangesAreLost) {
+    type("LINE");
+    click({1, 1, 0});
+    // Closed in the middle of a command: the prompt is cancelled, then QUIT
+    // asks about the new line.
+    then([&] { window().close(); });
+    then([&] {
+        EXPECT_TRUE(window().isVisible()) << "the window waits for the answer";
+        std::vector<QWidget*> buttons = window().commandLine().keywordButtons();
+        ASSERT_FALSE(buttons.empty()) << transcript();
+        QTest::mouseClick(buttons.front(), Qt::LeftButton);
+    });
+    EXPECT_EQ(editor().run(), cad::ed::RunOutcome::Quit);
+    EXPECT_NE(transcript().find("*Cancel*\nCommand: QUIT\nThe drawing has unsaved changes. "
+                                "Discard them and quit? Yes/<No>: Yes"),
+              std::string::npos)
+        << transcript();
+}
+
 } // namespace
 } // namespace window_test
