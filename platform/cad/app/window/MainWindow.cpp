@@ -81,8 +81,6 @@ MainWindow::MainWindow(ed::Editor& editor, QWidget* parent)
             [this](AcGePoint3d world, Qt::KeyboardModifiers) { leftPressed(world); });
     connect(m_view, &view::DrawingView::leftReleased, this,
             [this](AcGePoint3d world, Qt::KeyboardModifiers) { leftReleased(world); });
-    connect(m_view, &view::DrawingView::viewChanged, this,
-            [this] { m_editor.selection().setViewScale(m_view->unitsPerPixel()); });
     m_view->setOverlay([this](QPainter& painter) { paintOverlay(painter); });
     m_view->installEventFilter(this);
     m_panel->inputLine()->installEventFilter(this);
@@ -117,7 +115,6 @@ void MainWindow::refresh() {
         m_view->setDatabase(db);
     }
     m_view->refresh();
-    m_editor.selection().setViewScale(m_view->unitsPerPixel());
 }
 
 void MainWindow::requestChanged(const ed::InputRequest* now) {
@@ -125,6 +122,10 @@ void MainWindow::requestChanged(const ed::InputRequest* now) {
         m_request = *now;
     else
         m_request.reset();
+    // A pick measures the screen only for the click that asked for it;
+    // typed and script picks keep the editor's own view, so a script picks
+    // the same in the window as at the terminal.
+    m_editor.selection().setViewScale(0);
     m_boxStart.reset();
     m_panel->setKeywords(now ? now->keywords : std::vector<std::string>{});
     // What a command did shows when it asks next or ends.
@@ -168,7 +169,13 @@ bool MainWindow::wantsPoint() const {
 }
 
 double MainWindow::pickBox() const {
-    return m_editor.selection().aperture();
+    return std::max(static_cast<double>(m_editor.sysvars().getInt("PICKBOX", 3)), 1.0) *
+           m_view->unitsPerPixel();
+}
+
+void MainWindow::submitPick(const AcGePoint3d& world) {
+    m_editor.selection().setViewScale(m_view->unitsPerPixel());
+    submitPoint(world);
 }
 
 std::optional<ed::SnapHit> MainWindow::snapAt(const AcGePoint3d& world) const {
@@ -240,8 +247,7 @@ void MainWindow::leftPressed(const AcGePoint3d& world) {
         return;
     case ed::RequestKind::Entity:
     case ed::RequestKind::NestedEntity:
-        // The editor picks within the pick box, which measures this view.
-        submitPoint(world);
+        submitPick(world);
         return;
     case ed::RequestKind::Selection:
         if (m_boxStart) {
@@ -249,7 +255,7 @@ void MainWindow::leftPressed(const AcGePoint3d& world) {
             return;
         }
         if (!m_editor.selection().pick(world, pickBox()).isNull()) {
-            submitPoint(world);
+            submitPick(world);
             return;
         }
         m_boxStart = world;

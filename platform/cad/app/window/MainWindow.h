@@ -77,6 +77,9 @@ private:
     /// The text a user would type for a world point (in the UCS).
     std::string pointText(const AcGePoint3d& world) const;
     void submitPoint(const AcGePoint3d& world);
+    /// A point that picks: the editor's pick box measures this view until
+    /// the request is answered.
+    void submitPick(const AcGePoint3d& world);
     void finishBox(const AcGePoint3d& world);
     void paintOverlay(QPainter& painter) const;
     void updateTitle();

@@ -94,6 +94,25 @@ TEST_F(WindowTest, ACircleIsPickedByAClickOnItForErase) {
     EXPECT_NE(transcript().find("1 found"), std::string::npos) << transcript();
 }
 
+TEST_F(WindowTest, OnlyAClickPicksWithTheScreensPickBox) {
+    type("CIRCLE");
+    type("7,5");
+    type("1");
+    // Zoomed far out: the pick box of the screen covers many drawing units.
+    then([&] { window().view().zoomWindow({-3000, -2000, 0}, {3000, 2000, 0}); });
+    // Typed, a point two units off the circle picks as it does at the
+    // terminal (nothing); clicked, the same point is inside the pick box.
+    type("ERASE");
+    type("10,5");
+    type("");
+    then([&] { EXPECT_EQ(circleCentres(editor()).size(), 1u) << transcript(); });
+    type("ERASE");
+    click({10, 5, 0});
+    type("");
+    run();
+    EXPECT_TRUE(circleCentres(editor()).empty()) << transcript();
+}
+
 struct DragCase {
     const char* name;
     AcGePoint3d from, to;
