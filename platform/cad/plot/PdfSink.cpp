@@ -178,10 +178,11 @@ Type3Glyph describe(const Glyph& glyph, char32_t unicode, const FontKey& key, Bo
     putNumber(s, std::ceil(box.upperRight().y), 0);
     s += " d1\n";
     auto put = [&](Point2 p, const char* op) {
+        // A tenth of a glyph unit is 1/10000 of the cap height.
         Point2 g = inGlyphSpace(key, p);
-        putNumber(s, g.x, 2);
+        putNumber(s, g.x, 1);
         s += ' ';
-        putNumber(s, g.y, 2);
+        putNumber(s, g.y, 1);
         s += op;
     };
     if (!glyph.strokeEnds.empty()) {
@@ -665,6 +666,15 @@ bool PdfSink::Impl::write(const ByteSink& sink, std::string& error) {
         out.append("\nendstream\nendobj\n");
     };
 
+    // Glyph procedures and maps are compressed too where that saves bytes.
+    std::string packed;
+    auto putSmallStream = [&](std::string_view data) {
+        if (deflateFast(data, packed) && packed.size() + 20 < data.size())
+            putStream(" /Filter /FlateDecode", packed);
+        else
+            putStream("", data);
+    };
+
     out.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     // Objects: 1 catalog, 2 page tree, 3 page, 4 content, then per font its
     // dictionary, its ToUnicode map and its glyph procedures.
@@ -733,10 +743,10 @@ bool PdfSink::Impl::write(const ByteSink& sink, std::string& error) {
         s += " 0 R /Resources << >> >>\nendobj\n";
         out.append(s);
         begin(first + 1);
-        putStream("", toUnicodeMap(font));
+        putSmallStream(toUnicodeMap(font));
         for (std::size_t code = 0; code < font.glyphs.size(); ++code) {
             begin(first + 2 + code);
-            putStream("", font.glyphs[code].procedure);
+            putSmallStream(font.glyphs[code].procedure);
         }
     }
 

@@ -189,7 +189,10 @@ TEST(PdfPlot, GlyphsAreDescribedOncePerFont) {
     };
     EXPECT_EQ(count(file, "/Subtype /Type3"), 2u);
     // P A R T - 1 0 0 0..8: 14 characters per font.
-    EXPECT_EQ(count(file, " d1\n"), 2u * 14);
+    std::size_t procedures = 0;
+    for (const std::string& stream : plot_test::pdfStreams(dir / "parts.pdf"))
+        procedures += count(stream, " d1\n");
+    EXPECT_EQ(procedures, 2u * 14);
     EXPECT_EQ(count(file, "/ToUnicode"), 2u);
     const std::string content = plot_test::pdfPageContent(dir / "parts.pdf");
     ASSERT_FALSE(content.empty());

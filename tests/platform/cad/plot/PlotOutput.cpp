@@ -254,6 +254,50 @@ RenderingDifference compareRenderings(const PngImage& first, const PngImage& sec
     return result;
 }
 
+namespace {
+
+bool inflateAll(std::string_view in, std::string& out) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    char buffer[1 << 16];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END;
+}
+
+} // namespace
+
+std::vector<std::string> pdfStreams(const std::filesystem::path& pdf) {
+    const std::string file = testing_support::readFile(pdf);
+    std::vector<std::string> streams;
+    for (std::size_t at = file.find(">>\nstream\n"); at != std::string::npos;
+         at = file.find(">>\nstream\n", at + 1)) {
+        const std::size_t dictionary = file.rfind("<<", at);
+        const std::size_t start = at + 10;
+        const std::size_t end = file.find("\nendstream", start);
+        if (dictionary == std::string::npos || end == std::string::npos)
+            break;
+        std::string_view data(file.data() + start, end - start);
+        if (file.substr(dictionary, at - dictionary).find("/FlateDecode") != std::string::npos) {
+            std::string out;
+            if (inflateAll(data, out))
+                streams.push_back(std::move(out));
+        } else {
+            streams.emplace_back(data);
+        }
+    }
+    return streams;
+}
+
 std::string pdfPageContent(const std::filesystem::path& pdf) {
     std::string file = testing_support::readFile(pdf);
     std::size_t filter = file.find("/FlateDecode");
@@ -264,22 +308,9 @@ std::string pdfPageContent(const std::filesystem::path& pdf) {
     if (start == std::string::npos || end == std::string::npos)
         return {};
     start += 7;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        return {};
     std::string out;
-    char buffer[1 << 16];
-    z.next_in = reinterpret_cast<Bytef*>(file.data() + start);
-    z.avail_in = static_cast<uInt>(end - start);
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        rc = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - z.avail_out);
-    }
-    inflateEnd(&z);
-    return rc == Z_STREAM_END ? out : std::string();
+    return inflateAll(std::string_view(file.data() + start, end - start), out) ? out
+                                                                               : std::string();
 }
 
 } // namespace plot_test

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plot_test {
 
@@ -75,6 +76,10 @@ struct RenderingDifference {
 RenderingDifference compareRenderings(const PngImage& first, const PngImage& second, int tolerance,
                                       const std::filesystem::path& diff = {}, int x0 = 0,
                                       int y0 = 0, int x1 = -1, int y1 = -1);
+
+/// Every stream of a PDF, in file order, Flate streams decompressed (one
+/// that does not inflate is left out).
+std::vector<std::string> pdfStreams(const std::filesystem::path& pdf);
 
 /// The decompressed content stream of a PDF page written by our PDF writer
 /// (the file's first Flate stream); empty when there is none.
