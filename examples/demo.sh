@@ -4,6 +4,23 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export CADHOST_HOME=${CADHOST_HOME:-$(mktemp -d)}
+# Qt wants a private runtime folder; without one it says so at every start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
+    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+# Qt's offscreen platform warns of each window feature it cannot offer
+# (raise, size hints); the picture steps call this to leave those out.
+offscreen() {
+    local status=0 err
+    err=$(mktemp)
+    "$@" 2>"$err" || status=$?
+    grep -v '^This plugin does not support [A-Za-z]*()$' "$err" >&2 || true
+    rm -f "$err"
+    return "$status"
+}
+export -f offscreen
 ran=0
 for step in "$here"/demo.d/*.sh; do
     [ -f "$step" ] || continue

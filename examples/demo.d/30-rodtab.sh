@@ -53,6 +53,6 @@ echo "stock_lengths after No (unchanged):"
 rows
 
 if [ -x "$QELT_BIN/rodtab_picture" ]; then
-    "$QELT_BIN/rodtab_picture" "$data/BRQ3.MDB" "$user" 3 1 "$QELT_OUT/rodtab.png"
+    offscreen "$QELT_BIN/rodtab_picture" "$data/BRQ3.MDB" "$user" 3 1 "$QELT_OUT/rodtab.png"
     echo "wrote $QELT_OUT/rodtab.png"
 fi

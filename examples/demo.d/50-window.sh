@@ -16,17 +16,6 @@ rm -rf "$work"
 mkdir -p "$work/leader-data"
 cp "$data/BRQ3.MDB" "$data/BRQ3CUST.MDB" "$work/leader-data/"
 cd "$work"
-# Qt wants a private runtime folder; without one it says so on every run.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-    XDG_RUNTIME_DIR=$(mktemp -d)
-    export XDG_RUNTIME_DIR
-    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
-fi
-# The offscreen platform cannot pass on window size hints and warns each
-# time; that says nothing about the picture, so only other messages show.
-status=0
-"$QELT_BIN/window_picture" "$QELT_OUT/window.png" "$examples/plotstamp.scr" "$examples/window.scr" \
-    >window-demo.log 2>window-demo.err || status=$?
-grep -v '^This plugin does not support propagateSizeHints()$' window-demo.err >&2 || true
-[ "$status" -eq 0 ] || exit "$status"
+offscreen "$QELT_BIN/window_picture" "$QELT_OUT/window.png" "$examples/plotstamp.scr" \
+    "$examples/window.scr" >window-demo.log
 echo "wrote $QELT_OUT/window.png"
