@@ -304,43 +304,15 @@ void CairoSink::text(const TextLayout& layout, const Affine2& toPlan) {
         !isFinite(corners[3]))
         return;
     if (m_glyphCache == nullptr) {
-        if (layout.loopCount() > 0) {
-            // Outline glyphs are filled, apart from the strokes gathered so far.
-            flush();
-            for (std::size_t i = 0; i < layout.loopCount(); ++i) {
-                std::span<const Point2> loop = layout.loop(i);
-                Point2 first = m.apply(loop[0]);
-                cairo_move_to(m_cr, first.x, first.y);
-                for (std::size_t k = 1; k < loop.size(); ++k) {
-                    Point2 p = m.apply(loop[k]);
-                    cairo_line_to(m_cr, p.x, p.y);
-                }
-                cairo_close_path(m_cr);
-            }
-            cairo_fill(m_cr);
-        }
-        for (std::size_t i = 0; i < layout.strokeCount(); ++i) {
-            std::span<const Point2> stroke = layout.stroke(i);
-            Point2 first = m.apply(stroke[0]);
-            moveTo(first);
-            if (stroke.size() == 1)
-                lineTo(first);
-            for (std::size_t k = 1; k < stroke.size(); ++k)
-                lineTo(m.apply(stroke[k]));
-        }
+        if (layout.loopCount() > 0)
+            fillLayoutLoops(layout, 0, layout.loopCount(), m);
+        for (std::size_t i = 0; i < layout.strokeCount(); ++i)
+            addLayoutStroke(layout, i, m);
         return;
     }
 
     // Underlines and overlines are the strokes of no glyph.
-    auto strokeOf = [&](std::size_t i) {
-        std::span<const Point2> stroke = layout.stroke(i);
-        Point2 first = m.apply(stroke[0]);
-        moveTo(first);
-        if (stroke.size() == 1)
-            lineTo(first);
-        for (std::size_t k = 1; k < stroke.size(); ++k)
-            lineTo(m.apply(stroke[k]));
-    };
+    auto strokeOf = [&](std::size_t i) { addLayoutStroke(layout, i, m); };
     std::size_t next = 0;
     for (const PlacedGlyph& placed : layout.glyphs()) {
         for (; next < placed.strokeBegin; ++next)
@@ -376,29 +348,38 @@ void CairoSink::text(const TextLayout& layout, const Affine2& toPlan) {
 
 void CairoSink::glyphAsPaths(const TextLayout& layout, const PlacedGlyph& placed,
                              const Affine2& m) {
-    if (placed.loopEnd > placed.loopBegin) {
-        flush();
-        for (std::size_t i = placed.loopBegin; i < placed.loopEnd; ++i) {
-            std::span<const Point2> loop = layout.loop(i);
-            Point2 first = m.apply(loop[0]);
-            cairo_move_to(m_cr, first.x, first.y);
-            for (std::size_t k = 1; k < loop.size(); ++k) {
-                Point2 p = m.apply(loop[k]);
-                cairo_line_to(m_cr, p.x, p.y);
-            }
-            cairo_close_path(m_cr);
+    if (placed.loopEnd > placed.loopBegin)
+        fillLayoutLoops(layout, placed.loopBegin, placed.loopEnd, m);
+    for (std::size_t i = placed.strokeBegin; i < placed.strokeEnd; ++i)
+        addLayoutStroke(layout, i, m);
+}
+
+// Outline glyphs are filled at once, apart from the strokes gathered so far.
+void CairoSink::fillLayoutLoops(const TextLayout& layout, std::size_t begin, std::size_t end,
+                                const Affine2& m) {
+    flush();
+    for (std::size_t i = begin; i < end; ++i) {
+        std::span<const Point2> loop = layout.loop(i);
+        Point2 first = m.apply(loop[0]);
+        cairo_move_to(m_cr, first.x, first.y);
+        for (std::size_t k = 1; k < loop.size(); ++k) {
+            Point2 p = m.apply(loop[k]);
+            cairo_line_to(m_cr, p.x, p.y);
         }
-        cairo_fill(m_cr);
+        cairo_close_path(m_cr);
     }
-    for (std::size_t i = placed.strokeBegin; i < placed.strokeEnd; ++i) {
-        std::span<const Point2> stroke = layout.stroke(i);
-        Point2 first = m.apply(stroke[0]);
-        moveTo(first);
-        if (stroke.size() == 1)
-            lineTo(first);
-        for (std::size_t k = 1; k < stroke.size(); ++k)
-            lineTo(m.apply(stroke[k]));
-    }
+    cairo_fill(m_cr);
+}
+
+// A stroke of one point is a dot: a line to itself, drawn with round caps.
+void CairoSink::addLayoutStroke(const TextLayout& layout, std::size_t i, const Affine2& m) {
+    std::span<const Point2> stroke = layout.stroke(i);
+    Point2 first = m.apply(stroke[0]);
+    moveTo(first);
+    if (stroke.size() == 1)
+        lineTo(first);
+    for (std::size_t k = 1; k < stroke.size(); ++k)
+        lineTo(m.apply(stroke[k]));
 }
 
 } // namespace cad::plot

@@ -49,6 +49,9 @@ private:
     void lineTo(Point2 device);
     void grew();
     void glyphAsPaths(const TextLayout& layout, const PlacedGlyph& placed, const Affine2& m);
+    void fillLayoutLoops(const TextLayout& layout, std::size_t begin, std::size_t end,
+                         const Affine2& m);
+    void addLayoutStroke(const TextLayout& layout, std::size_t i, const Affine2& m);
 
     struct GlyphCache;
 
