@@ -877,7 +877,7 @@ DxfReport writeDxf(const AcDbDatabase& db, const std::filesystem::path& path, Dx
     DxfReport report;
     auto failure = [&] {
         report.ok = false;
-        report.message = "cannot write \"" + path.string() + "\": " + file.reason();
+        report.message = file.reason();
         return report;
     };
     if (!file.ok())

@@ -180,6 +180,30 @@ TEST(FileCommands, AFailedSaveSaysWhyAndAborts) {
     EXPECT_TRUE(h.editor.drawingPath().empty());
 }
 
+// The command names the file once and gives the system's reason after it,
+// whichever writer failed.
+TEST(FileCommands, AFailedWriteNamesTheFileOnce) {
+    const struct {
+        const char* command;
+        const char* says;
+    } cases[] = {
+        {"SAVEAS /nonexistent-folder-of-this-test/x.dxf\n",
+         "Cannot save \"/nonexistent-folder-of-this-test/x.dxf\": "},
+        {"DXFOUT /nonexistent-folder-of-this-test/x.dxf\n",
+         "Cannot write \"/nonexistent-folder-of-this-test/x.dxf\": "},
+    };
+    for (const auto& c : cases) {
+        CommandHarness h;
+        h.run("LINE 0,0 1,1\n\n");
+        std::string out = h.run(c.command);
+        const std::size_t at = out.find(c.says);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find("nonexistent-folder-of-this-test", at + std::string(c.says).size()),
+                  std::string::npos)
+            << out;
+    }
+}
+
 // Every command that writes a file replaces it the same way: a read-only
 // file is refused with the reason (root included), a link is followed to
 // the real file and stays a link, the mode is kept, and a full disk is said
