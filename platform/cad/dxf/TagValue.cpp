@@ -106,14 +106,64 @@ bool parseHandle(std::string_view value, std::uint64_t& out) {
     return ec == std::errc() && end == v.data() + v.size();
 }
 
-std::string quoteForMessage(std::string_view value) {
-    constexpr std::size_t kMax = 40;
-    std::string out = "\"";
-    for (char c : value.substr(0, kMax)) {
-        auto u = static_cast<unsigned char>(c);
-        out.push_back(u < 0x20 ? '?' : c);
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of `text`, or
+// 0 when it is not one (a stray continuation byte, a cut or overlong
+// sequence, a surrogate or a code point beyond U+10FFFF).
+std::size_t utf8CharacterLength(std::string_view text, char32_t& code) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t n = 0;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
     }
-    if (value.size() > kMax) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < n)
+        return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+} // namespace
+
+std::string quoteForMessage(std::string_view value) {
+    constexpr std::size_t kMaxCharacters = 40;
+    std::string out = "\"";
+    std::size_t shown = 0;
+    while (!value.empty() && shown < kMaxCharacters) {
+        char32_t code = 0;
+        std::size_t n = utf8CharacterLength(value, code);
+        // The message goes to a terminal: control characters (C0, DEL, C1)
+        // and bytes that are no character could drive or garble it.
+        bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        if (n == 0 || control)
+            out.push_back('?');
+        else
+            out.append(value.substr(0, n));
+        value.remove_prefix(n == 0 ? 1 : n);
+        ++shown;
+    }
+    if (!value.empty()) {
         out.append("...");
     }
     out.push_back('"');

@@ -23,7 +23,9 @@ bool parseReal(std::string_view value, double& out);
 /// A handle: 1 to 16 hexadecimal digits, either case. "0" is the null handle.
 bool parseHandle(std::string_view value, std::uint64_t& out);
 
-/// The value quoted for a message, cut to a readable length: "\"abc\"".
+/// The value quoted for a message, cut to a readable length (40
+/// characters): "\"abc\"". Control characters and bytes that are not UTF-8
+/// show as "?", so a hostile file cannot drive the terminal.
 std::string quoteForMessage(std::string_view value);
 
 } // namespace cad::dxf

@@ -194,6 +194,31 @@ TEST(TagValue, ParsesNumbersAndHandlesAndRefusesTheRest) {
     }
 }
 
+// A quoted value goes to the terminal: whole characters of text stay,
+// anything that could drive or garble the terminal shows as "?".
+TEST(TagValue, QuotesForMessagesOnlyWhatATerminalShowsAsText) {
+    const struct {
+        std::string value;
+        std::string quoted;
+    } cases[] = {
+        {"abc", "\"abc\""},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e \xD0\x9F \xE6\x97\xA5",
+         "\"Gr\xC3\xB6\xC3\x9F"
+         "e \xD0\x9F \xE6\x97\xA5\""},
+        {"\x1B[2J\x07x", "\"?[2J?x\""}, // escape sequence, bell
+        {"a\x7F"
+         "b\xC2\x9B"
+         "c",
+         "\"a?b?c\""},                         // DEL, C1 control
+        {"\xFF\xC3x\xE6\x97", "\"??x??\""},    // bytes of no character
+        {"\xED\xA0\x80\xC0\xAF", "\"?????\""}, // surrogate, overlong
+        {std::string(39, 'a') + "\xE6\x97\xA5z", "\"" + std::string(39, 'a') + "\xE6\x97\xA5...\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quoteForMessage(c.value), c.quoted) << c.value;
+}
+
 TEST(TagValue, RealsReadToTheSameDoubleAsFromChars) {
     // Plain decimals take a shorter path than from_chars; it must give the
     // very same double (sign of zero included) or leave the text to it.
