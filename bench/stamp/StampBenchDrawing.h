@@ -3,6 +3,8 @@
 // stamp dictionary, stamps of a kind, and plain lines.
 #pragma once
 
+#include "bench/Checked.h"
+
 #include "stamp/model/DbStampReactor.h"
 #include "stamp/model/EditorStampReactor.h"
 #include "stamp/model/StampAttachment.h"
@@ -67,9 +69,9 @@ public:
             AcDbObjectId id;
             {
                 AcDbObjectPointer<AcDbBlockTableRecord> space(db->modelSpaceId(), AcDb::kForWrite);
-                space->appendAcDbEntity(id, text);
+                bench::checked(space->appendAcDbEntity(id, text), "append a stamp text");
             }
-            text->createExtensionDictionary();
+            bench::checked(text->createExtensionDictionary(), "create the extension dictionary");
             auto stamp = std::make_unique<VistagObj>();
             stamp->setStampKind(kind);
             stamp->setPrefix("PLOT TIME: ");
@@ -94,7 +96,7 @@ public:
         for (int i = 0; i < count; ++i) {
             const double x = (i % 1000) * 2.0, y = (i / 1000) * 2.0;
             auto* line = new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(x + 1, y + 1, 0));
-            space->appendAcDbEntity(line);
+            bench::checked(space->appendAcDbEntity(line), "append a line");
             line->close();
         }
     }

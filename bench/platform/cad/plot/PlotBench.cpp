@@ -17,6 +17,8 @@
 #include "platform/cad/db/entities/AcDbPolyline.h"
 #include "platform/cad/db/entities/AcDbText.h"
 
+#include "bench/Checked.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -42,14 +44,14 @@ void append(AcDbBlockTableRecord& space, AcDbEntity* entity) {
 std::unique_ptr<AcDbDatabase> makeDrawing() {
     auto db = std::make_unique<AcDbDatabase>();
     AcDbBlockTable* rawTable = nullptr;
-    db->getBlockTable(rawTable, AcDb::kForWrite);
+    bench::checked(db->getBlockTable(rawTable, AcDb::kForWrite), "open the block table");
     AcDbObjectPointer<AcDbBlockTable> table(rawTable);
 
     // A block of a hole: a circle, a cross and a tag attribute.
     auto* hole = new AcDbBlockTableRecord;
-    hole->setName("HOLE");
+    bench::checked(hole->setName("HOLE"), "name the block");
     AcDbObjectId holeId;
-    table->add(holeId, hole);
+    bench::checked(table->add(holeId, hole), "add the block");
     append(*hole, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 2.0));
     append(*hole, new AcDbLine(AcGePoint3d(-3, 0, 0), AcGePoint3d(3, 0, 0)));
     append(*hole, new AcDbLine(AcGePoint3d(0, -3, 0), AcGePoint3d(0, 3, 0)));
@@ -57,7 +59,7 @@ std::unique_ptr<AcDbDatabase> makeDrawing() {
     hole->close();
 
     AcDbBlockTableRecord* rawSpace = nullptr;
-    table->getAt(ACDB_MODEL_SPACE, rawSpace, AcDb::kForWrite);
+    bench::checked(table->getAt(ACDB_MODEL_SPACE, rawSpace, AcDb::kForWrite), "open model space");
     AcDbObjectPointer<AcDbBlockTableRecord> space(rawSpace);
     AcDbBlockTableRecord& ms = *space.object();
     table.close();
