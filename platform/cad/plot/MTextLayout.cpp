@@ -29,6 +29,10 @@ bool breaksAround(char32_t c) {
            (c >= 0x20000 && c <= 0x3FFFF);
 }
 
+bool isAsciiDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+
 } // namespace
 
 std::vector<std::vector<TextChar>> parseMTextContents(std::string_view s) {
@@ -92,6 +96,17 @@ std::vector<std::vector<TextChar>> parseMTextContents(std::string_view s) {
             std::size_t end = s.find(';', i + 2);
             std::string_view stack =
                 s.substr(i + 2, (end == std::string_view::npos ? s.size() : end) - (i + 2));
+            // On one line "3\S1/2;" would read "31/2"; a blank that does not
+            // break keeps the whole number apart from its fraction.
+            const bool afterDigit =
+                plain.empty()
+                    ? !paragraphs.back().empty() && isAsciiDigit(paragraphs.back().back().code)
+                    : isAsciiDigit(static_cast<unsigned char>(plain.back()));
+            if (afterDigit && !stack.empty() &&
+                isAsciiDigit(static_cast<unsigned char>(stack[0]))) {
+                flush();
+                paragraphs.back().push_back({kNoBreakSpace, decoration});
+            }
             for (char ch : stack)
                 plain += (ch == '^' || ch == '#') ? '/' : ch;
             i = end == std::string_view::npos ? s.size() : end + 1;

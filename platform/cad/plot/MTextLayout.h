@@ -42,7 +42,8 @@ struct MTextShape {
 /// "\P" ends a paragraph, "\~" is a blank that does not break, "\\", "\{"
 /// and "\}" are the characters themselves, "\L"/"\l" and "\O"/"\o" switch
 /// underline and overline, "\S" stacks "a/b;" (and "a^b;", "a#b;") shown as
-/// "a/b" on the line, "\U+XXXX" and the "%%" codes as in single-line texts.
+/// "a/b" on the line (after a digit with a blank that does not break, so a
+/// mixed number keeps its whole part apart), "\U+XXXX" and the "%%" codes as in single-line texts.
 /// Formatting codes with an argument up to ';' (\A \C \c \F \f \H \Q \T \W
 /// \p) and the switches \K \k \N \X are dropped: lines take the entity's
 /// own font, height and colour. Braces that group formatting are dropped.
