@@ -462,7 +462,9 @@ RunOutcome Editor::run() {
             std::string_view name = answer.text;
             if (name.front() == '\'')
                 name.remove_prefix(1);
-            runCommand(name);
+            std::string given(name);
+            if (runCommand(name))
+                m_lastCommand = std::move(given);
             break;
         }
         }

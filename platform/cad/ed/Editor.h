@@ -237,6 +237,10 @@ public:
     /// instead of asking; empty otherwise. Taking it clears it.
     std::string takeTypedVariable() { return std::exchange(m_typedVariable, {}); }
 
+    /// The last command started at the "Command: " prompt, as it was
+    /// given there ("" before the first): what a window repeats.
+    const std::string& lastCommand() const { return m_lastCommand; }
+
     /// The number of commands run since the editor started.
     std::size_t commandCount() const { return m_commandCount; }
 
@@ -263,6 +267,7 @@ private:
     std::function<void(std::string_view)> m_dialogLineHandler;
     UndoHooks m_undoHooks;
     std::string m_typedVariable;
+    std::string m_lastCommand;
     bool m_atLineStart = true;
     bool m_echoPending = false;
     bool m_userEndedLine = false;

@@ -69,6 +69,11 @@ public:
     /// Answers handed over by `(command ...)`, read before any source.
     void pushAnswers(std::vector<Answer> answers);
     std::size_t pendingAnswers() const { return m_answers.size(); }
+    /// Whether the next answer is there already (handed over, or left on
+    /// the line being read), so that reading it waits for no source.
+    bool hasBufferedAnswer() const {
+        return !m_answers.empty() || (m_haveLine && m_pos < m_line.size());
+    }
 
     Answer next(AnswerEnd end = AnswerEnd::Blank);
     /// The rest of the current line, or the next line: a dialog backend

@@ -33,8 +33,34 @@ enum class RequestKind {
     NestedEntity,
     /// The "Select objects: " loop (ads_ssget and the editing commands).
     Selection,
-    /// ads_grread: any pointer click or key.
+    /// ads_grread: any pointer click or key (and the pointer's moves when
+    /// the request tracks them).
     Track,
+};
+
+/// What an ads_grread request hears besides clicks and keys.
+enum class Tracking {
+    /// Clicks, keys and typed lines only.
+    ClicksAndKeys,
+    /// The pointer's moves as well (ads_grread with tracking asked for).
+    Moves,
+};
+
+/// One answer a window gives an ads_grread request without a typed line.
+enum class TrackedKind {
+    /// The pointer moved (point in world coordinates).
+    Moved,
+    /// A key was pressed over the drawing (key: its character code).
+    Key,
+    /// A line is waiting (typed, or a click given as its coordinates): the
+    /// request reads it as any answer.
+    Line,
+};
+
+struct TrackedInput {
+    TrackedKind kind = TrackedKind::Line;
+    AcGePoint3d point;
+    int key = 0;
 };
 
 struct InputRequest {
@@ -45,6 +71,8 @@ struct InputRequest {
     /// The keywords the request takes, spelled as listed (what a click on
     /// one answers).
     std::vector<std::string> keywords;
+    /// For Track requests: whether the pointer's moves answer too.
+    Tracking tracking = Tracking::ClicksAndKeys;
 };
 
 /// The editor calls this whenever the innermost request changes: a new one
@@ -58,6 +86,13 @@ public:
     /// The pointer's place in world coordinates while it is over the
     /// drawing, for ads_grread's tracking; nullopt when it is elsewhere.
     virtual std::optional<AcGePoint3d> pointer() const { return std::nullopt; }
+    /// Whether waitTracked waits for the pointer (a window does); without
+    /// it ads_grread reads a line as at the terminal.
+    virtual bool tracksPointer() const { return false; }
+    /// For the current Track request: waits for the user's next move (when
+    /// the request tracks them), key or line and tells which came first; a
+    /// line stays queued for the request to read as any answer.
+    virtual TrackedInput waitTracked() { return {}; }
 };
 
 } // namespace cad::ed

@@ -95,9 +95,22 @@ public:
     /// ads_nentselp: as entSel into block references. With usePoint the
     /// point in pick.pickUcs is taken without asking.
     int nentSelP(std::string_view prompt, bool usePoint, NestedPick& pick);
-    /// ads_grread's wait for a click or a key: one raw answer while the
-    /// window is told that any pointer click answers.
-    Answer readTrackedAnswer();
+    /// What ads_grread reads: a move or a key a window gave, or (Line) an
+    /// answer read as at the terminal.
+    struct TrackedAnswer {
+        TrackedKind kind = TrackedKind::Line;
+        AcGePoint3d world;
+        int key = 0;
+        Answer answer;
+    };
+    /// Whether the pointer answers ads_grread now: a window that tracks it
+    /// is there and the user gives the next answer (no script is read and
+    /// nothing is typed ahead or handed over).
+    bool pointerAnswers() const;
+    /// ads_grread's wait: while the window is told that a click, a key (and
+    /// with Tracking::Moves a move of the pointer) answers, the first of
+    /// those or of the lines; without the pointer one raw answer.
+    TrackedAnswer readTracked(Tracking tracking);
 
     /// Asks "Select objects: " until Enter: points pick, "W" and "C" ask two
     /// corners, "L" last, "P" previous, "ALL", "R" removes and "A" adds

@@ -289,9 +289,28 @@ int Prompts::selectObjects(SelectionSet& result, std::string_view prompt) {
     return RTNORM;
 }
 
-Answer Prompts::readTrackedAnswer() {
-    Editor::RequestScope waiting(m_editor, InputRequest{RequestKind::Track, std::nullopt, {}});
-    return readAnswer();
+bool Prompts::pointerAnswers() const {
+    const InputRequestObserver* window = m_editor.requestObserver();
+    const InputReader& input = m_editor.input();
+    return window && window->tracksPointer() && !input.hasBufferedAnswer() &&
+           input.currentKind() == SourceKind::Terminal;
+}
+
+Prompts::TrackedAnswer Prompts::readTracked(Tracking tracking) {
+    Editor::RequestScope waiting(m_editor,
+                                 InputRequest{RequestKind::Track, std::nullopt, {}, tracking});
+    TrackedAnswer tracked;
+    if (pointerAnswers()) {
+        TrackedInput got = m_editor.requestObserver()->waitTracked();
+        if (got.kind != TrackedKind::Line) {
+            tracked.kind = got.kind;
+            tracked.world = got.point;
+            tracked.key = got.key;
+            return tracked;
+        }
+    }
+    tracked.answer = readAnswer();
+    return tracked;
 }
 
 } // namespace cad::ed

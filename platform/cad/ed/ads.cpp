@@ -457,18 +457,16 @@ int ads_grread(int track, int* type, resbuf* result) {
     if (!ed || !type || !result)
         return RTERROR;
     return guarded([&] {
-        if (track) {
-            // Over a window the pointer's place; without one the last
-            // point is all there is to track.
-            if (cad::ed::InputRequestObserver* window = ed->requestObserver())
-                if (auto world = window->pointer()) {
-                    *type = 5;
-                    result->restype = RT3DPOINT;
-                    fromPoint(ed->ucs().fromWorld(*world), result->resval.rpoint);
-                    return RTNORM;
-                }
+        cad::ed::Prompts& prompts = ed->prompts();
+        if (track && !prompts.pointerAnswers()) {
+            // Nothing moves a pointer here (a script, the terminal): the
+            // window's last place of it if there is one, else the last
+            // point, at once.
             AcGePoint3d last(0, 0, 0);
-            if (auto v = ed->sysvars().get("LASTPOINT"))
+            if (cad::ed::InputRequestObserver* window = ed->requestObserver();
+                window && window->pointer())
+                last = ed->ucs().fromWorld(*window->pointer());
+            else if (auto v = ed->sysvars().get("LASTPOINT"))
                 if (const AcGePoint3d* p = std::get_if<AcGePoint3d>(&*v))
                     last = *p;
             *type = 5;
@@ -476,11 +474,27 @@ int ads_grread(int track, int* type, resbuf* result) {
             fromPoint(last, result->resval.rpoint);
             return RTNORM;
         }
-        cad::ed::Answer answer = ed->prompts().readTrackedAnswer();
+        cad::ed::Prompts::TrackedAnswer tracked = prompts.readTracked(
+            track ? cad::ed::Tracking::Moves : cad::ed::Tracking::ClicksAndKeys);
+        switch (tracked.kind) {
+        case cad::ed::TrackedKind::Moved:
+            *type = 5;
+            result->restype = RT3DPOINT;
+            fromPoint(ed->ucs().fromWorld(tracked.world), result->resval.rpoint);
+            return RTNORM;
+        case cad::ed::TrackedKind::Key:
+            *type = 2;
+            result->restype = RTSHORT;
+            result->resval.rint = static_cast<short>(tracked.key);
+            return RTNORM;
+        case cad::ed::TrackedKind::Line:
+            break;
+        }
+        const cad::ed::Answer& answer = tracked.answer;
         if (answer.kind == cad::ed::AnswerKind::End || answer.kind == cad::ed::AnswerKind::Cancel)
             return RTCAN;
         if (answer.kind == cad::ed::AnswerKind::Text) {
-            if (auto p = ed->prompts().parsePoint(answer.text, nullptr)) {
+            if (auto p = prompts.parsePoint(answer.text, nullptr)) {
                 ed->sysvars().set("LASTPOINT", cad::ed::VarValue(*p));
                 *type = 3;
                 result->restype = RT3DPOINT;

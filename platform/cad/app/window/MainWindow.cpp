@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
@@ -127,6 +128,8 @@ void MainWindow::requestChanged(const ed::InputRequest* now) {
     // the same in the window as at the terminal.
     m_editor.selection().setViewScale(0);
     m_boxStart.reset();
+    // Moves and keys were for the request that asked for them.
+    m_input->dropTracked();
     m_panel->setKeywords(now ? now->keywords : std::vector<std::string>{});
     // What a command did shows when it asks next or ends.
     if (now)
@@ -225,8 +228,15 @@ void MainWindow::lineEntered(const std::string& line) {
     m_input->submit(line);
 }
 
+bool MainWindow::tracking(ed::Tracking mode) const {
+    return m_request && m_request->kind == ed::RequestKind::Track &&
+           (mode == ed::Tracking::ClicksAndKeys || m_request->tracking == mode);
+}
+
 void MainWindow::pointerMoved(const AcGePoint3d& world) {
     m_pointer = world;
+    if (tracking(ed::Tracking::Moves))
+        m_input->submitTracked({ed::TrackedKind::Moved, world, 0});
     updateStatus();
     m_view->update();
 }
@@ -287,6 +297,44 @@ void MainWindow::finishBox(const AcGePoint3d& world) {
     m_view->update();
 }
 
+void MainWindow::rightClicked() {
+    if (!m_request)
+        return;
+    m_boxStart.reset();
+    if (m_request->kind == ed::RequestKind::Command) {
+        if (!m_editor.lastCommand().empty())
+            m_input->submit(m_editor.lastCommand());
+        return;
+    }
+    m_input->submit("");
+}
+
+bool MainWindow::trackedKey(const QKeyEvent& key) {
+    if (!tracking(ed::Tracking::ClicksAndKeys) || !m_pointer)
+        return false;
+    int code = 0;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        code = 13;
+        break;
+    case Qt::Key_Tab:
+        code = 9;
+        break;
+    case Qt::Key_Backspace:
+        code = 8;
+        break;
+    default:
+        if (key.text().size() == 1 && key.text().at(0).isPrint())
+            code = key.text().at(0).unicode();
+        break;
+    }
+    if (code <= 0 || code > 0x7fff)
+        return false;
+    m_input->submitTracked({ed::TrackedKind::Key, *m_pointer, code});
+    return true;
+}
+
 void MainWindow::cancel() {
     m_boxStart.reset();
     m_snapOverride = 0;
@@ -304,6 +352,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             cancel();
             return true;
         }
+        // While a program reads keys, those pressed over the drawing are
+        // its own; over the command line they make a line as ever.
+        if (trackedKey(*key))
+            return true;
         // Typing over the drawing goes to the command line.
         if (watched == m_view && !key->text().isEmpty() && key->text().at(0).isPrint()) {
             m_panel->inputLine()->setFocus();
@@ -314,6 +366,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             lineEntered(m_panel->inputLine()->text().toStdString());
             m_panel->inputLine()->clear();
             return true;
+        }
+    }
+    if (watched == m_view) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            rightClicked();
+            return true;
+        }
+        if (event->type() == QEvent::Leave && m_pointer) {
+            // Off the drawing: no crosshair, and keys are for the command line.
+            m_pointer.reset();
+            m_view->update();
         }
     }
     return QMainWindow::eventFilter(watched, event);

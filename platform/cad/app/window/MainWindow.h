@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+class QKeyEvent;
 class QLabel;
 
 namespace cad::ed {
@@ -59,6 +60,8 @@ public:
     // InputRequestObserver
     void requestChanged(const ed::InputRequest* now) override;
     std::optional<AcGePoint3d> pointer() const override { return m_pointer; }
+    bool tracksPointer() const override { return true; }
+    ed::TrackedInput waitTracked() override { return m_input->readTracked(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +73,13 @@ private:
     void leftPressed(const AcGePoint3d& world);
     void leftReleased(const AcGePoint3d& world);
     void cancel();
+    /// The right button: Enter at a prompt, the last command again at
+    /// "Command: ".
+    void rightClicked();
+    /// A key pressed while ads_grread waits with the pointer over the
+    /// drawing goes to the program as it is; true when it went.
+    bool trackedKey(const QKeyEvent& key);
+    bool tracking(ed::Tracking mode) const;
     /// The point a click at `world` gives: snapped by the typed override or
     /// the running OSMODE for requests of points.
     AcGePoint3d snapped(const AcGePoint3d& world) const;

@@ -5,6 +5,7 @@
 // stays live, and every command and plug-in works unchanged.
 #pragma once
 
+#include "platform/cad/ed/InputRequest.h"
 #include "platform/cad/ed/InputSource.h"
 
 #include <deque>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace cad::app::window {
 
@@ -19,14 +21,25 @@ class WindowInput {
 public:
     /// Queues a line for the editor.
     void submit(std::string line);
+    /// Queues a move of the pointer or a key for the ads_grread waiting
+    /// (TrackedKind::Line is not queued this way). A move right after a
+    /// move replaces it: a program that tracks the pointer wants where it
+    /// is, not every place it went through.
+    void submitTracked(const ed::TrackedInput& event);
+    /// Drops the moves and keys not read (the request they were for ended).
+    void dropTracked();
     /// The end of the input (the window closes): the editor's loop ends.
     void close() { m_closed = true; }
     bool isClosed() const { return m_closed; }
-    bool lineReady() const { return !m_lines.empty(); }
+    bool lineReady() const;
 
     /// The next line, running window events until one is there; nullopt
-    /// once closed and empty.
+    /// once closed and empty. Moves and keys before it are dropped.
     std::optional<std::string> readLine();
+    /// The next move, key or line, running window events until one is
+    /// there: a move or a key is taken, a line (or the end) left for
+    /// readLine and told as TrackedKind::Line.
+    ed::TrackedInput readTracked();
 
     /// Called each time the editor is about to wait for the user with
     /// nothing queued (tests act as the user there).
@@ -38,7 +51,10 @@ public:
     static std::unique_ptr<ed::InputSource> makeSource(std::shared_ptr<WindowInput> input);
 
 private:
-    std::deque<std::string> m_lines;
+    /// Run the window's events (or the hook) once while nothing is queued.
+    void waitOnce();
+
+    std::deque<std::variant<std::string, ed::TrackedInput>> m_queue;
     bool m_closed = false;
     std::function<void()> m_waitHook;
 };

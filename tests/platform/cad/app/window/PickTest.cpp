@@ -44,18 +44,6 @@ AcDbObjectId defineBlock(AcDbDatabase& db, const char* name) {
     return id;
 }
 
-/// A test command, registered while the test lives.
-class TestCommand {
-public:
-    TestCommand(const char* name, std::function<void()> handler) : m_name(name) {
-        cad::ed::CommandStack::instance().add("WINDOWTEST", name, name, 0, std::move(handler));
-    }
-    ~TestCommand() { cad::ed::CommandStack::instance().removeGroup("WINDOWTEST"); }
-
-private:
-    std::string m_name;
-};
-
 double distance(const AcGePoint3d& a, const AcGePoint3d& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
@@ -112,7 +100,7 @@ TEST_F(WindowTest, AClickAnswersNentselpWithTheCircleInsideTheBlockAndItsReferen
     EXPECT_EQ(containers[0], reference);
 }
 
-TEST_F(WindowTest, GrreadTrackingGivesThePointerAndAClickEndsIt) {
+TEST_F(WindowTest, GrreadTrackingWaitsForTheNextMoveAndAClickEndsIt) {
     std::vector<std::pair<int, AcGePoint3d>> read;
     TestCommand command("TRACK", [&] {
         for (int track : {1, 0}) {
@@ -124,14 +112,17 @@ TEST_F(WindowTest, GrreadTrackingGivesThePointerAndAClickEndsIt) {
                                               result.resval.rpoint[2])});
         }
     });
+    // Where the pointer was before the program asked is not the answer:
+    // grread waits for it to move.
     then([&] { QTest::mouseMove(&window().view(), pixel({6, 4, 0})); });
     type("TRACK");
+    then([&] { QTest::mouseMove(&window().view(), pixel({7, 3, 0})); });
     click({9, 2, 0});
     run();
     ASSERT_EQ(read.size(), 2u) << transcript();
     double slack = pixelSize();
     EXPECT_EQ(read[0].first, 5) << "a pointer position while tracking";
-    EXPECT_LT(distance(read[0].second, {6, 4, 0}), slack);
+    EXPECT_LT(distance(read[0].second, {7, 3, 0}), slack);
     EXPECT_EQ(read[1].first, 3) << "a click";
     EXPECT_LT(distance(read[1].second, {9, 2, 0}), slack);
 }

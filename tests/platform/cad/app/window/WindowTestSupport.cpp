@@ -3,6 +3,7 @@
 
 #include "platform/cad/app/window/CommandPanel.h"
 #include "platform/cad/commands/BuiltinCommands.h"
+#include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/FileSearch.h"
 #include "platform/cad/ed/HostCommands.h"
 #include "platform/ui/Resources.h"
@@ -13,6 +14,14 @@
 #include <QTest>
 
 namespace window_test {
+
+TestCommand::TestCommand(const char* name, std::function<void()> handler) {
+    cad::ed::CommandStack::instance().add("WINDOWTEST", name, name, 0, std::move(handler));
+}
+
+TestCommand::~TestCommand() {
+    cad::ed::CommandStack::instance().removeGroup("WINDOWTEST");
+}
 
 void WindowTest::SetUp() {
     qt_test::QtBackendTest::SetUp();
@@ -72,6 +81,14 @@ void WindowTest::drag(const AcGePoint3d& from, const AcGePoint3d& to) {
         QTest::mousePress(view, Qt::LeftButton, {}, pixel(from));
         QTest::mouseMove(view, pixel(to));
         QTest::mouseRelease(view, Qt::LeftButton, {}, pixel(to));
+    });
+}
+
+void WindowTest::rightClick(const AcGePoint3d& world) {
+    then([this, world] {
+        QWidget* view = &window().view();
+        QTest::mouseMove(view, pixel(world));
+        QTest::mouseClick(view, Qt::RightButton, {}, pixel(world));
     });
 }
 

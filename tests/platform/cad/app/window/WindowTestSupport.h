@@ -16,6 +16,15 @@
 
 namespace window_test {
 
+/// A test command, registered while it lives.
+class TestCommand {
+public:
+    TestCommand(const char* name, std::function<void()> handler);
+    ~TestCommand();
+    TestCommand(const TestCommand&) = delete;
+    TestCommand& operator=(const TestCommand&) = delete;
+};
+
 class WindowTest : public qt_test::QtBackendTest {
 protected:
     void SetUp() override;
@@ -33,6 +42,8 @@ protected:
     void click(const AcGePoint3d& world);
     void drag(const AcGePoint3d& from, const AcGePoint3d& to);
     void escape();
+    /// A click of the right button at a drawing point.
+    void rightClick(const AcGePoint3d& world);
     /// Runs the command loop over the steps.
     void run();
 
