@@ -323,6 +323,7 @@ void Editor::replaceDrawing(std::unique_ptr<AcDbDatabase> db, std::filesystem::p
     m_drawingPath = std::move(path);
     m_ucs->setWorld();
     m_selection->setPrevious(SelectionSet());
+    m_selection->pickfirst().clear();
     attachDatabase();
     old.reset();
     m_linker->sendDrawingMessage(AppMessage::LoadDwg);
@@ -507,6 +508,7 @@ void Editor::runRegistered(const Command& command) {
     std::shared_ptr<const Command> keep = commands().lookup(command.group, command.globalName);
     CommandHandler handler = command.handler;
     std::string name = command.globalName;
+    const bool transparent = hasFlag(command.flags, CommandFlag::Transparent);
     m_commandStack.push_back(ActiveCommand{name, !m_commandStack.empty(), CommandOutcome::Ended});
     ++m_commandCount;
     reactors().forEachReactor([&](AcEditorReactor* r) { r->commandWillStart(name.c_str()); });
@@ -527,6 +529,10 @@ void Editor::runRegistered(const Command& command) {
     if (m_undoHooks.end && m_database.get() == db && db)
         m_undoHooks.end(*db);
     CommandOutcome outcome = m_commandStack.back().outcome;
+    // What was chosen before a command is for that command only (used or
+    // not); a transparent one (a ZOOM) leaves it to the next.
+    if (!transparent)
+        m_selection->pickfirst().clear();
     reactors().forEachReactor([&](AcEditorReactor* r) {
         switch (outcome) {
         case CommandOutcome::Ended:
@@ -550,6 +556,7 @@ void Editor::runLispCommand(std::string_view name) {
     lisp().runCommandFunction(name);
     if (m_undoHooks.end && m_database.get() == db && db)
         m_undoHooks.end(*db);
+    m_selection->pickfirst().clear();
 }
 
 void Editor::evaluateLisp(std::string_view expression) {

@@ -238,6 +238,7 @@ void Editor::defineSysVars() {
     stored("FILEDIA", VarType::Short, 1L, 0, 1);
     stored("CMDECHO", VarType::Short, 1L, 0, 1);
     stored("PICKBOX", VarType::Short, 3L, 0, 50);
+    stored("PICKFIRST", VarType::Short, 1L, 0, 1);
     stored("APERTURE", VarType::Short, 10L, 1, 50);
     stored("OSMODE", VarType::Short, 0L, 0, 16383);
     stored("ANGBASE", VarType::Real, 0.0);

@@ -322,10 +322,12 @@ std::optional<lisp::NamePair> LispBridge::ssGet(const lisp::SelectionRequest& re
         AcDbObjectId last = sel.last();
         if (!last.isNull())
             ids.push_back(last);
-    } else if (mode == "P" || mode == "I") {
+    } else if (mode == "P") {
         for (AcDbObjectId id : sel.previous().ids())
             if (!id.isErased())
                 ids.push_back(id);
+    } else if (mode == "I") {
+        ids = sel.livePickfirst();
     } else if (mode.empty() && !request.points.empty()) {
         AcDbObjectId hit = sel.pick(point(0), sel.aperture());
         if (!hit.isNull())

@@ -186,6 +186,18 @@ int Prompts::selectObjects(SelectionSet& result, std::string_view prompt) {
     m_flags = 0;
     Selection& sel = m_editor.selection();
     result.clear();
+    // Objects chosen before the command answer its first request for
+    // objects, without asking.
+    if (m_editor.sysvars().getInt("PICKFIRST", 1) != 0) {
+        std::vector<AcDbObjectId> chosen = sel.livePickfirst();
+        sel.pickfirst().clear();
+        if (!chosen.empty()) {
+            for (AcDbObjectId id : chosen)
+                result.add(id);
+            sel.setPrevious(result);
+            return RTNORM;
+        }
+    }
     bool removing = false;
     std::vector<std::vector<AcDbObjectId>> steps;
     auto apply = [&](const std::vector<AcDbObjectId>& ids) {

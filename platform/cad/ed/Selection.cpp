@@ -386,6 +386,14 @@ std::vector<AcDbObjectId> Selection::all(const resbuf* filter) const {
     return found;
 }
 
+std::vector<AcDbObjectId> Selection::livePickfirst() const {
+    std::vector<AcDbObjectId> live;
+    for (AcDbObjectId id : m_pickfirst.ids())
+        if (!id.isNull() && !id.isErased())
+            live.push_back(id);
+    return live;
+}
+
 AcDbObjectId Selection::last() const {
     AcDbObjectId lastId;
     if (!m_db)

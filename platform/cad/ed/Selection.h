@@ -53,6 +53,15 @@ public:
     const SelectionSet& previous() const { return m_previous; }
     void setPrevious(const SelectionSet& set) { m_previous = set; }
 
+    /// The pick-first set: objects chosen at "Command: " before a command
+    /// (with the mouse in a window). The next request for objects takes them
+    /// without asking, ads_ssget "I" gives them; it empties when a command
+    /// other than a transparent one ends, and with a new drawing.
+    SelectionSet& pickfirst() { return m_pickfirst; }
+    const SelectionSet& pickfirst() const { return m_pickfirst; }
+    /// Its members not erased since they were chosen.
+    std::vector<AcDbObjectId> livePickfirst() const;
+
     // --- Queries, in world coordinates ------------------------------------
 
     /// Half the side of the pick box in drawing units: PICKBOX pixels of a
@@ -109,6 +118,7 @@ private:
     std::map<long, SelectionSet> m_sets;
     long m_nextSet = 1;
     SelectionSet m_previous;
+    SelectionSet m_pickfirst;
     double m_viewScale = 0;
 };
 

@@ -314,10 +314,12 @@ int ads_ssget(const char* str, const void* pt1, const void* pt2, const resbuf* f
             AcDbObjectId last = sel.last();
             if (!last.isNull())
                 ids.push_back(last);
-        } else if (mode == "P" || mode == "I") {
+        } else if (mode == "P") {
             for (AcDbObjectId id : sel.previous().ids())
                 if (!id.isErased())
                     ids.push_back(id);
+        } else if (mode == "I") {
+            ids = sel.livePickfirst();
         } else if (mode.empty() && p1) {
             AcDbObjectId hit = sel.pick(ucs.toWorld(toPoint(p1)), sel.aperture());
             if (!hit.isNull())

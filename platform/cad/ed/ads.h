@@ -85,7 +85,9 @@ int ads_nentselp(const char* prompt, ads_name entres, ads_point ptres, int pickf
                  ads_matrix xformres, resbuf** refstkres);
 /// str: null (ask "Select objects: "), "X" (whole drawing, filter), "W"
 /// and "C" (pt1, pt2 corners, UCS), "L" (last), "P" (previous), "I"
-/// (previous too: there is no pick-first set). pt1 alone with str null
+/// (the pick-first set: what was chosen at "Command: " before the command
+/// began; a request for objects takes it instead of asking, so str null
+/// gives it too). pt1 alone with str null
 /// picks at that point. RTNORM with a new set (free it with ads_ssfree),
 /// RTERROR when nothing was selected, RTCAN.
 int ads_ssget(const char* str, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss);

@@ -7,6 +7,7 @@
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/Selection.h"
 #include "platform/cad/ed/Ucs.h"
+#include "platform/cad/view/DrawingScene.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -14,12 +15,15 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QSplitter>
 #include <QStatusBar>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
+#include <span>
 
 namespace cad::app::window {
 
@@ -79,7 +83,9 @@ MainWindow::MainWindow(ed::Editor& editor, QWidget* parent)
     connect(m_view, &view::DrawingView::pointerMoved, this,
             [this](AcGePoint3d world) { pointerMoved(world); });
     connect(m_view, &view::DrawingView::leftPressed, this,
-            [this](AcGePoint3d world, Qt::KeyboardModifiers) { leftPressed(world); });
+            [this](AcGePoint3d world, Qt::KeyboardModifiers modifiers) {
+                leftPressed(world, modifiers);
+            });
     connect(m_view, &view::DrawingView::leftReleased, this,
             [this](AcGePoint3d world, Qt::KeyboardModifiers) { leftReleased(world); });
     m_view->setOverlay([this](QPainter& painter) { paintOverlay(painter); });
@@ -241,12 +247,41 @@ void MainWindow::pointerMoved(const AcGePoint3d& world) {
     m_view->update();
 }
 
-void MainWindow::leftPressed(const AcGePoint3d& world) {
+bool MainWindow::choosesFirst() const {
+    return m_request && m_request->kind == ed::RequestKind::Command &&
+           m_editor.sysvars().getInt("PICKFIRST", 1) != 0;
+}
+
+void MainWindow::leftPressed(const AcGePoint3d& world, Qt::KeyboardModifiers modifiers) {
     m_pointer = world;
     m_pressPixel = m_view->toPixel(world);
     if (!m_request)
         return;
     switch (m_request->kind) {
+    case ed::RequestKind::Command: {
+        // Objects chosen before a command: a click takes the one under the
+        // pick box (Shift: puts it back), a click on nothing opens a box.
+        if (!choosesFirst())
+            return;
+        if (m_boxStart) {
+            finishBox(world);
+            return;
+        }
+        ed::Selection& selection = m_editor.selection();
+        AcDbObjectId hit = selection.pick(world, pickBox());
+        if (!hit.isNull()) {
+            if (modifiers & Qt::ShiftModifier)
+                (void)selection.pickfirst().remove(hit);
+            else
+                (void)selection.pickfirst().add(hit);
+            m_view->update();
+            return;
+        }
+        m_boxStart = world;
+        m_boxDragged = false;
+        m_view->update();
+        return;
+    }
     case ed::RequestKind::Point:
     case ed::RequestKind::Corner:
     case ed::RequestKind::Distance:
@@ -289,6 +324,15 @@ void MainWindow::leftReleased(const AcGePoint3d& world) {
 void MainWindow::finishBox(const AcGePoint3d& world) {
     AcGePoint3d start = *m_boxStart;
     m_boxStart.reset();
+    if (m_request && m_request->kind == ed::RequestKind::Command) {
+        ed::Selection& selection = m_editor.selection();
+        for (AcDbObjectId id : selection.window(start, world,
+                                                world.x >= start.x ? ed::WindowMode::Window
+                                                                   : ed::WindowMode::Crossing))
+            (void)selection.pickfirst().add(id);
+        m_view->update();
+        return;
+    }
     // Left to right takes what lies wholly inside, right to left also
     // what crosses the border.
     m_input->submit(world.x >= start.x ? "W" : "C");
@@ -338,6 +382,12 @@ bool MainWindow::trackedKey(const QKeyEvent& key) {
 void MainWindow::cancel() {
     m_boxStart.reset();
     m_snapOverride = 0;
+    // Escape lets go of what was chosen before a command.
+    if (m_request && m_request->kind == ed::RequestKind::Command &&
+        !m_editor.selection().pickfirst().empty()) {
+        m_editor.selection().pickfirst().clear();
+        m_view->update();
+    }
     m_panel->inputLine()->clear();
     // Escape during work (a plot) is the work's to hear; only a waiting
     // request is cancelled.
@@ -399,9 +449,82 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     m_input->submit("QUIT");
 }
 
+void MainWindow::paintHighlight(QPainter& painter) const {
+    const view::DrawingScene* scene = m_view->scene();
+    const ed::SelectionSet& chosen = m_editor.selection().pickfirst();
+    if (!scene || chosen.empty())
+        return;
+    QPen pen(QColor(90, 170, 255), 2, Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const view::DisplayList& list = scene->list();
+    auto at = [&](const view::Point2& p) { return m_view->toPixel(AcGePoint3d(p.x, p.y, 0)); };
+    for (AcDbObjectId id : chosen.ids()) {
+        const view::DisplayList::Record* record = id.isErased() ? nullptr : list.find(id);
+        if (!record)
+            continue;
+        std::span<const view::Op> ops = list.ops(*record);
+        std::span<const view::Point2> points = list.points(*record);
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            const view::Op& op = ops[i];
+            std::size_t n = view::pointsOf(op);
+            if (next + n > points.size())
+                break;
+            std::span<const view::Point2> own = points.subspan(next, n);
+            next += n;
+            QPolygonF shape;
+            switch (op.kind) {
+            case view::OpKind::Arc: {
+                // The unit circle's map: x axis, y axis, centre; then the
+                // start and end angles.
+                double a0 = own[3].x, a1 = own[3].y;
+                if (a1 < a0)
+                    a1 += 2 * std::numbers::pi;
+                const int steps = 48;
+                for (int k = 0; k <= steps; ++k) {
+                    double t = a0 + (a1 - a0) * k / steps;
+                    shape << at({own[2].x + own[0].x * std::cos(t) + own[1].x * std::sin(t),
+                                 own[2].y + own[0].y * std::cos(t) + own[1].y * std::sin(t)});
+                }
+                painter.drawPolyline(shape);
+                break;
+            }
+            case view::OpKind::Text:
+                // A text shows by its box; its strokes are skipped.
+                for (const view::Point2& p : own)
+                    shape << at(p);
+                painter.drawPolygon(shape);
+                for (std::uint32_t k = 0; k < op.count && i + 1 < ops.size(); ++k)
+                    next += view::pointsOf(ops[++i]);
+                break;
+            case view::OpKind::Line:
+                for (const view::Point2& p : own)
+                    shape << at(p);
+                if (shape.size() == 1)
+                    painter.drawEllipse(shape[0], 2, 2);
+                else
+                    painter.drawPolyline(shape);
+                break;
+            case view::OpKind::Loop:
+            case view::OpKind::Fill:
+            case view::OpKind::Part:
+                for (const view::Point2& p : own)
+                    shape << at(p);
+                painter.drawPolygon(shape);
+                break;
+            case view::OpKind::Loops:
+            case view::OpKind::WindingLoops:
+                break;
+            }
+        }
+    }
+}
+
 void MainWindow::paintOverlay(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
+    paintHighlight(painter);
     if (m_boxStart && m_pointer) {
         QPointF a = m_view->toPixel(*m_boxStart), b = m_view->toPixel(*m_pointer);
         bool crossing = m_pointer->x < m_boxStart->x;

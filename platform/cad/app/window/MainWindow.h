@@ -70,7 +70,10 @@ protected:
 private:
     void lineEntered(const std::string& line);
     void pointerMoved(const AcGePoint3d& world);
-    void leftPressed(const AcGePoint3d& world);
+    void leftPressed(const AcGePoint3d& world, Qt::KeyboardModifiers modifiers);
+    /// Whether a click now chooses objects for the next command (at
+    /// "Command: ", PICKFIRST on).
+    bool choosesFirst() const;
     void leftReleased(const AcGePoint3d& world);
     void cancel();
     /// The right button: Enter at a prompt, the last command again at
@@ -92,6 +95,8 @@ private:
     void submitPick(const AcGePoint3d& world);
     void finishBox(const AcGePoint3d& world);
     void paintOverlay(QPainter& painter) const;
+    /// The objects chosen before a command, dashed over the drawing.
+    void paintHighlight(QPainter& painter) const;
     void updateTitle();
     void updateStatus();
     bool wantsPoint() const;
