@@ -175,6 +175,26 @@ const std::vector<Entry>& entries() {
         e.push_back(point3Var("EXTMAX", &AcDbDatabase::extmax, &AcDbDatabase::setExtmax));
         e.push_back(point2Var("LIMMIN", &AcDbDatabase::limmin, &AcDbDatabase::setLimmin));
         e.push_back(point2Var("LIMMAX", &AcDbDatabase::limmax, &AcDbDatabase::setLimmax));
+        // The active view, as the *ACTIVE viewport record also holds it;
+        // files carry it so a drawing opens where it was left.
+        e.push_back({{"VIEWCTR", 10, RTPOINT, true, false},
+                     [](const AcDbDatabase& db) {
+                         const AcGePoint3d c = db.viewctr();
+                         return pointRb(RTPOINT, c.x, c.y, 0.0);
+                     },
+                     [](AcDbDatabase& db, const resbuf& rb) {
+                         if (rb.restype != RT3DPOINT && rb.restype != RTPOINT)
+                             return Acad::eInvalidInput;
+                         return db.setViewctr(
+                             AcGePoint3d(rb.resval.rpoint[0], rb.resval.rpoint[1], 0.0));
+                     }});
+        e.push_back({{"VIEWSIZE", 40, RTREAL, true, false},
+                     [](const AcDbDatabase& db) { return realRb(db.viewsize()); },
+                     [](AcDbDatabase& db, const resbuf& rb) {
+                         if (rb.restype != RTREAL)
+                             return Acad::eInvalidInput;
+                         return db.setViewsize(rb.resval.rreal);
+                     }});
         e.push_back(realVar("LTSCALE", &AcDbDatabase::ltscale, &AcDbDatabase::setLtscale));
         e.push_back(boolVar("MIRRTEXT", &AcDbDatabase::mirrtext, &AcDbDatabase::setMirrtext));
         e.push_back(realVar("TEXTSIZE", &AcDbDatabase::textsize, &AcDbDatabase::setTextsize));

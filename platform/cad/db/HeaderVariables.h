@@ -17,11 +17,15 @@ namespace cad {
 /// of its value (RTREAL, RTSHORT, RTSTR, RTPOINT for 2D, RT3DPOINT), and
 /// whether the by-name setter may change it. Ids (CLAYER, TEXTSTYLE) are
 /// given and taken as record names; HANDSEED as hexadecimal text.
+/// `editorVariable` false: the editor does not make it a system variable of
+/// its own, because another layer defines it (VIEWCTR and VIEWSIZE belong to
+/// the view, read-only, however files set them).
 struct HeaderVariableInfo {
     const char* name;
     short groupCode;
     short resultType;
     bool writable;
+    bool editorVariable = true;
 };
 
 /// Every header variable, in the order the DXF HEADER section lists them.

@@ -33,6 +33,7 @@
 #include "platform/cad/db/ProxyRevival.h"
 #include "platform/cad/db/SymbolNames.h"
 #include "platform/cad/db/entities/AcDbBlockReference.h"
+#include "platform/cad/dxf/ActiveViewport.h"
 #include "platform/cad/dxf/DxfInputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
 #include "platform/cad/dxf/ProxyData.h"
@@ -214,6 +215,9 @@ private:
     std::string m_xdataBytes;                ///< its strings and binary chunks
     std::vector<std::size_t> m_xdataOffsets; ///< where each item's bytes start
     std::vector<HeaderValue> m_header;
+    /// The view of the first *ACTIVE viewport record; it wins over
+    /// $VIEWCTR/$VIEWSIZE, which writers do not always keep up to date.
+    std::optional<ActiveView> m_activeView;
     std::uint64_t m_fileSeed = 0;
     DbInternals::RootIds m_roots;
     std::vector<std::pair<AcDbObjectId, std::vector<AcDbObjectId>>> m_tableRecords;
@@ -1055,6 +1059,10 @@ bool Reader::table(const Tag& start) {
                 return false;
             }
             ++m_report.tableRecordsKept;
+            if (!m_activeView && name == "VPORT") {
+                if (const auto* kept = AcDbProxyObject::cast(DbInternals::peek(recordId)))
+                    m_activeView = activeViewOf(kept->proxyData().dxfItems);
+            }
             // Records name their table in 330; one that does not is
             // given to the table it stands in.
             if (DbInternals::peek(recordId)->ownerId() != headerId) {
@@ -1650,6 +1658,11 @@ DxfReport Reader::run() {
     DbInternals::setRootIds(m_db, m_roots);
     giveObjectsTheirOwners();
     applyHeader();
+    if (m_activeView &&
+        (m_db.setViewctr(AcGePoint3d(m_activeView->x, m_activeView->y, 0.0)) != Acad::eOk ||
+         m_db.setViewsize(m_activeView->height) != Acad::eOk)) {
+        warn("the view of the *ACTIVE viewport was not taken");
+    }
     defaultCurrentRecords();
     // A seed at or below a handle in use would make the next new object
     // collide with an existing one. Files from other writers get this wrong

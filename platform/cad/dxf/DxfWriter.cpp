@@ -40,6 +40,7 @@
 #include "platform/cad/db/FiledItem.h"
 #include "platform/cad/db/HeaderVariables.h"
 #include "platform/cad/db/Linetypes.h"
+#include "platform/cad/dxf/ActiveViewport.h"
 #include "platform/cad/dxf/DxfOutputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
 #include "platform/cad/dxf/ProxyData.h"
@@ -201,6 +202,8 @@ private:
     /// A kept record whose handle is not a 5 group (DIMSTYLE's 105): its
     /// groups as they came, without the framing of the base object.
     bool writeKeptRecordAsFiled(AcDbObjectId id);
+    /// A kept *ACTIVE viewport record, showing the drawing's view now.
+    bool writeActiveViewport(AcDbObjectId id);
 };
 
 void Writer::noteLinetype(std::string_view name) {
@@ -462,19 +465,15 @@ void Writer::writeStandardTable(const char* name) {
         recordHead("VPORT", "AcDbViewportTableRecord", "*ACTIVE", 5);
         m_out.writePoint2d(10, 0.0, 0.0);
         m_out.writePoint2d(11, 1.0, 1.0);
-        AcGePoint3d lo = m_db.extmin();
-        AcGePoint3d hi = m_db.extmax();
-        bool haveExtents = lo.x <= hi.x && lo.y <= hi.y;
-        double cx = haveExtents ? (lo.x + hi.x) / 2 : 0.0;
-        double cy = haveExtents ? (lo.y + hi.y) / 2 : 0.0;
-        double height = haveExtents ? std::max(hi.y - lo.y, (hi.x - lo.x) / 1.5) : 1.0;
-        m_out.writePoint2d(12, cx, cy);
+        // The drawing's view, so it opens where it was left.
+        const AcGePoint3d center = m_db.viewctr();
+        m_out.writePoint2d(12, center.x, center.y);
         m_out.writePoint2d(13, 0.0, 0.0);
         m_out.writePoint2d(14, 0.5, 0.5);
         m_out.writePoint2d(15, 0.5, 0.5);
         m_out.writePoint(16, 0.0, 0.0, 1.0);
         m_out.writePoint(17, 0.0, 0.0, 0.0);
-        m_out.writeReal(40, height > 0 ? height * 1.1 : 1.0);
+        m_out.writeReal(40, m_db.viewsize());
         m_out.writeReal(41, 1.5);
         m_out.writeReal(42, 50.0);
         m_out.writeReal(43, 0.0);
@@ -576,6 +575,34 @@ bool Writer::writeKeptRecordAsFiled(AcDbObjectId id) {
     return m_filer.filerStatus() == Acad::eOk && !m_out.failed();
 }
 
+bool Writer::writeActiveViewport(AcDbObjectId id) {
+    ReadGuard guard;
+    if (acdbOpenAcDbObject(guard.obj, id, AcDb::kForRead) != Acad::eOk) {
+        fail("cannot open the viewport record with handle " + id.handle().text());
+        return false;
+    }
+    const cad::ProxyData* data = proxyDataOf(*guard.obj);
+    m_out.writeString(0, data->dxfName);
+    if (guard.obj->AcDbObject::dxfOutFields(&m_filer) != Acad::eOk) {
+        fail("the viewport record with handle " + id.handle().text() + " could not be written");
+        return false;
+    }
+    const AcGePoint3d center = m_db.viewctr();
+    for (const cad::DxfItem& item :
+         withActiveView(data->dxfItems, {center.x, center.y, m_db.viewsize()})) {
+        resbuf rb{};
+        cad::dxfItemToResbufView(item, rb);
+        m_filer.writeItem(rb);
+    }
+    resbuf* xdata = guard.obj->xData();
+    for (resbuf* rb = xdata; rb; rb = rb->rbnext) {
+        m_filer.writeItem(*rb);
+    }
+    acutRelRb(xdata);
+    ++m_report.objects;
+    return m_filer.filerStatus() == Acad::eOk && !m_out.failed();
+}
+
 bool Writer::writeKeptTable(const char* name, AcDbObjectId header) {
     m_out.writeString(0, "TABLE");
     m_out.writeString(2, name);
@@ -588,11 +615,19 @@ bool Writer::writeKeptTable(const char* name, AcDbObjectId header) {
         }
     }
     m_inKeptTable = true;
+    bool activeWritten = false;
     for (AcDbObjectId rec : m_tableRecords[header]) {
         const auto* proxy = AcDbProxyObject::cast(DbInternals::peek(rec));
         const bool ownHandleCode = proxy && !proxy->proxyData().dxfItems.empty() &&
                                    proxy->proxyData().dxfItems.front().code == 105;
-        if (!(ownHandleCode ? writeKeptRecordAsFiled(rec) : writeObject(rec))) {
+        // The first *ACTIVE record is the one readers take the view from.
+        const bool active = !activeWritten && proxy && !ownHandleCode &&
+                            !std::strcmp(name, "VPORT") &&
+                            isActiveViewport(proxy->proxyData().dxfItems);
+        activeWritten = activeWritten || active;
+        if (!(active          ? writeActiveViewport(rec)
+              : ownHandleCode ? writeKeptRecordAsFiled(rec)
+                              : writeObject(rec))) {
             m_inKeptTable = false;
             return false;
         }

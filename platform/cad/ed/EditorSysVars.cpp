@@ -175,6 +175,8 @@ void Editor::defineSysVars() {
     // Every header variable of the drawing is a system variable of the same
     // name, read from and written to the current drawing.
     for (const HeaderVariableInfo& info : headerVariables()) {
+        if (!info.editorVariable)
+            continue;
         std::string name = info.name;
         short type = info.resultType;
         SysVarDefinition d;
