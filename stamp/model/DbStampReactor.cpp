@@ -102,8 +102,7 @@ void onDatabaseEvent(const AcDbObject* object) {
         VistagAttach::cast(object) != nullptr)
         return;
     if (UpdateModified()) {
-        RewriteStamps(kModBy, object);
-        RewriteStamps(kModTime, object);
+        RewriteStamps({kModBy, kModTime}, object);
     }
 }
 

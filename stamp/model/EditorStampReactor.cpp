@@ -34,8 +34,7 @@ bool is(const char* cmd, std::initializer_list<const char*> names) {
 void restorePlot() {
     EngineState& state = engineState();
     if (RestorePlotted(state.savedPlotBy, state.savedPlotTime)) {
-        RewriteStamps(kPlotBy, nullptr);
-        RewriteStamps(kPlotTime, nullptr);
+        RewriteStamps({kPlotBy, kPlotTime}, nullptr);
     }
     flushGraphics();
 }
@@ -284,8 +283,7 @@ void EditorStampReactor::commandWillStart(const char* cmdStr) {
     TrackingOffScope tracking;
     if (is(cmdStr, {"PLOT"})) {
         if (UpdatePlotted(state.savedPlotBy, state.savedPlotTime)) {
-            RewriteStamps(kPlotBy, nullptr);
-            RewriteStamps(kPlotTime, nullptr);
+            RewriteStamps({kPlotBy, kPlotTime}, nullptr);
         }
         flushGraphics();
     }
@@ -312,8 +310,7 @@ void EditorStampReactor::commandEnded(const char* cmdStr) {
             flagGraphics(unattachedMasters(StampTextIds()));
         if (integerVar("DBMOD").value_or(0) != 0 && is(cmdStr, {"WBLOCK"})) {
             if (UpdateModified()) {
-                RewriteStamps(kModBy, nullptr);
-                RewriteStamps(kModTime, nullptr);
+                RewriteStamps({kModBy, kModTime}, nullptr);
             }
         }
     }

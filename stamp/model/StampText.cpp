@@ -12,7 +12,9 @@
 #include "host/windows.h"
 
 #include <map>
+#include <string_view>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 namespace vistag {
@@ -27,14 +29,46 @@ struct NamedValue {
     std::tm local;
 };
 
-/// The named values read under the current snapshot, by name; null when no
-/// snapshot is active.
-std::map<std::string, NamedValue, std::less<>>* g_snapshot = nullptr;
+/// What decides the value part of a stamp's string besides its kind: two
+/// stamps with equal keys show the same value under one snapshot.
+struct ValueKey {
+    Adesk::Int32 kind;
+    Adesk::Int32 dateFormat;
+    Adesk::Int32 timeFormat;
+    Adesk::Int32 userType;
+    Adesk::Int32 includeExt;
+    Adesk::Int32 includePath;
+    std::string dateSep;
+    std::string envVar;
+
+    bool matches(const VistagObj& stamp) const {
+        return kind == stamp.stampKind() && dateFormat == stamp.dateFormat() &&
+               timeFormat == stamp.timeFormat() && userType == stamp.userType() &&
+               includeExt == stamp.includeExt() && includePath == stamp.includePath() &&
+               dateSep == stamp.dateSep() && envVar == stamp.envVar();
+    }
+    static ValueKey of(const VistagObj& stamp) {
+        return {stamp.stampKind(),  stamp.dateFormat(),  stamp.timeFormat(), stamp.userType(),
+                stamp.includeExt(), stamp.includePath(), stamp.dateSep(),    stamp.envVar()};
+    }
+};
+
+struct Snapshot {
+    /// The named values read so far, by name.
+    std::map<std::string, NamedValue, std::less<>> values;
+    /// The values composed so far: a rewrite of thousands of stamps formats
+    /// each date once per set of options instead of once per stamp.
+    std::vector<std::pair<ValueKey, std::string>> composed;
+};
+
+/// The named values read under the current snapshot; null when no snapshot
+/// is active.
+Snapshot* g_snapshot = nullptr;
 
 const NamedValue& namedValue(const char* name, NamedValue& scratch) {
     if (g_snapshot != nullptr) {
-        auto found = g_snapshot->find(name);
-        if (found != g_snapshot->end())
+        auto found = g_snapshot->values.find(name);
+        if (found != g_snapshot->values.end())
             return found->second;
     }
     scratch.text.clear();
@@ -43,7 +77,7 @@ const NamedValue& namedValue(const char* name, NamedValue& scratch) {
     scratch.local = localTime(scratch.time);
     if (g_snapshot == nullptr)
         return scratch;
-    return g_snapshot->emplace(name, scratch).first->second;
+    return g_snapshot->values.emplace(name, scratch).first->second;
 }
 
 std::string drawingNameValue(const VistagObj& stamp) {
@@ -103,7 +137,7 @@ std::string timeValue(const VistagObj& stamp, const char* name) {
 
 NamedValueSnapshot::NamedValueSnapshot() : m_owner(g_snapshot == nullptr) {
     if (m_owner)
-        g_snapshot = new std::map<std::string, NamedValue, std::less<>>();
+        g_snapshot = new Snapshot();
 }
 
 NamedValueSnapshot::~NamedValueSnapshot() {
@@ -141,35 +175,75 @@ VistagObj* FindStampObject(const AcDbText* text) {
     return stamp;
 }
 
-std::string ComposeStampString(const VistagObj* stamp) {
-    std::string value;
-    switch (stamp->stampKind()) {
+namespace {
+
+std::string composeValue(const VistagObj& stamp) {
+    switch (stamp.stampKind()) {
     case kDwgName:
-        value = drawingNameValue(*stamp);
-        break;
+        return drawingNameValue(stamp);
     case kModBy:
-        value = userValue(*stamp, "ModBy");
-        break;
+        return userValue(stamp, "ModBy");
     case kPlotBy:
-        value = userValue(*stamp, "PlotBy");
-        break;
+        return userValue(stamp, "PlotBy");
     case kModTime:
-        value = timeValue(*stamp, "ModTime");
-        break;
+        return timeValue(stamp, "ModTime");
     case kPlotTime:
-        value = timeValue(*stamp, "PlotTime");
-        break;
+        return timeValue(stamp, "PlotTime");
     default:
         break;
     }
-    return stamp->prefix() + value + stamp->suffix();
+    return {};
+}
+
+/// The value part of the stamp's string: under a snapshot composed once per
+/// set of options (and kept there), otherwise into `scratch`.
+const std::string& stampValue(const VistagObj& stamp, std::string& scratch) {
+    if (g_snapshot == nullptr) {
+        scratch = composeValue(stamp);
+        return scratch;
+    }
+    for (const auto& [key, value] : g_snapshot->composed) {
+        if (key.matches(stamp))
+            return value;
+    }
+    std::string value = composeValue(stamp);
+    return g_snapshot->composed.emplace_back(ValueKey::of(stamp), std::move(value)).second;
+}
+
+/// Whether `shown` is prefix + value + suffix, compared piece by piece.
+bool shows(std::string_view shown, const std::string& prefix, const std::string& value,
+           const std::string& suffix) {
+    if (shown.size() != prefix.size() + value.size() + suffix.size())
+        return false;
+    return shown.substr(0, prefix.size()) == prefix &&
+           shown.substr(prefix.size(), value.size()) == value &&
+           shown.substr(prefix.size() + value.size()) == suffix;
+}
+
+} // namespace
+
+std::string ComposeStampString(const VistagObj* stamp) {
+    std::string scratch;
+    const std::string& value = stampValue(*stamp, scratch);
+    std::string composed;
+    composed.reserve(stamp->prefix().size() + value.size() + stamp->suffix().size());
+    composed += stamp->prefix();
+    composed += value;
+    composed += stamp->suffix();
+    return composed;
+}
+
+bool StampIsCurrent(const AcDbText* text, const VistagObj* stamp) {
+    std::string scratch;
+    const char* shown = text->textStringConst();
+    return shows(shown != nullptr ? std::string_view(shown) : std::string_view(), stamp->prefix(),
+                 stampValue(*stamp, scratch), stamp->suffix());
 }
 
 bool RefreshStamp(AcDbText* text, const VistagObj* stamp) {
-    const std::string wanted = ComposeStampString(stamp);
-    if (wanted == text->textStringConst())
+    if (StampIsCurrent(text, stamp))
         return false;
-    text->setTextString(wanted.c_str());
+    text->setTextString(ComposeStampString(stamp).c_str());
     text->recordGraphicsModified(true);
     return true;
 }

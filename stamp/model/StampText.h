@@ -30,8 +30,9 @@ VistagObj* FindStampObject(const AcDbText* text);
 std::string ComposeStampString(const VistagObj* stamp);
 
 /// While one lives, ComposeStampString reads each named value (and breaks
-/// each time down into local time) once, for a rewrite of many stamps during
-/// which the named values cannot change. Scopes nest; the outermost owns the
+/// each time down into local time) once, and composes the value of each set
+/// of stamp options once, for a rewrite of many stamps during which the
+/// named values cannot change. Scopes nest; the outermost owns the
 /// cache.
 class [[nodiscard]] NamedValueSnapshot {
 public:
@@ -43,6 +44,10 @@ public:
 private:
     bool m_owner;
 };
+
+/// Whether the text (open for read) already shows the string the stamp
+/// should show now (exact comparison), found without composing the string.
+bool StampIsCurrent(const AcDbText* text, const VistagObj* stamp);
 
 /// Sets the text (open for write) to the composed string and flags its
 /// graphics when the string differs (exact comparison); true then, false

@@ -32,29 +32,24 @@ void resetEngineState(std::time_t loadTime) {
 
 namespace {
 
-/// A stamp text open for write for the rewrite: either opened here (closed
-/// at the end) or the notified object lifted from its notify state (handed
-/// back to it at the end).
+/// A stamp text open for the rewrite: opened here for read and lifted to
+/// write only when its string changes (closed at the end), or the notified
+/// object itself, lifted from its notify state for the change and handed
+/// back to it at the end.
 class RewriteTarget {
 public:
     RewriteTarget(AcDbObjectId id, const AcDbObject* notified) {
-        AcDbEntity* entity = nullptr;
-        Acad::ErrorStatus es = acdbOpenAcDbEntity(entity, id, AcDb::kForWrite);
-        if (es == Acad::eOk) {
-            m_text = AcDbText::cast(entity);
-            if (m_text == nullptr)
-                entity->close();
+        if (notified != nullptr && notified->objectId() == id && notified->isNotifyEnabled()) {
+            m_text = const_cast<AcDbText*>(AcDbText::cast(notified));
+            m_notified = m_text != nullptr;
             return;
         }
-        if (es != Acad::eWasOpenedForNotify || notified == nullptr || notified->objectId() != id)
+        AcDbEntity* entity = nullptr;
+        if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk)
             return;
-        auto* text = AcDbText::cast(notified);
-        if (text == nullptr)
-            return;
-        if (text->upgradeFromNotify(m_wasWritable) != Acad::eOk)
-            return;
-        m_text = text;
-        m_lifted = true;
+        m_text = AcDbText::cast(entity);
+        if (m_text == nullptr)
+            entity->close();
     }
     ~RewriteTarget() {
         if (m_text == nullptr)
@@ -63,7 +58,7 @@ public:
         // refused while the notification still runs.
         if (m_lifted)
             (void)m_text->downgradeToNotify(m_wasWritable);
-        else
+        else if (!m_notified)
             m_text->close();
     }
     RewriteTarget(const RewriteTarget&) = delete;
@@ -71,8 +66,21 @@ public:
 
     AcDbText* text() const { return m_text; }
 
+    /// Lifts the text to write; false when someone else holds it open.
+    bool makeWritable() {
+        if (!m_notified)
+            return m_text->upgradeOpen() == Acad::eOk;
+        if (m_lifted)
+            return true;
+        if (m_text->upgradeFromNotify(m_wasWritable) != Acad::eOk)
+            return false;
+        m_lifted = true;
+        return true;
+    }
+
 private:
     AcDbText* m_text = nullptr;
+    bool m_notified = false;
     bool m_lifted = false;
     Adesk::Boolean m_wasWritable = false;
 };
@@ -103,6 +111,10 @@ void keepFirstOfEach(std::vector<AcDbObjectId>& ids) {
 } // namespace
 
 void RewriteStamps(int kind, const AcDbObject* notified) {
+    RewriteStamps({kind}, notified);
+}
+
+void RewriteStamps(std::initializer_list<int> kinds, const AcDbObject* notified) {
     if (acdbCurDwg() == nullptr || busyFlag())
         return;
     BusyScope busy;
@@ -113,6 +125,7 @@ void RewriteStamps(int kind, const AcDbObject* notified) {
     // BusyFlag keeps every handler from changing the named values while the
     // stamps are rewritten, so each is read once.
     NamedValueSnapshot snapshot;
+    const std::size_t listed = state.refreshList.size();
     std::unique_ptr<AcDbDictionaryIterator> it(dict->newIterator());
     for (; !it->done(); it->next()) {
         AcDbObjectId textId;
@@ -126,14 +139,18 @@ void RewriteStamps(int kind, const AcDbObject* notified) {
         if (target.text() == nullptr)
             continue;
         AcDbObjectPointer<VistagObj> stamp(FindStampObject(target.text()));
-        if (!stamp || stamp->stampKind() != kind)
+        if (!stamp || std::find(kinds.begin(), kinds.end(), stamp->stampKind()) == kinds.end())
+            continue;
+        // Most rewrites find most stamps current: those are only read.
+        if (StampIsCurrent(target.text(), stamp.object()) || !target.makeWritable())
             continue;
         if (RefreshStamp(target.text(), stamp.object()))
             state.refreshList.push_back(textId);
     }
     // Each text once, where it came first: a sort beside the list rather
     // than a search of the list per stamp (a rewrite changes thousands).
-    keepFirstOfEach(state.refreshList);
+    if (state.refreshList.size() > listed)
+        keepFirstOfEach(state.refreshList);
 }
 
 void DrainRefreshList() {

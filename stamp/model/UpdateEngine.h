@@ -7,6 +7,7 @@
 #include "host/acdb.h"
 
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +66,8 @@ void resetEngineState(std::time_t loadTime);
 /// in its notify state. Nothing happens without a current drawing, while
 /// BusyFlag is set, or for entries marked NoUpdate or during a merge clone.
 void RewriteStamps(int kind, const AcDbObject* notified);
+/// As RewriteStamps for each of the kinds, in one pass over the registry.
+void RewriteStamps(std::initializer_list<int> kinds, const AcDbObject* notified);
 
 /// Redraws the model-space block references that hold any text of the
 /// refresh list (each once, in one walk of model space), and empties it.

@@ -118,7 +118,7 @@ Acad::ErrorStatus VistagObj::setDateFormat(Adesk::Int32 value) {
     return Acad::eOk;
 }
 
-std::string VistagObj::prefix() const {
+const std::string& VistagObj::prefix() const {
     assertReadEnabled();
     return m_prefix;
 }
@@ -130,7 +130,7 @@ Acad::ErrorStatus VistagObj::setPrefix(const std::string& value) {
     return Acad::eOk;
 }
 
-std::string VistagObj::suffix() const {
+const std::string& VistagObj::suffix() const {
     assertReadEnabled();
     return m_suffix;
 }
@@ -142,7 +142,7 @@ Acad::ErrorStatus VistagObj::setSuffix(const std::string& value) {
     return Acad::eOk;
 }
 
-std::string VistagObj::envVar() const {
+const std::string& VistagObj::envVar() const {
     assertReadEnabled();
     return m_envVar;
 }
@@ -154,7 +154,7 @@ Acad::ErrorStatus VistagObj::setEnvVar(const std::string& value) {
     return Acad::eOk;
 }
 
-std::string VistagObj::dateSep() const {
+const std::string& VistagObj::dateSep() const {
     assertReadEnabled();
     return m_dateSep;
 }

@@ -53,11 +53,11 @@ public:
     // Accessors assert the open mode first; setters answer its status.
     Adesk::Int32 reserved() const;
     Acad::ErrorStatus setReserved(Adesk::Int32 value);
-    std::string prefix() const;
+    const std::string& prefix() const;
     Acad::ErrorStatus setPrefix(const std::string& value);
     Adesk::Int32 stampKind() const;
     Acad::ErrorStatus setStampKind(Adesk::Int32 value);
-    std::string suffix() const;
+    const std::string& suffix() const;
     Acad::ErrorStatus setSuffix(const std::string& value);
     Adesk::Int32 timeFormat() const;
     Acad::ErrorStatus setTimeFormat(Adesk::Int32 value);
@@ -70,11 +70,11 @@ public:
     /// environment variable.
     Adesk::Int32 userType() const;
     Acad::ErrorStatus setUserType(Adesk::Int32 value);
-    std::string envVar() const;
+    const std::string& envVar() const;
     Acad::ErrorStatus setEnvVar(const std::string& value);
     Adesk::Int32 dateFormat() const;
     Acad::ErrorStatus setDateFormat(Adesk::Int32 value);
-    std::string dateSep() const;
+    const std::string& dateSep() const;
     Acad::ErrorStatus setDateSep(const std::string& value);
     /// The stamp's own text; filed, not otherwise consulted.
     AcDbObjectId textId() const;
