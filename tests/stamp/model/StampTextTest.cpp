@@ -4,7 +4,10 @@
 
 #include "platform/win/Environment.h"
 
+#include <algorithm>
 #include <clocale>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -153,6 +156,59 @@ TEST_F(StampText, RefreshChangesTheTextOnce) {
     AcDbObjectPointer<VistagObj> sameStamp(vistag::FindStampObject(again.object()));
     EXPECT_FALSE(vistag::RefreshStamp(again.object(), sameStamp.object()));
     EXPECT_FALSE(again->isModified()) << "an unchanged stamp is not flagged";
+}
+
+TEST_F(StampText, OneRewriteGivesEachStampTheStringOfItsOwnOptions) {
+    // One pass rewrites both plot kinds; values composed once per set of
+    // options must never reach a stamp of other options or another kind.
+    StampOptions a;
+    a.kind = vistag::kPlotTime;
+    a.prefix = "PLOTTED ";
+    a.dateFormat = 1;
+    a.dateSep = "/";
+    StampOptions b = a;
+    b.dateSep = "-";
+    StampOptions c = a;
+    c.timeFormat = 1;
+    c.suffix = " (c)";
+    StampOptions d = a;
+    d.dateFormat = 4;
+    StampOptions by;
+    by.kind = vistag::kPlotBy;
+    by.prefix = "BY ";
+    StampOptions mod = a;
+    mod.kind = vistag::kModTime;
+    const StampOptions all[] = {a, b, c, d, a, by, mod};
+    std::vector<AcDbObjectId> ids;
+    for (const StampOptions& o : all)
+        ids.push_back(makeStamp(o));
+    const std::string modShown = textOf(ids.back());
+    {
+        vistag::BusyScope busy;
+        vistag::SetVistagDictVal("PlotTime", std::time_t{1700000000});
+        vistag::SetVistagDictVal("PlotBy", std::string("ann"));
+    }
+    vistag::engineState().refreshList.clear();
+    vistag::RewriteStamps({vistag::kPlotBy, vistag::kPlotTime}, nullptr);
+    for (std::size_t i = 0; i + 1 < ids.size(); ++i)
+        EXPECT_EQ(textOf(ids[i]), compose(all[i])) << "stamp " << i;
+    EXPECT_NE(textOf(ids[0]), textOf(ids[1]));
+    EXPECT_NE(textOf(ids[0]), textOf(ids[2]));
+    EXPECT_NE(textOf(ids[0]), textOf(ids[3]));
+    EXPECT_EQ(textOf(ids[5]), "BY ann");
+    EXPECT_EQ(textOf(ids.back()), modShown) << "a modification stamp is no plot stamp";
+    std::vector<AcDbObjectId> changed(ids.begin(), ids.end() - 1);
+    std::vector<AcDbObjectId> listed = vistag::engineState().refreshList;
+    std::sort(changed.begin(), changed.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, changed);
+
+    // A second rewrite finds every stamp current: nothing is opened for
+    // write, so nothing is listed and no text is held by it.
+    vistag::engineState().refreshList.clear();
+    AcDbObjectPointer<AcDbText> reader(ids[0], AcDb::kForRead);
+    vistag::RewriteStamps({vistag::kPlotBy, vistag::kPlotTime}, nullptr);
+    EXPECT_TRUE(vistag::engineState().refreshList.empty());
 }
 
 TEST_F(StampText, MissingNamedValueShowsLabelsWithTheMessage) {
