@@ -3,23 +3,32 @@
 // same texts without rewriting them.
 #include "StampBenchDrawing.h"
 
+#include "platform/cad/db/persist/UndoManager.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kStamps = 10000;
 
+// Each rewrite is a command of its own, as at a PLOT: every text it changes
+// is filed for undo.
 void BM_RewriteStamps(benchmark::State& state) {
     stamp_bench::BenchDrawing drawing;
     drawing.addStamps(kStamps, vistag::kPlotTime);
+    cad::UndoManager* undo = cad::UndoManager::of(drawing.editor.database());
     std::time_t t = 1700000000;
     for (auto _ : state) {
         {
             vistag::BusyScope busy;
             vistag::SetVistagDictVal("PlotTime", t += 61);
         }
+        undo->beginGroup("PLOT");
         vistag::RewriteStamps(vistag::kPlotTime, nullptr);
         state.PauseTiming();
+        (void)undo->endGroup();
+        // The undo stack of thousands of rewrites would measure memory.
+        undo->clear();
         if (vistag::engineState().refreshList.size() != kStamps)
             state.SkipWithError("not every stamp was rewritten");
         vistag::engineState().refreshList.clear();

@@ -47,6 +47,7 @@
 #include "platform/cad/rx/AcRxClass.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,36 @@ constexpr int kMaxRounds = 16;
 /// Upper bound of an object's xdata, in bytes of values and codes.
 constexpr std::size_t kMaxXDataBytes = 16383;
 
+/// The reactors listed when a notification starts, so that reactors added
+/// or removed by a reactor change nothing about who hears this one. Held in
+/// place for the usual few: every notification of every object takes one,
+/// and a heap copy each was most of the dispatch's cost on a MOVE of many.
+template <typename T>
+class ReactorSnapshot {
+public:
+    explicit ReactorSnapshot(const std::vector<T>& live) : m_size(live.size()) {
+        if (m_size <= kInPlace) {
+            std::copy(live.begin(), live.end(), m_inPlace.begin());
+            m_items = m_inPlace.data();
+        } else {
+            m_heap = live;
+            m_items = m_heap.data();
+        }
+    }
+    ReactorSnapshot(const ReactorSnapshot&) = delete;
+    ReactorSnapshot& operator=(const ReactorSnapshot&) = delete;
+
+    const T* begin() const { return m_items; }
+    const T* end() const { return m_items + m_size; }
+
+private:
+    static constexpr std::size_t kInPlace = 8;
+    std::size_t m_size;
+    std::array<T, kInPlace> m_inPlace{};
+    std::vector<T> m_heap;
+    const T* m_items = nullptr;
+};
+
 /// Calls fn on every transient reactor that is still attached.
 template <typename Fn>
 void forTransient(const AcDbObject& obj, Fn fn) {
@@ -89,7 +120,7 @@ void forTransient(const AcDbObject& obj, Fn fn) {
     if (extras == nullptr || extras->transientReactors.empty())
         return;
     cad::ObjectExtras& ex = *extras;
-    const std::vector<AcDbObjectReactor*> snapshot = ex.transientReactors;
+    const ReactorSnapshot<AcDbObjectReactor*> snapshot(ex.transientReactors);
     for (AcDbObjectReactor* r : snapshot) {
         const auto& live = ex.transientReactors;
         if (std::find(live.begin(), live.end(), r) != live.end())
@@ -104,7 +135,7 @@ void forPersistent(const AcDbObject& obj, Fn fn) {
     if (extras == nullptr || extras->persistentReactors.empty())
         return;
     cad::ObjectExtras& ex = *extras;
-    const std::vector<AcDbObjectId> snapshot = ex.persistentReactors;
+    const ReactorSnapshot<AcDbObjectId> snapshot(ex.persistentReactors);
     for (AcDbObjectId id : snapshot) {
         const auto& live = ex.persistentReactors;
         if (std::find(live.begin(), live.end(), id) == live.end())
@@ -129,7 +160,7 @@ template <typename Fn>
 void forDatabaseReactors(AcDbDatabase* db, cad::DatabaseImpl& impl, Fn fn) {
     if (impl.reactors.empty())
         return;
-    const std::vector<AcDbDatabaseReactor*> snapshot = impl.reactors;
+    const ReactorSnapshot<AcDbDatabaseReactor*> snapshot(impl.reactors);
     for (AcDbDatabaseReactor* r : snapshot) {
         if (std::find(impl.reactors.begin(), impl.reactors.end(), r) != impl.reactors.end())
             fn(r);

@@ -18,6 +18,7 @@
 #include "platform/cad/db/FiledItem.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace cad {
@@ -31,6 +32,9 @@ public:
     const std::vector<std::uint8_t>& buffer() const { return m_buffer; }
     /// Replaces the data and starts reading at its beginning.
     void setBuffer(std::vector<std::uint8_t> bytes);
+    /// Hands the data over, leaving the filer empty (a caller that files
+    /// many objects reuses one buffer's room).
+    std::vector<std::uint8_t> takeBuffer() { return std::exchange(m_buffer, {}); }
     /// Starts reading again at the beginning; keeps the data and the status.
     void rewind() { m_readPos = 0; }
     std::size_t readPosition() const { return m_readPos; }

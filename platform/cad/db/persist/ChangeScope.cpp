@@ -60,10 +60,28 @@ AppendAction inverseOf(AppendAction action) {
 } // namespace
 
 FiledState fileObjectState(const AcDbObject& obj) {
+    // Filed into one buffer kept for the next filing, then copied at its
+    // size: a command that changes thousands of objects grew a fresh buffer
+    // step by step for each. A filing started by a filing gets its own.
+    static thread_local std::vector<std::uint8_t> t_room;
+    static thread_local bool t_inUse = false;
+    const bool reuse = !t_inUse;
     MemoryDwgFiler filer(obj.database(), AcDb::kUndoFiler);
-    if (obj.dwgOutFields(&filer) != Acad::eOk)
-        return nullptr;
-    return std::make_shared<const std::vector<std::uint8_t>>(filer.buffer());
+    if (reuse) {
+        t_inUse = true;
+        t_room.clear();
+        filer.setBuffer(std::move(t_room));
+    }
+    const Acad::ErrorStatus es = obj.dwgOutFields(&filer);
+    std::vector<std::uint8_t> bytes = filer.takeBuffer();
+    FiledState state;
+    if (es == Acad::eOk)
+        state = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    if (reuse) {
+        t_room = std::move(bytes);
+        t_inUse = false;
+    }
+    return state;
 }
 
 ChangeScope::~ChangeScope() {
