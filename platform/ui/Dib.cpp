@@ -12,13 +12,11 @@ bool DibView::isValid() const {
     return static_cast<long long>(pixels.size()) >= needed;
 }
 
-Color DibView::pixel(int x, int y) const {
-    if (!isValid() || x < 0 || y < 0 || x >= width || y >= pixelHeight())
-        return {};
-    int row = height > 0 ? pixelHeight() - 1 - y : y;
-    const std::uint8_t* line = pixels.data() + static_cast<std::size_t>(row) * stride();
+namespace {
+
+Color colorAt(const DibView& dib, const std::uint8_t* line, int x) {
     int index = 0;
-    switch (bitsPerPixel) {
+    switch (dib.bitsPerPixel) {
     case 1:
         index = (line[x / 8] >> (7 - x % 8)) & 1;
         break;
@@ -33,9 +31,31 @@ Color DibView::pixel(int x, int y) const {
         return Color::rgb(p[2], p[1], p[0]);
     }
     }
-    if (index >= static_cast<int>(palette.size()))
+    if (index >= static_cast<int>(dib.palette.size()))
         return {};
-    return palette[static_cast<std::size_t>(index)];
+    return dib.palette[static_cast<std::size_t>(index)];
+}
+
+const std::uint8_t* rowStart(const DibView& dib, int y) {
+    const int row = dib.height > 0 ? dib.pixelHeight() - 1 - y : y;
+    return dib.pixels.data() + static_cast<std::size_t>(row) * dib.stride();
+}
+
+} // namespace
+
+Color DibView::pixel(int x, int y) const {
+    if (!isValid() || x < 0 || y < 0 || x >= width || y >= pixelHeight())
+        return {};
+    return colorAt(*this, rowStart(*this, y), x);
+}
+
+bool DibView::rowColors(int y, std::span<Color> out) const {
+    if (!isValid() || y < 0 || y >= pixelHeight() || out.size() < static_cast<std::size_t>(width))
+        return false;
+    const std::uint8_t* line = rowStart(*this, y);
+    for (int x = 0; x < width; ++x)
+        out[static_cast<std::size_t>(x)] = colorAt(*this, line, x);
+    return true;
 }
 
 std::vector<Color> paletteFromRgbQuads(std::span<const std::uint8_t> bytes, int count) {

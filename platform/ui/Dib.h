@@ -28,6 +28,10 @@ struct DibView {
     /// The colour at (x, y), y counted from the top. Out-of-range positions
     /// and palette indexes beyond the table give black.
     Color pixel(int x, int y) const;
+    /// The colours of row y (from the top) into out, as pixel() gives them,
+    /// checking the view once for the row; false (out untouched) when the
+    /// view is invalid, y is out of range or out is shorter than the width.
+    bool rowColors(int y, std::span<Color> out) const;
 };
 
 /// A colour table from a .BMP file's RGBQUAD entries (blue, green, red,

@@ -4,7 +4,9 @@
 #include "platform/ui/Backend.h"
 #include "platform/ui/TextLayout.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace ui::text {
 
@@ -196,14 +198,19 @@ void RecordingPainter::drawImage(Point at, const DibView& image) {
         hash ^= byte;
         hash *= 16777619u;
     };
+    // Row by row: a check of the whole view per pixel made painting a
+    // splash picture cost more than loading the module that shows it.
+    std::vector<Color> row(static_cast<std::size_t>(std::max(image.pixelWidth(), 0)));
     if (image.isValid())
-        for (int y = 0; y < image.pixelHeight(); ++y)
-            for (int x = 0; x < image.pixelWidth(); ++x) {
-                Color c = image.pixel(x, y);
+        for (int y = 0; y < image.pixelHeight(); ++y) {
+            if (!image.rowColors(y, row))
+                break;
+            for (const Color& c : row) {
                 mix(c.red);
                 mix(c.green);
                 mix(c.blue);
             }
+        }
     op.checksum = hash;
     m_ops.push_back(std::move(op));
 }

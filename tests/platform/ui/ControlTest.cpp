@@ -476,6 +476,28 @@ TEST(Dib, ReadsPalettedAndTrueColourPixels) {
     ui::DibView shortData{3, 3, 8, pixels, palette};
     EXPECT_FALSE(shortData.isValid());
     EXPECT_EQ(shortData.pixel(0, 0), ui::Color{});
+
+    // Whole rows read as pixel by pixel, in every depth and both row orders;
+    // nothing is read from a bad view, a row out of range or a short span.
+    std::vector<std::uint8_t> bits = {0xA0, 0, 0, 0, 0x40, 0, 0, 0};
+    const ui::DibView views[] = {
+        dib, topDown, trueColour, fourBit, {3, 2, 1, bits, palette}, {3, -2, 1, bits, palette}};
+    for (const ui::DibView& view : views) {
+        for (int y = 0; y < view.pixelHeight(); ++y) {
+            std::vector<ui::Color> row(static_cast<std::size_t>(view.pixelWidth()));
+            ASSERT_TRUE(view.rowColors(y, row));
+            for (int x = 0; x < view.pixelWidth(); ++x)
+                EXPECT_EQ(row[static_cast<std::size_t>(x)], view.pixel(x, y))
+                    << view.bitsPerPixel << " bits, " << x << "," << y;
+        }
+    }
+    std::vector<ui::Color> row(3, ui::Color::rgb(1, 2, 3));
+    EXPECT_FALSE(shortData.rowColors(0, row));
+    EXPECT_FALSE(dib.rowColors(2, row));
+    EXPECT_FALSE(dib.rowColors(-1, row));
+    std::vector<ui::Color> tooShort(2);
+    EXPECT_FALSE(dib.rowColors(0, tooShort));
+    EXPECT_EQ(row[0], ui::Color::rgb(1, 2, 3));
 }
 
 } // namespace
