@@ -66,6 +66,20 @@ void ExtentsSink::fillLoops(std::span<const std::span<const Point2>> loops) {
 void ExtentsSink::text(const TextLayout& layout, const Affine2& toPlan) {
     if (!toPlan.isFinite())
         return;
+    // Without rotation or shear each plan coordinate follows one layout
+    // coordinate alone, so the corners of the layout's box (the box of its
+    // points) give the box of all its points: a plot of thousands of texts
+    // spent most of this pass mapping every point of every glyph.
+    if (toPlan.xy == 0.0 && toPlan.yx == 0.0 && layout.strokeCount() + layout.loopCount() > 0) {
+        const Box2& box = layout.box();
+        const Point2 a = toPlan.apply(box.lowerLeft());
+        const Point2 b = toPlan.apply(box.upperRight());
+        if (isFinite(a) && isFinite(b)) {
+            m_box.add(a);
+            m_box.add(b);
+            return;
+        }
+    }
     for (std::size_t i = 0; i < layout.strokeCount(); ++i) {
         for (Point2 p : layout.stroke(i)) {
             Point2 q = toPlan.apply(p);

@@ -343,8 +343,10 @@ private:
     }
     void flush();
     void textAsPaths(const TextLayout& layout, const Affine2& m);
-    /// The font and code that show `use` in the font chain of `key`.
-    std::pair<std::size_t, std::uint8_t> codeFor(const FontKey& key, GlyphUse use);
+    /// The font and code that show `use` in `chain`, the font chain of
+    /// `key` (a font is added to it when none has room).
+    std::pair<std::size_t, std::uint8_t> codeIn(std::vector<std::size_t>& chain, const FontKey& key,
+                                                GlyphUse use);
 
     PdfPage m_page;
     Affine2 m_toPdf;
@@ -540,8 +542,8 @@ void PdfSink::Impl::textAsPaths(const TextLayout& layout, const Affine2& m) {
     m_content += "f\n";
 }
 
-std::pair<std::size_t, std::uint8_t> PdfSink::Impl::codeFor(const FontKey& key, GlyphUse use) {
-    std::vector<std::size_t>& chain = m_chains[key];
+std::pair<std::size_t, std::uint8_t> PdfSink::Impl::codeIn(std::vector<std::size_t>& chain,
+                                                           const FontKey& key, GlyphUse use) {
     for (std::size_t index : chain) {
         auto found = m_fonts[index].codes.find(use);
         if (found != m_fonts[index].codes.end())
@@ -606,11 +608,16 @@ void PdfSink::Impl::text(const TextLayout& layout, const Affine2& toPlan) {
     for (; next < layout.strokeCount(); ++next)
         decoration(next);
 
+    // Every glyph of a text has the text's font key: its chain of fonts is
+    // looked up once (references into the map stay valid as it grows).
+    std::vector<std::size_t>* chain = nullptr;
     std::size_t runFont = SIZE_MAX;
     for (const PlacedGlyph& placed : glyphs) {
         if (placed.glyph == nullptr)
             continue;
-        auto [font, code] = codeFor(key, {placed.glyph, placed.code});
+        if (chain == nullptr)
+            chain = &m_chains[key];
+        auto [font, code] = codeIn(*chain, key, {placed.glyph, placed.code});
         if (font != runFont) {
             if (runFont != SIZE_MAX)
                 m_texts += ">Tj\n";

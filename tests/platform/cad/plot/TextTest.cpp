@@ -1,5 +1,6 @@
 // Decoding of text strings, single-line layout and the text box measurement
 // that the host's text box hands to plug-ins.
+#include "platform/cad/plot/ExtentsSink.h"
 #include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/plot/Plot.h"
 #include "platform/cad/plot/TextBox.h"
@@ -191,4 +192,46 @@ TEST(PlottedPart, ALongTextIsCutAtTheLimitWhereACharacterStarts) {
         EXPECT_EQ(part.size(), c.shown);
         EXPECT_EQ(c.text.compare(0, part.size(), part), 0);
     }
+}
+
+TEST(ExtentsSink, ATextsExtentsAreTheBoxOfEveryPointItDraws) {
+    auto font = FontRegistry::shared().font("txt");
+    ASSERT_TRUE(font);
+    struct Case {
+        const char* text;
+        Affine2 toPlan;
+    };
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    const Case cases[] = {
+        {"PLOT TIME: 12/21/2026", Affine2{1, 0, 0, 1, 0, 0}},
+        {"PLOT TIME: 12/21/2026", Affine2{2.5, 0, 0, 0.5, -40, 7}},
+        {"Mirrored", Affine2{-1, 0, 0, 1, 100, 0}},
+        {"Upside down", Affine2{1, 0, 0, -3, 0, 5}},
+        {"Turned", Affine2{c, s, -s, c, 10, 10}},
+        {"Sheared", Affine2{1, 0, 0.4, 1, 0, 0}},
+        {"%%uUnder%%u and %%oover", Affine2{2, 0, 0, 2, 1, 1}},
+    };
+    for (const Case& k : cases) {
+        TextLayout layout(*font, k.text, TextShape{2.0, 0.8, 0.2});
+        Box2 expected;
+        for (std::size_t i = 0; i < layout.strokeCount(); ++i)
+            for (Point2 p : layout.stroke(i))
+                expected.add(k.toPlan.apply(p));
+        for (std::size_t i = 0; i < layout.loopCount(); ++i)
+            for (Point2 p : layout.loop(i))
+                expected.add(k.toPlan.apply(p));
+        ExtentsSink sink;
+        sink.text(layout, k.toPlan);
+        ASSERT_FALSE(sink.box().isEmpty()) << k.text;
+        for (auto [got, want] : {std::pair{sink.box().lowerLeft(), expected.lowerLeft()},
+                                 std::pair{sink.box().upperRight(), expected.upperRight()}}) {
+            EXPECT_NEAR(got.x, want.x, 1e-9) << k.text;
+            EXPECT_NEAR(got.y, want.y, 1e-9) << k.text;
+        }
+    }
+    // A text that draws nothing adds nothing, at any transform.
+    ExtentsSink empty;
+    empty.text(TextLayout(*font, "", TextShape{}), Affine2{2, 0, 0, 2, 5, 5});
+    empty.text(TextLayout(*font, "   ", TextShape{}), Affine2{});
+    EXPECT_TRUE(empty.box().isEmpty());
 }
