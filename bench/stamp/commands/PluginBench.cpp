@@ -9,12 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -68,36 +70,46 @@ void writeLines(const fs::path& file, int count) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // The plug-in's cost on an editing command, whole program: cadhost opens a
 // drawing of `lines` lines and runs `command`, with vistag13 loaded and
-// without, alternating. Processor time of the runs (wall time on a loaded
-// machine measures the neighbours). Counters: the whole runs' ratio, and the
-// ratio of the command alone (each run less the same run without the
-// command).
+// without, and the same two runs without the command. Processor time of the
+// runs (wall time on a loaded machine measures the neighbours). The four
+// runs take turns within each round, the first rotating, so that a burst of
+// a neighbour's work falls on all of them; the figures are the medians over
+// the rounds (the plug-in's effect is a few percent, a single run's noise on
+// a shared machine more). Counters: the whole runs' ratio, and the ratio of
+// the command alone (each run less the same run without the command).
 void pluginCost(benchmark::State& state, int lines, const std::string& command) {
     Scratch scratch;
     writeLines(scratch.dir / "lines.dxf", lines);
     const std::string drawing = "lines.dxf";
-    double open = 0, openLoaded = 0, with = 0, without = 0;
-    int round = 0;
+    const std::string scripts[4] = {"", kLoad, command, kLoad + command};
+    std::vector<double> times[4];
+    int rounds = 0;
     for (auto _ : state) {
-        const double a = runCpuSeconds(scratch, "", drawing);
-        const double b = runCpuSeconds(scratch, kLoad, drawing);
-        const double c = runCpuSeconds(scratch, command, drawing);
-        const double d = runCpuSeconds(scratch, kLoad + command, drawing);
-        if (a < 0 || b < 0 || c < 0 || d < 0) {
-            state.SkipWithError("cadhost failed");
-            return;
+        double round = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int which = (rounds + k) % 4;
+            const double t = runCpuSeconds(scratch, scripts[which], drawing);
+            if (t < 0) {
+                state.SkipWithError("cadhost failed");
+                return;
+            }
+            times[which].push_back(t);
+            round += t;
         }
-        open += a;
-        openLoaded += b;
-        without += c;
-        with += d;
-        ++round;
-        state.SetIterationTime(c + d);
+        ++rounds;
+        state.SetIterationTime(round);
     }
-    state.counters["without_s"] = without / round;
-    state.counters["with_s"] = with / round;
+    const double open = median(times[0]), openLoaded = median(times[1]);
+    const double without = median(times[2]), with = median(times[3]);
+    state.counters["without_s"] = without;
+    state.counters["with_s"] = with;
     state.counters["whole_ratio"] = with / without;
     state.counters["command_ratio"] = (with - openLoaded) / (without - open);
 }
@@ -105,12 +117,12 @@ void pluginCost(benchmark::State& state, int lines, const std::string& command) 
 void BM_Move100kWithPlugin(benchmark::State& state) {
     pluginCost(state, 100000, "MOVE W -1,-1 2001,201\n\n0,0 0.5,0\n");
 }
-BENCHMARK(BM_Move100kWithPlugin)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Move100kWithPlugin)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void BM_Copy10kWithPlugin(benchmark::State& state) {
     pluginCost(state, 10000, "COPY W -1,-1 2001,21\n\n0,0 0,-1000\n");
 }
-BENCHMARK(BM_Copy10kWithPlugin)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy10kWithPlugin)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 
 // Batch plotting: `cadhost --publish` of 200 copies of a drawing of 1,000
 // lines and 3 stamps, with the plug-in in the start-up list, in drawings an
