@@ -14,10 +14,6 @@ ACRX_NO_CONS_DEFINE_MEMBERS(AcDbDxfFiler, AcRxObject)
 
 AcDbDxfFiler::~AcDbDxfFiler() = default;
 
-Acad::ErrorStatus AcDbDxfFiler::filerStatus() const {
-    return m_status;
-}
-
 void AcDbDxfFiler::resetFilerStatus() {
     m_status = Acad::eOk;
 }

@@ -24,7 +24,7 @@ public:
 
     /// eOk until something fails; the first failure sticks until
     /// resetFilerStatus. Reaching the end of an object is not a failure.
-    virtual Acad::ErrorStatus filerStatus() const;
+    virtual Acad::ErrorStatus filerStatus() const { return m_status; }
     virtual void resetFilerStatus();
     virtual void setFilerStatus(Acad::ErrorStatus status);
     virtual AcDb::FilerType filerType() const = 0;
@@ -63,24 +63,29 @@ public:
     /// Entity names (330-369) are written as the handles of their ids.
     Acad::ErrorStatus writeItem(const resbuf& item) { return writeGroup(item, precision()); }
     Acad::ErrorStatus writeResBuf(const resbuf& item) { return writeItem(item); }
-    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const char* value);
-    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcDbObjectId& id);
-    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcDbHandle& handle);
+    // The typed writers make one result buffer for writeGroup. They are
+    // virtual so that a filer writing text can take the value as it is,
+    // without the result buffer, for the codes whose kind it matches; it
+    // must write what writeGroup would.
+    virtual Acad::ErrorStatus writeItem(AcDb::DxfCode code, const char* value);
+    virtual Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcDbObjectId& id);
+    virtual Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcDbHandle& handle);
     Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::Int8 value);
-    Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::Int16 value);
-    Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::Int32 value);
+    virtual Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::Int16 value);
+    virtual Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::Int32 value);
     Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::UInt16 value);
     Acad::ErrorStatus writeItem(AcDb::DxfCode code, Adesk::UInt32 value);
     Acad::ErrorStatus writeItem(AcDb::DxfCode code, bool value);
     /// precision: significant digits for text output; kDfltPrec uses the
     /// filer's precision().
-    Acad::ErrorStatus writeItem(AcDb::DxfCode code, double value, int precision = AcDb::kDfltPrec);
-    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcGePoint2d& value,
-                                int precision = AcDb::kDfltPrec);
-    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcGePoint3d& value,
-                                int precision = AcDb::kDfltPrec);
-    Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcGeVector3d& value,
-                                int precision = AcDb::kDfltPrec);
+    virtual Acad::ErrorStatus writeItem(AcDb::DxfCode code, double value,
+                                        int precision = AcDb::kDfltPrec);
+    virtual Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcGePoint2d& value,
+                                        int precision = AcDb::kDfltPrec);
+    virtual Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcGePoint3d& value,
+                                        int precision = AcDb::kDfltPrec);
+    virtual Acad::ErrorStatus writeItem(AcDb::DxfCode code, const AcGeVector3d& value,
+                                        int precision = AcDb::kDfltPrec);
     Acad::ErrorStatus writeBytes(AcDb::DxfCode code, const void* data, Adesk::UInt32 length);
     Acad::ErrorStatus writeString(AcDb::DxfCode code, const char* value) {
         return writeItem(code, value);
