@@ -4,6 +4,9 @@
 #include "platform/cad/db/AcDbOpenObject.h"
 #include "platform/cad/dxf/GroupCode.h"
 #include "platform/cad/dxf/TagWriter.h"
+#include "platform/cad/ge/AcGePoint2d.h"
+#include "platform/cad/ge/AcGePoint3d.h"
+#include "platform/cad/ge/AcGeVector3d.h"
 
 namespace cad::dxf {
 
@@ -12,6 +15,48 @@ namespace {
 bool isPointCode(int code) {
     return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || code == 210 ||
            (code >= 1010 && code <= 1013);
+}
+
+/// What writeGroup does with a code's value, for the typed writers.
+enum class Way : unsigned char { kGroup, kString, kReal, kShort, kLong, kHandle, kPoint };
+
+struct Ways {
+    Way way[1072];
+    Ways() {
+        for (int code = 0; code < 1072; ++code) {
+            Way w = Way::kGroup;
+            if (isPointCode(code)) {
+                w = Way::kPoint;
+            } else {
+                switch (acutResbufKind(code)) {
+                case ResbufKind::kString:
+                    w = Way::kString;
+                    break;
+                case ResbufKind::kReal:
+                case ResbufKind::kPoint:
+                    w = Way::kReal;
+                    break;
+                case ResbufKind::kShort:
+                    w = Way::kShort;
+                    break;
+                case ResbufKind::kLong:
+                    w = Way::kLong;
+                    break;
+                case ResbufKind::kEntityName:
+                    w = Way::kHandle;
+                    break;
+                default:
+                    break;
+                }
+            }
+            way[code] = w;
+        }
+    }
+};
+
+Way wayOf(int code) {
+    static const Ways ways;
+    return code >= 0 && code < 1072 ? ways.way[code] : Way::kGroup;
 }
 
 } // namespace
@@ -88,6 +133,133 @@ Acad::ErrorStatus DxfOutputFiler::writeGroup(const resbuf& item, int precision) 
         break;
     }
     return m_writer.failed() ? Acad::eFileAccessErr : Acad::eOk;
+}
+
+int DxfOutputFiler::digitsFor(int prec) const {
+    // As AcDbDxfFiler resolves a precision for writeGroup, and writeGroup
+    // takes it.
+    if (prec == AcDb::kDfltPrec) {
+        prec = precision();
+    } else {
+        prec = prec < 1 ? 1 : (prec > AcDb::kMaxPrec ? AcDb::kMaxPrec : prec);
+    }
+    return prec >= 1 && prec < 16 ? prec : 0;
+}
+
+Acad::ErrorStatus DxfOutputFiler::written() const {
+    return m_writer.failed() ? Acad::eFileAccessErr : Acad::eOk;
+}
+
+void DxfOutputFiler::writePoint(int code, double x, double y, double z, int digits) {
+    m_writer.writeReal(code, x, digits);
+    m_writer.writeReal(code + 10, y, digits);
+    m_writer.writeReal(code + 20, z, digits);
+}
+
+Acad::ErrorStatus DxfOutputFiler::writeItem(AcDb::DxfCode code, const char* value) {
+    if (wayOf(code) != Way::kString) {
+        return AcDbDxfFiler::writeItem(code, value);
+    }
+    if (filerStatus() != Acad::eOk) {
+        return filerStatus();
+    }
+    m_writer.writeString(code, value ? value : "");
+    return written();
+}
+
+Acad::ErrorStatus DxfOutputFiler::writeItem(AcDb::DxfCode code, const AcDbObjectId& id) {
+    if (wayOf(code) != Way::kHandle) {
+        return AcDbDxfFiler::writeItem(code, id);
+    }
+    if (filerStatus() != Acad::eOk) {
+        return filerStatus();
+    }
+    m_writer.writeHandle(code, id.isNull() ? 0 : id.handle().value());
+    return written();
+}
+
+Acad::ErrorStatus DxfOutputFiler::writeItem(AcDb::DxfCode code, const AcDbHandle& handle) {
+    if (wayOf(code) != Way::kString) {
+        return AcDbDxfFiler::writeItem(code, handle);
+    }
+    if (filerStatus() != Acad::eOk) {
+        return filerStatus();
+    }
+    // The handle's text is its upper-case hexadecimal, as writeHandle's.
+    m_writer.writeHandle(code, handle.value());
+    return written();
+}
+
+Acad::ErrorStatus DxfOutputFiler::writeItem(AcDb::DxfCode code, Adesk::Int16 value) {
+    const Way way = wayOf(code);
+    if (way != Way::kShort && way != Way::kLong) {
+        return AcDbDxfFiler::writeItem(code, value);
+    }
+    if (filerStatus() != Acad::eOk) {
+        return filerStatus();
+    }
+    m_writer.writeInteger(code, value);
+    return written();
+}
+
+Acad::ErrorStatus DxfOutputFiler::writeItem(AcDb::DxfCode code, Adesk::Int32 value) {
+    const Way way = wayOf(code);
+    if (way != Way::kShort && way != Way::kLong) {
+        return AcDbDxfFiler::writeItem(code, value);
+    }
+    if (filerStatus() != Acad::eOk) {
+        return filerStatus();
+    }
+    // A short code keeps what a result buffer's short holds.
+    m_writer.writeInteger(code, way == Way::kShort ? static_cast<short>(value) : value);
+    return written();
+}
+
+Acad::ErrorStatus DxfOutputFiler::writeItem(AcDb::DxfCode code, double value, int prec) {
+    if (wayOf(code) != Way::kReal) {
+        return AcDbDxfFiler::writeItem(code, value, prec);
+    }
+    if (filerStatus() != Acad::eOk) {
+        return filerStatus();
+    }
+    m_writer.writeReal(code, value, digitsFor(prec));
+    return written();
+}
+
+Acad::ErrorStatus DxfOutputFiler::writeItem(AcDb::DxfCode code, const AcGePoint2d& value,
+                                            int prec) {
+    if (wayOf(code) != Way::kPoint) {
+        return AcDbDxfFiler::writeItem(code, value, prec);
+    }
+    if (filerStatus() != Acad::eOk) {
+        return filerStatus();
+    }
+    writePoint(code, value.x, value.y, 0.0, digitsFor(prec));
+    return written();
+}
+
+Acad::ErrorStatus DxfOutputFiler::writeItem(AcDb::DxfCode code, const AcGePoint3d& value,
+                                            int prec) {
+    if (wayOf(code) != Way::kPoint) {
+        return AcDbDxfFiler::writeItem(code, value, prec);
+    }
+    if (filerStatus() != Acad::eOk) {
+        return filerStatus();
+    }
+    writePoint(code, value.x, value.y, value.z, digitsFor(prec));
+    return written();
+}
+
+Acad::ErrorStatus DxfOutputFiler::writeItem(AcDb::DxfCode code, const AcGeVector3d& value,
+                                            int prec) {
+    if (wayOf(code) != Way::kPoint) {
+        return AcDbDxfFiler::writeItem(code, value, prec);
+    }
+    if (filerStatus() != Acad::eOk) {
+        return filerStatus();
+    }
+    writePoint(code, value.x, value.y, value.z, digitsFor(prec));
+    return written();
 }
 
 } // namespace cad::dxf

@@ -903,7 +903,7 @@ DxfReport Writer::run() {
 DxfReport writeDxfText(const AcDbDatabase& db, std::string& out) {
     TagWriter writer;
     DxfReport report = Writer(db, writer).run();
-    out = writer.buffer();
+    out = writer.takeBuffer();
     return report;
 }
 

@@ -208,7 +208,7 @@ std::string makeBenchDrawing(std::size_t entities) {
     w.writeString(100, "AcDbDictionary");
     w.writeString(0, "ENDSEC");
     w.writeString(0, "EOF");
-    return w.buffer();
+    return w.takeBuffer();
 }
 
 } // namespace dxf_bench
