@@ -13,6 +13,7 @@
 #include "platform/cad/ed/Units.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
 #include "platform/cad/rx/adsdef.h"
+#include "platform/cad/view/TransformNotice.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialog.h"
 
@@ -154,7 +155,21 @@ std::size_t editSelection(const ed::SelectionSet& set,
 }
 
 std::size_t transformSelection(const ed::SelectionSet& set, const AcGeMatrix3d& xform) {
-    return editSelection(set, [&xform](AcDbEntity& entity) { return entity.transformBy(xform); });
+    std::vector<AcDbObjectId> moved;
+    moved.reserve(set.size());
+    AcDbDatabase* db = nullptr;
+    const std::size_t done = editSelection(set, [&](AcDbEntity& entity) {
+        const Acad::ErrorStatus es = entity.transformBy(xform);
+        if (es == Acad::eOk) {
+            moved.push_back(entity.objectId());
+            db = entity.database();
+        }
+        return es;
+    });
+    // The views move what they show of these instead of drawing them anew.
+    if (db != nullptr)
+        view::noteTransformed(*db, moved, xform);
+    return done;
 }
 
 std::string distanceText(double value) {

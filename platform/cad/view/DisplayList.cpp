@@ -99,6 +99,35 @@ void DisplayList::erase(AcDbObjectId id) {
     compactIfWasteful();
 }
 
+bool DisplayList::translate(AcDbObjectId id, Point2 d, Box2& changed) {
+    auto found = m_byId.find(id);
+    if (found == m_byId.end())
+        return false;
+    const Index index = found->second;
+    Record& r = m_records[index];
+    changed.add(r.box);
+    Point2* points = m_points.data() + r.firstPoint;
+    const Op* op = m_ops.data() + r.firstOp;
+    const Op* const opEnd = op + r.opCount;
+    for (; op != opEnd; ++op) {
+        const std::uint32_t n = pointsOf(*op);
+        if (op->kind == OpKind::Arc) {
+            // The unit circle's axes, its centre, its angles.
+            points[2] = points[2] + d;
+        } else {
+            for (std::uint32_t k = 0; k < n; ++k)
+                points[k] = points[k] + d;
+        }
+        points += n;
+    }
+    r.box = Box2(r.box.lowerLeft() + d, r.box.upperRight() + d);
+    changed.add(r.box);
+    m_extentsValid = false;
+    if (m_index)
+        m_index->insert(index, indexBox(r.box));
+    return true;
+}
+
 void DisplayList::clear() {
     m_records.clear();
     m_byId.clear();

@@ -104,6 +104,14 @@ public:
     void reserve(std::size_t records);
     /// Drops the entity's record.
     void erase(AcDbObjectId id);
+    /// Moves the entity's record by `d` in the plan, as a walk of the entity
+    /// moved by `d` would record it: every point moves, but the axes of arcs
+    /// and their angles stay. Adds the old and new boxes to `changed`; false
+    /// when the entity has no record.
+    bool translate(AcDbObjectId id, Point2 d, Box2& changed);
+    /// Forgets the grid index, to be built again at the next query that
+    /// needs it (cheaper than moving each of many records in it).
+    void forgetIndex() { m_index.reset(); }
     void clear();
 
     /// Live records.

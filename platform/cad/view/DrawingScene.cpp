@@ -13,12 +13,17 @@
 #include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/AcDbReactors.h"
 #include "platform/cad/db/AcDbSymbolTable.h"
+#include "platform/cad/ge/AcGeMatrix3d.h"
 #include "platform/cad/plot/DrawingWalk.h"
 #include "platform/cad/view/RecordingSink.h"
+#include "platform/cad/view/TransformNotice.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,9 +44,48 @@ bool drawsNothing(const char* name) {
                        [name](std::string_view v) { return base::equalsCaseless(v, name); });
 }
 
+/// What hears the commands' transform notices: every living scene's watch.
+struct TransformListener {
+    virtual void transformed(const AcDbDatabase& db, std::span<const AcDbObjectId> ids,
+                             Point2 shift) = 0;
+
+protected:
+    ~TransformListener() = default;
+};
+
+std::vector<TransformListener*>& listeners() {
+    static std::vector<TransformListener*> s_listeners;
+    return s_listeners;
+}
+
+/// The plan's shift when `m` moves every point by the same vector (its
+/// linear part exactly the identity); nothing for any other map.
+std::optional<Point2> planShift(const AcGeMatrix3d& m) {
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            if (m(row, col) != (row == col ? 1.0 : 0.0))
+                return std::nullopt;
+        }
+    }
+    if (m(3, 3) != 1.0 || !std::isfinite(m(0, 3)) || !std::isfinite(m(1, 3)))
+        return std::nullopt;
+    return Point2{m(0, 3), m(1, 3)};
+}
+
 } // namespace
 
-struct DrawingScene::Watch : AcDbDatabaseReactor {
+void noteTransformed(const AcDbDatabase& db, std::span<const AcDbObjectId> ids,
+                     const AcGeMatrix3d& xform) {
+    if (ids.empty() || listeners().empty())
+        return;
+    const std::optional<Point2> shift = planShift(xform);
+    if (!shift)
+        return;
+    for (TransformListener* l : listeners())
+        l->transformed(db, ids, *shift);
+}
+
+struct DrawingScene::Watch : AcDbDatabaseReactor, TransformListener {
     AcDbDatabase* db;
     /// The space recorded; an entity it owns needs no search for its top.
     AcDbObjectId spaceId;
@@ -51,11 +95,39 @@ struct DrawingScene::Watch : AcDbDatabaseReactor {
     std::vector<AcDbObjectId> changed;
     bool tablesChanged = false;
     bool viewChanged = false;
+    /// Entities a command says it moved, each with the shift of its notice.
+    struct Moved {
+        AcDbObjectId id;
+        std::uint32_t shift;
+        friend bool operator<(const Moved& a, const Moved& b) { return a.id < b.id; }
+    };
+    std::vector<Moved> moved;
+    std::vector<Point2> shifts;
 
-    explicit Watch(AcDbDatabase& d) : db(&d) { db->addReactor(this); }
+    explicit Watch(AcDbDatabase& d) : db(&d) {
+        db->addReactor(this);
+        listeners().push_back(this);
+    }
     ~Watch() override {
+        std::erase(listeners(), static_cast<TransformListener*>(this));
         if (db)
             db->removeReactor(this);
+    }
+    void transformed(const AcDbDatabase& of, std::span<const AcDbObjectId> ids,
+                     Point2 shift) override {
+        if (&of != db)
+            return;
+        const auto index = static_cast<std::uint32_t>(shifts.size());
+        shifts.push_back(shift);
+        moved.reserve(moved.size() + ids.size());
+        for (AcDbObjectId id : ids)
+            moved.push_back({id, index});
+    }
+    void forgetChanges() {
+        tops.clear();
+        changed.clear();
+        moved.clear();
+        shifts.clear();
     }
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
@@ -90,8 +162,7 @@ struct DrawingScene::Watch : AcDbDatabaseReactor {
     void goodbye(const AcDbDatabase*) override {
         // The database removes its reactors itself after this.
         db = nullptr;
-        tops.clear();
-        changed.clear();
+        forgetChanges();
     }
 };
 
@@ -113,8 +184,7 @@ void DrawingScene::rerecord() {
 void DrawingScene::recordAll() {
     const std::size_t before = m_list.size();
     m_list.clear();
-    m_watch->tops.clear();
-    m_watch->changed.clear();
+    m_watch->forgetChanges();
     m_watch->tablesChanged = false;
     AcDbDatabase* db = m_watch->db;
     if (db == nullptr)
@@ -170,6 +240,10 @@ DrawingScene::Update DrawingScene::update() {
     changed.swap(m_watch->changed);
     std::vector<AcDbObjectId> tops;
     tops.swap(m_watch->tops);
+    std::vector<Watch::Moved> moved;
+    moved.swap(m_watch->moved);
+    std::vector<Point2> shifts;
+    shifts.swap(m_watch->shifts);
     if (changed.empty() && tops.empty())
         return result;
     std::sort(changed.begin(), changed.end());
@@ -189,11 +263,36 @@ DrawingScene::Update DrawingScene::update() {
             return result;
         }
     }
+    // An entity noted once, for the change of the one notice that says it
+    // moved, only moves its record; anything else about it (a second
+    // change, two notices) walks it again.
     std::sort(tops.begin(), tops.end());
-    tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
-    plot::DrawingWalk walk(*db, m_space, m_fonts);
-    for (AcDbObjectId id : tops)
-        recordOne(walk, id, result.changedBox);
+    std::sort(moved.begin(), moved.end());
+    if (moved.size() > m_list.size() / 8)
+        m_list.forgetIndex();
+    std::optional<plot::DrawingWalk> walk;
+    auto nextMoved = moved.begin();
+    for (auto at = tops.begin(); at != tops.end();) {
+        const AcDbObjectId id = *at;
+        const auto end = std::find_if(at, tops.end(), [id](AcDbObjectId o) { return o != id; });
+        const bool once = end - at == 1;
+        at = end;
+        while (nextMoved != moved.end() && nextMoved->id < id)
+            ++nextMoved;
+        auto movedEnd = nextMoved;
+        while (movedEnd != moved.end() && movedEnd->id == id)
+            ++movedEnd;
+        const bool movedOnce = movedEnd - nextMoved == 1;
+        const std::uint32_t shift = movedOnce ? nextMoved->shift : 0;
+        nextMoved = movedEnd;
+        if (once && movedOnce && m_list.translate(id, shifts[shift], result.changedBox)) {
+            ++m_entitiesMoved;
+            continue;
+        }
+        if (!walk)
+            walk.emplace(*db, m_space, m_fonts);
+        recordOne(*walk, id, result.changedBox);
+    }
     return result;
 }
 

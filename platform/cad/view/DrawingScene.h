@@ -53,6 +53,9 @@ public:
     /// walks of the space (tests check that a small change walks little).
     std::size_t entitiesWalked() const { return m_entitiesWalked; }
     std::size_t fullWalks() const { return m_fullWalks; }
+    /// Entities whose record was moved by a command's notice
+    /// (noteTransformed) instead of walked again.
+    std::size_t entitiesMoved() const { return m_entitiesMoved; }
 
 private:
     struct Watch;
@@ -69,6 +72,7 @@ private:
     plot::PlotSpace m_space = plot::PlotSpace::Model;
     std::size_t m_entitiesWalked = 0;
     std::size_t m_fullWalks = 0;
+    std::size_t m_entitiesMoved = 0;
 };
 
 } // namespace cad::view

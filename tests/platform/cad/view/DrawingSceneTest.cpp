@@ -3,15 +3,24 @@
 // the watch coming off when the scene or the drawing goes.
 #include "tests/platform/cad/plot/DrawingFixture.h"
 
+#include "platform/cad/db/entities/AcDbArc.h"
+#include "platform/cad/db/entities/AcDbAttribute.h"
 #include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/db/entities/AcDbCircle.h"
 #include "platform/cad/db/entities/AcDbLine.h"
+#include "platform/cad/db/entities/AcDbMText.h"
+#include "platform/cad/db/entities/AcDbPolyline.h"
+#include "platform/cad/db/entities/AcDbText.h"
+#include "platform/cad/ge/AcGeMatrix3d.h"
 #include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/view/DrawingScene.h"
 #include "platform/cad/view/Renderer.h"
+#include "platform/cad/view/TransformNotice.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -130,6 +139,181 @@ TEST(DrawingScene, TheRecordOfAMovedLineHasItsNewBoxAndAnErasedOneNone) {
     scene.update();
     EXPECT_EQ(scene.list().find(line), nullptr);
     EXPECT_TRUE(scene.list().extents().isEmpty());
+}
+
+/// Where two records of the same entity differ (empty: nowhere).
+std::string difference(const cad::view::DisplayList& a, const cad::view::DisplayList& b,
+                       AcDbObjectId id) {
+    const auto* ra = a.find(id);
+    const auto* rb = b.find(id);
+    if (ra == nullptr || rb == nullptr)
+        return ra == rb ? "" : "one has no record";
+    auto near = [](cad::plot::Point2 p, cad::plot::Point2 q) {
+        return std::abs(p.x - q.x) < 1e-9 && std::abs(p.y - q.y) < 1e-9;
+    };
+    if (!near(ra->box.lowerLeft(), rb->box.lowerLeft()) ||
+        !near(ra->box.upperRight(), rb->box.upperRight()))
+        return "boxes differ";
+    auto opsA = a.ops(*ra), opsB = b.ops(*rb);
+    if (opsA.size() != opsB.size())
+        return "op counts differ";
+    for (std::size_t i = 0; i < opsA.size(); ++i) {
+        if (opsA[i].kind != opsB[i].kind || opsA[i].count != opsB[i].count ||
+            !(opsA[i].color == opsB[i].color))
+            return "op " + std::to_string(i) + " differs";
+    }
+    auto pointsA = a.points(*ra), pointsB = b.points(*rb);
+    if (pointsA.size() != pointsB.size())
+        return "point counts differ";
+    for (std::size_t i = 0; i < pointsA.size(); ++i) {
+        if (!near(pointsA[i], pointsB[i]))
+            return "point " + std::to_string(i) + " differs";
+    }
+    return "";
+}
+
+/// Transforms the entity as MOVE does (open, transform, close) and tells the
+/// views.
+void transform(AcDbDatabase& db, AcDbObjectId id, const AcGeMatrix3d& m) {
+    {
+        AcDbObjectPointer<AcDbEntity> e(id, AcDb::kForWrite);
+        ASSERT_TRUE(e);
+        ASSERT_EQ(e->transformBy(m), Acad::eOk);
+    }
+    const AcDbObjectId ids[] = {id};
+    cad::view::noteTransformed(db, ids, m);
+}
+
+TEST(DrawingScene, AMovedEntityHasItsRecordMovedAndItIsTheRecordOfAWalk) {
+    const AcGeMatrix3d shift = AcGeMatrix3d::translation(AcGeVector3d(12.5, -3.25, 4.0));
+    struct Case {
+        const char* name;
+        std::function<AcDbEntity*()> make;
+    } cases[] = {
+        {"line", [] { return new AcDbLine(AcGePoint3d(1, 2, 0), AcGePoint3d(5, 9, 0)); }},
+        {"circle", [] { return new AcDbCircle(AcGePoint3d(3, 3, 0), AcGeVector3d::kZAxis, 2); }},
+        {"arc", [] { return new AcDbArc(AcGePoint3d(3, 3, 0), 4, 0.3, 2.2); }},
+        {"text",
+         [] {
+             return new AcDbText(AcGePoint3d(1, 1, 0), "Moved 42", AcDbObjectId::kNull, 2.5, 0.4);
+         }},
+        {"multiline text",
+         [] {
+             auto* m = new AcDbMText;
+             m->setLocation(AcGePoint3d(-8, 4, 0));
+             m->setTextHeight(1.5);
+             m->setContents("First line\\PSecond");
+             return m;
+         }},
+        {"polyline with a bulge",
+         [] {
+             auto* p = new AcDbPolyline;
+             p->addVertexAt(0, AcGePoint2d(0, 0));
+             p->addVertexAt(1, AcGePoint2d(8, 0), 0.5);
+             p->addVertexAt(2, AcGePoint2d(8, 8));
+             p->setClosed(true);
+             return p;
+         }},
+    };
+    for (const Case& c : cases) {
+        plot_test::DrawingFixture d;
+        AcDbObjectId id = d.add(c.make());
+        addLine(d, 100, 100, 110, 110);
+        DrawingScene scene(d.db(), cad::plot::FontRegistry::shared());
+        const std::size_t walked = scene.entitiesWalked();
+        transform(d.db(), id, shift);
+        const DrawingScene::Update update = scene.update();
+        EXPECT_EQ(scene.entitiesWalked(), walked) << c.name;
+        EXPECT_EQ(scene.entitiesMoved(), 1u) << c.name;
+        EXPECT_FALSE(update.rerecorded) << c.name;
+        DrawingScene fresh(d.db(), cad::plot::FontRegistry::shared());
+        EXPECT_EQ(difference(scene.list(), fresh.list(), id), "") << c.name;
+        EXPECT_TRUE(update.changedBox.upperRight().x >= fresh.list().find(id)->box.upperRight().x)
+            << c.name << ": the new place is repainted";
+    }
+}
+
+TEST(DrawingScene, AnEntityChangedOtherwiseThanByTheNoticeIsWalkedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(plot_test::DrawingFixture&, AcDbObjectId line, AcDbObjectId ref)> make;
+        std::size_t moved;
+    } cases[] = {
+        {"a rotation",
+         [](auto& d, AcDbObjectId line, AcDbObjectId) {
+             transform(d.db(), line,
+                       AcGeMatrix3d::rotation(0.5, AcGeVector3d::kZAxis, AcGePoint3d(0, 0, 0)));
+         },
+         0},
+        {"a reactor's change after the move",
+         [](auto& d, AcDbObjectId line, AcDbObjectId) {
+             transform(d.db(), line, AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)));
+             AcDbObjectPointer<AcDbLine> l(line, AcDb::kForWrite);
+             l->setColorIndex(3);
+         },
+         0},
+        {"a change before the move",
+         [](auto& d, AcDbObjectId line, AcDbObjectId) {
+             {
+                 AcDbObjectPointer<AcDbLine> l(line, AcDb::kForWrite);
+                 l->setEndPoint(AcGePoint3d(20, 20, 0));
+             }
+             transform(d.db(), line, AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)));
+         },
+         0},
+        {"two moves",
+         [](auto& d, AcDbObjectId line, AcDbObjectId) {
+             transform(d.db(), line, AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)));
+             transform(d.db(), line, AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0)));
+         },
+         0},
+        {"a notice of another drawing",
+         [](auto&, AcDbObjectId line, AcDbObjectId) {
+             plot_test::DrawingFixture other;
+             {
+                 AcDbObjectPointer<AcDbLine> l(line, AcDb::kForWrite);
+                 ASSERT_EQ(l->transformBy(AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0))),
+                           Acad::eOk);
+             }
+             const AcDbObjectId ids[] = {line};
+             cad::view::noteTransformed(other.db(), ids,
+                                        AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)));
+         },
+         0},
+        {"a reference whose attribute moves with it",
+         [](auto& d, AcDbObjectId, AcDbObjectId ref) {
+             transform(d.db(), ref, AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)));
+         },
+         0},
+        {"a notice of nothing changed",
+         [](auto& d, AcDbObjectId line, AcDbObjectId) {
+             const AcDbObjectId ids[] = {line};
+             cad::view::noteTransformed(d.db(), ids,
+                                        AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)));
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        plot_test::DrawingFixture d;
+        AcDbObjectId block = d.block("B");
+        d.addTo(block, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+        AcDbObjectId line = addLine(d, 0, 0, 10, 0);
+        AcDbObjectId ref = d.add(new AcDbBlockReference(AcGePoint3d(5, 5, 0), block));
+        {
+            AcDbObjectPointer<AcDbBlockReference> open(ref, AcDb::kForWrite);
+            auto* attribute = new AcDbAttribute(AcGePoint3d(6, 6, 0), "VALUE", "TAG");
+            attribute->setHeight(1);
+            ASSERT_EQ(open->appendAttribute(attribute), Acad::eOk);
+            attribute->close();
+        }
+        DrawingScene scene(d.db(), cad::plot::FontRegistry::shared());
+        c.make(d, line, ref);
+        scene.update();
+        EXPECT_EQ(scene.entitiesMoved(), c.moved) << c.name;
+        DrawingScene fresh(d.db(), cad::plot::FontRegistry::shared());
+        EXPECT_EQ(difference(scene.list(), fresh.list(), line), "") << c.name;
+        EXPECT_EQ(difference(scene.list(), fresh.list(), ref), "") << c.name;
+    }
 }
 
 TEST(DrawingScene, CullingLeavesWhatIsOffScreenUndrawn) {
