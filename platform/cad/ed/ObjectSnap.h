@@ -1,6 +1,8 @@
-// Object snap for points given with the pointer: the end, middle or centre
-// of the entity under the target box, or the nearest point on it (the same
-// geometry as ads_osnap's "NEA"). The plan view is the world XY plane.
+// Object snap for points given with the pointer: the end, middle, centre,
+// quadrant, node or insertion point of the entity under the target box
+// (inside block references too, nested or not), or the nearest point on it
+// (the same geometry as ads_osnap's "NEA"). The plan view is the world XY
+// plane.
 #pragma once
 
 #include "platform/cad/ge/AcGePoint3d.h"
@@ -17,10 +19,21 @@ enum SnapMode : int {
     kSnapEnd = 1,
     kSnapMid = 2,
     kSnapCen = 4,
+    /// A point entity.
+    kSnapNod = 8,
+    /// 0, 90, 180 and 270 degrees on circles, arcs and ellipses.
+    kSnapQua = 16,
+    /// Texts, attributes and block references: their insertion point.
+    kSnapIns = 64,
     kSnapNea = 512,
 };
 
-/// The modes one typed override names ("end", "MID", "_cen", "nearest"):
+/// Every mode snapPoint finds.
+constexpr int kSnapModesFound =
+    kSnapEnd | kSnapMid | kSnapCen | kSnapNod | kSnapQua | kSnapIns | kSnapNea;
+
+/// The modes one typed override names ("end", "MID", "_cen", "qua", "nod",
+/// "ins", "nearest"):
 /// the first three letters count; 0 when it names none.
 int snapModeNamed(std::string_view word);
 
@@ -31,7 +44,8 @@ struct SnapHit {
 
 /// The snap point for p (world) among the entities of the current space
 /// within `box` drawing units of it (half the side of the target box): of
-/// the end, middle and centre points the modes ask for, the one nearest to
+/// the points of the modes asked for (entities in block references count
+/// with their points taken to the world by the references), the one nearest to
 /// p inside the box; else, with kSnapNea, the nearest point on the entity
 /// nearest to p. nullopt when nothing is in reach.
 std::optional<SnapHit> snapPoint(const Selection& selection, const AcGePoint3d& p, int modes,

@@ -20,6 +20,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -39,6 +40,14 @@ QString toQString(std::string_view text) {
 /// A coordinate to as many decimals as tell one pixel from the next (and
 /// no trailing zeros), so a click reads as a user would type it.
 std::string formatNumber(double v, double unitsPerPixel) {
+    if (!(unitsPerPixel > 0) || !std::isfinite(unitsPerPixel)) {
+        // Without a pixel size: the fewest digits that read back as v.
+        char buffer[400];
+        auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
+        if (error == std::errc())
+            return std::string(buffer, end) == "-0" ? "0" : std::string(buffer, end);
+    }
     int decimals = 4;
     if (unitsPerPixel > 0 && std::isfinite(unitsPerPixel))
         decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(unitsPerPixel))) + 1, 0, 10);
@@ -192,7 +201,7 @@ std::optional<ed::SnapHit> MainWindow::snapAt(const AcGePoint3d& world) const {
         return std::nullopt;
     int modes =
         m_snapOverride ? m_snapOverride : static_cast<int>(m_editor.sysvars().getInt("OSMODE", 0));
-    modes &= ed::kSnapEnd | ed::kSnapMid | ed::kSnapCen | ed::kSnapNea;
+    modes &= ed::kSnapModesFound;
     if (!modes)
         return std::nullopt;
     double box =
@@ -206,14 +215,15 @@ AcGePoint3d MainWindow::snapped(const AcGePoint3d& world) const {
     return world;
 }
 
-std::string MainWindow::pointText(const AcGePoint3d& world) const {
+std::string MainWindow::pointText(const AcGePoint3d& world, Precision precision) const {
     AcGePoint3d p = m_editor.ucs().fromWorld(world);
-    double upp = m_view->unitsPerPixel();
+    // A snapped point is where the snap found it, not the pixel it shows on.
+    double upp = precision == Precision::Exact ? 0 : m_view->unitsPerPixel();
     return formatNumber(p.x, upp) + "," + formatNumber(p.y, upp) + "," + formatNumber(p.z, upp);
 }
 
-void MainWindow::submitPoint(const AcGePoint3d& world) {
-    m_input->submit(pointText(world));
+void MainWindow::submitPoint(const AcGePoint3d& world, Precision precision) {
+    m_input->submit(pointText(world, precision));
 }
 
 void MainWindow::lineEntered(const std::string& line) {
@@ -226,7 +236,8 @@ void MainWindow::lineEntered(const std::string& line) {
                 keyword = keyword || (k.size() >= 3 && ed::snapModeNamed(k) == mode);
             if (!keyword) {
                 m_snapOverride = mode;
-                showOutput(" " + line + " of ");
+                // As the terminal would show it, on stdout as well.
+                m_editor.write(line + " of ");
                 return;
             }
         }
@@ -287,7 +298,10 @@ void MainWindow::leftPressed(const AcGePoint3d& world, Qt::KeyboardModifiers mod
     case ed::RequestKind::Distance:
     case ed::RequestKind::Angle:
     case ed::RequestKind::Track:
-        submitPoint(snapped(world));
+        if (auto hit = snapAt(world))
+            submitPoint(hit->point, Precision::Exact);
+        else
+            submitPoint(world);
         m_snapOverride = 0;
         return;
     case ed::RequestKind::Entity:

@@ -87,9 +87,12 @@ private:
     /// the running OSMODE for requests of points.
     AcGePoint3d snapped(const AcGePoint3d& world) const;
     std::optional<ed::SnapHit> snapAt(const AcGePoint3d& world) const;
+    /// How many decimals a point goes in with: to the pixel (a click), or
+    /// all (a snapped point).
+    enum class Precision { Pixel, Exact };
     /// The text a user would type for a world point (in the UCS).
-    std::string pointText(const AcGePoint3d& world) const;
-    void submitPoint(const AcGePoint3d& world);
+    std::string pointText(const AcGePoint3d& world, Precision precision = Precision::Pixel) const;
+    void submitPoint(const AcGePoint3d& world, Precision precision = Precision::Pixel);
     /// A point that picks: the editor's pick box measures this view until
     /// the request is answered.
     void submitPick(const AcGePoint3d& world);
