@@ -218,5 +218,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {7, 7, 0}}),
     [](const testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
 
+TEST_F(WindowTest, ATypedSnapShowsOnStandardOutputAsInTheHistory) {
+    type("LINE");
+    type("0,0");
+    type("10,0");
+    type("");
+    type("LINE");
+    type("end");
+    then([&] {
+        double d = 2 * pixelSize();
+        QTest::mouseClick(&window().view(), Qt::LeftButton, {}, pixel({10 - d, d, 0}));
+    });
+    type("20,20");
+    type("");
+    testing::internal::CaptureStdout();
+    run();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("From point: end of 10,0,0\n"), std::string::npos) << out;
+    EXPECT_NE(transcript().find("From point: end of 10,0,0\n"), std::string::npos)
+        << transcript();
+}
+
 } // namespace
 } // namespace window_test
