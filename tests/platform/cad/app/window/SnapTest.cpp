@@ -235,8 +235,7 @@ TEST_F(WindowTest, ATypedSnapShowsOnStandardOutputAsInTheHistory) {
     run();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("From point: end of 10,0,0\n"), std::string::npos) << out;
-    EXPECT_NE(transcript().find("From point: end of 10,0,0\n"), std::string::npos)
-        << transcript();
+    EXPECT_NE(transcript().find("From point: end of 10,0,0\n"), std::string::npos) << transcript();
 }
 
 } // namespace
