@@ -44,6 +44,7 @@
 #include "platform/cad/db/CloneEngine.h"
 #include "platform/cad/db/DatabaseImpl.h"
 #include "platform/cad/db/MemoryDwgFiler.h"
+#include "platform/cad/db/XDataBuilder.h"
 #include "platform/cad/rx/AcRxClass.h"
 
 #include <algorithm>
@@ -434,6 +435,82 @@ void PackedXData::append(const resbuf& rb) {
         break;
     }
     ++m_count;
+}
+
+std::size_t PackedXData::appendCounted(const resbuf& rb) {
+    const ResbufKind kind = acutResbufKind(rb.restype);
+    const char* data = "";
+    std::size_t text = 0;
+    std::size_t valueBytes = 0;
+    switch (kind) {
+    case ResbufKind::kString:
+        if (rb.resval.rstring != nullptr)
+            data = rb.resval.rstring;
+        text = std::strlen(data);
+        valueBytes = 4 + text + 1;
+        break;
+    case ResbufKind::kBinary:
+        if (rb.resval.rbinary.buf != nullptr && rb.resval.rbinary.clen > 0) {
+            data = rb.resval.rbinary.buf;
+            text = static_cast<std::size_t>(rb.resval.rbinary.clen);
+        }
+        valueBytes = 4 + text + 1;
+        break;
+    case ResbufKind::kPoint:
+        valueBytes = 3 * sizeof(double);
+        break;
+    case ResbufKind::kReal:
+    case ResbufKind::kShort:
+    case ResbufKind::kLong:
+        valueBytes = 8;
+        break;
+    case ResbufKind::kEntityName:
+        valueBytes = sizeof(AcDbObjectId);
+        break;
+    case ResbufKind::kNone:
+        break;
+    }
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + sizeof(rb.restype) + valueBytes);
+    char* out = m_bytes.data() + at;
+    std::memcpy(out, &rb.restype, sizeof(rb.restype));
+    out += sizeof(rb.restype);
+    switch (kind) {
+    case ResbufKind::kString:
+    case ResbufKind::kBinary: {
+        const auto length = static_cast<std::uint32_t>(text);
+        std::memcpy(out, &length, sizeof length);
+        std::memcpy(out + sizeof length, data, text);
+        out[sizeof length + text] = '\0';
+        break;
+    }
+    case ResbufKind::kPoint:
+        std::memcpy(out, rb.resval.rpoint, 3 * sizeof(double));
+        break;
+    case ResbufKind::kReal:
+        std::memcpy(out, &rb.resval.rreal, sizeof(double));
+        break;
+    case ResbufKind::kShort: {
+        const auto value = static_cast<Adesk::Int64>(rb.resval.rint);
+        std::memcpy(out, &value, sizeof value);
+        break;
+    }
+    case ResbufKind::kLong: {
+        const auto value = static_cast<Adesk::Int64>(rb.resval.rlong);
+        std::memcpy(out, &value, sizeof value);
+        break;
+    }
+    case ResbufKind::kEntityName: {
+        AcDbObjectId id;
+        acdbGetObjectId(id, rb.resval.rlname);
+        std::memcpy(out, &id, sizeof id);
+        break;
+    }
+    case ResbufKind::kNone:
+        break;
+    }
+    ++m_count;
+    return xdataBytes(rb.restype, text);
 }
 
 std::size_t PackedXData::decodeView(std::size_t pos, resbuf& rb) const {
@@ -1133,6 +1210,79 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     m_flags |= kModified | kXDataModified;
     return Acad::eOk;
 }
+
+namespace cad {
+
+void DbInternals::adoptXData(AcDbObject& obj, PackedXData&& xdata) {
+    obj.assertWriteEnabled(true, false);
+    extras(obj).xdata = std::move(xdata);
+    obj.m_flags |= kModified | kXDataModified;
+}
+
+XDataBuilder::XDataBuilder() : m_packed(std::make_unique<PackedXData>()) {}
+
+XDataBuilder::~XDataBuilder() = default;
+
+void XDataBuilder::clear() {
+    m_packed->clear();
+    m_apps.clear();
+    m_count = 0;
+    m_bytes = 0;
+    m_lastWasApp = false;
+    m_merge = false;
+}
+
+void XDataBuilder::add(const resbuf& rb) {
+    if (rb.restype == AcDb::kDxfRegAppName) {
+        const std::string_view app = rb.resval.rstring != nullptr ? rb.resval.rstring : "";
+        // setXData drops a section without items, and a later section of
+        // the same application replaces the earlier one: both are left to it.
+        m_merge = m_merge || m_lastWasApp || app.empty();
+        for (std::size_t at = 0; at < m_apps.size() && !m_merge;) {
+            const std::size_t end = m_apps.find('\0', at);
+            m_merge = sameNoCase(std::string_view(m_apps).substr(at, end - at), app);
+            at = end + 1;
+        }
+        m_apps.append(app);
+        m_apps.push_back('\0');
+        m_lastWasApp = true;
+    } else {
+        // A chain must start with its application: setXData refuses others.
+        m_merge = m_merge || m_count == 0;
+        m_lastWasApp = false;
+    }
+    m_bytes += m_packed->appendCounted(rb);
+    ++m_count;
+}
+
+Acad::ErrorStatus XDataBuilder::giveTo(AcDbObject& obj) {
+    if (m_count == 0) {
+        return Acad::eOk;
+    }
+    cad::ObjectExtras* extras = DbInternals::extrasIfAny(obj);
+    Acad::ErrorStatus es = Acad::eOk;
+    if (m_merge || m_lastWasApp || !obj.isWriteEnabled() ||
+        (extras != nullptr && !extras->xdata.empty())) {
+        // The uncommon chains: setXData decides, from the same items.
+        std::vector<resbuf> chain;
+        chain.reserve(m_packed->size());
+        m_packed->forEachView([&](const resbuf& rb) { chain.push_back(rb); });
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            chain[i].rbnext = i + 1 < chain.size() ? &chain[i + 1] : nullptr;
+        }
+        es = obj.setXData(chain.data());
+    } else if (m_bytes > kMaxXDataBytes) {
+        es = Acad::eXdataSizeExceeded;
+    } else {
+        // A copy takes just the room it needs; the builder's buffer stays
+        // for the next object.
+        DbInternals::adoptXData(obj, PackedXData(*m_packed));
+    }
+    clear();
+    return es;
+}
+
+} // namespace cad
 
 Acad::ErrorStatus AcDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
     assertReadEnabled();

@@ -50,6 +50,10 @@ public:
     void append(const resbuf& rb);
     /// Adds the item as assign packs it.
     void append(const DxfItem& item);
+    /// Adds the value of a result buffer as append(rb) does, in one step,
+    /// and answers what it counts against an object's xdata limit (a
+    /// reader's XDataBuilder adds every item of a file this way).
+    std::size_t appendCounted(const resbuf& rb);
     /// Empties it, keeping the room of its buffer.
     void clear() {
         m_bytes.clear();

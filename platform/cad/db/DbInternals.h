@@ -23,6 +23,7 @@ namespace cad {
 
 struct ObjectExtras;
 struct DatabaseImpl;
+class PackedXData;
 
 struct DbInternals {
     /// The object behind an id without opening it; null for a null id or
@@ -52,6 +53,9 @@ struct DbInternals {
     /// Ends a write open (or a new object's initial open) without
     /// notifications.
     static void closeQuietly(AcDbObject& obj);
+    /// Makes `xdata` the xdata of an object open for write that has none,
+    /// as setXData ends (XDataBuilder, after its checks).
+    static void adoptXData(AcDbObject& obj, PackedXData&& xdata);
     /// Marks (or clears) the graphics-changed flag of an object open for
     /// write (AcDbEntity::recordGraphicsModified).
     static void setGraphicsModified(AcDbObject& obj, bool modified);
