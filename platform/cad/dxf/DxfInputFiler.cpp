@@ -7,6 +7,7 @@
 #include "platform/cad/dxf/TagReader.h"
 #include "platform/cad/dxf/TagValue.h"
 
+#include <array>
 #include <limits>
 
 namespace cad::dxf {
@@ -16,6 +17,98 @@ namespace {
 bool isPointCode(int code) {
     return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || code == 210 ||
            (code >= 1010 && code <= 1013);
+}
+
+/// How readItem reads the value of a group, by its code (0 to 1071): one
+/// look in a table instead of the tests below for every group.
+enum class ValueRead : std::uint8_t {
+    kPoint,
+    kReal,
+    kShort,
+    kLong,
+    kEntityName,
+    kBinary,
+    kHandleText, ///< a handle that travels as text (5, 105, 320-329, 1005)
+    kText,       ///< strings, and codes of no kind
+};
+
+const std::array<ValueRead, 1072> kValueReads = [] {
+    std::array<ValueRead, 1072> reads{};
+    for (int code = 0; code < 1072; ++code) {
+        ValueRead read = ValueRead::kText;
+        if (isPointCode(code)) {
+            read = ValueRead::kPoint;
+        } else {
+            // The value goes where the result-buffer convention of the
+            // database puts it (acutResbufKind), which the classes read it
+            // from.
+            switch (acutResbufKind(code)) {
+            case ResbufKind::kReal:
+            case ResbufKind::kPoint:
+                read = ValueRead::kReal;
+                break;
+            case ResbufKind::kShort:
+                read = ValueRead::kShort;
+                break;
+            case ResbufKind::kLong:
+                read = ValueRead::kLong;
+                break;
+            case ResbufKind::kEntityName:
+                read = ValueRead::kEntityName;
+                break;
+            case ResbufKind::kBinary:
+                read = ValueRead::kBinary;
+                break;
+            case ResbufKind::kString:
+            case ResbufKind::kNone:
+                read = groupType(code) == GroupType::kHandle ? ValueRead::kHandleText
+                                                             : ValueRead::kText;
+                break;
+            }
+        }
+        reads[static_cast<std::size_t>(code)] = read;
+    }
+    return reads;
+}();
+
+/// Copies the value of `from` to `to` by the member its kind fills, the
+/// rest of the value zero: member by member, so that each load reads what
+/// one store wrote (a whole-buffer copy right after the value was parsed
+/// into it waits for the stores to drain, a good part of reading a group).
+void storeItem(resbuf& to, const resbuf& from, ValueRead read) {
+    to.rbnext = nullptr;
+    to.restype = from.restype;
+    to.resval.rpoint[0] = 0.0;
+    to.resval.rpoint[1] = 0.0;
+    to.resval.rpoint[2] = 0.0;
+    switch (read) {
+    case ValueRead::kPoint:
+        to.resval.rpoint[0] = from.resval.rpoint[0];
+        to.resval.rpoint[1] = from.resval.rpoint[1];
+        to.resval.rpoint[2] = from.resval.rpoint[2];
+        break;
+    case ValueRead::kReal:
+        to.resval.rreal = from.resval.rreal;
+        break;
+    case ValueRead::kShort:
+        to.resval.rint = from.resval.rint;
+        break;
+    case ValueRead::kLong:
+        to.resval.rlong = from.resval.rlong;
+        break;
+    case ValueRead::kEntityName:
+        to.resval.rlname[0] = from.resval.rlname[0];
+        to.resval.rlname[1] = from.resval.rlname[1];
+        break;
+    case ValueRead::kBinary:
+        to.resval.rbinary.clen = from.resval.rbinary.clen;
+        to.resval.rbinary.buf = from.resval.rbinary.buf;
+        break;
+    case ValueRead::kHandleText:
+    case ValueRead::kText:
+        to.resval.rstring = from.resval.rstring;
+        break;
+    }
 }
 
 int hexDigit(char c) {
@@ -68,6 +161,10 @@ bool DxfInputFiler::idForHandle(std::string_view raw, std::uint32_t line, AcDbOb
         setFilerStatus(Acad::eBadDxfSequence);
         return false;
     }
+    return idForHandle(value, id);
+}
+
+bool DxfInputFiler::idForHandle(std::uint64_t value, AcDbObjectId& id) {
     if (value == 0) {
         id = AcDbObjectId::kNull;
         return true;
@@ -95,8 +192,9 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
         item->rbnext = nullptr;
         return Acad::eOk;
     }
-    if (filerStatus() != Acad::eOk) {
-        return filerStatus();
+    // Not through the virtual call: this filer keeps the status as its base does.
+    if (AcDbDxfFiler::filerStatus() != Acad::eOk) {
+        return AcDbDxfFiler::filerStatus();
     }
     for (;;) {
         Tag tag;
@@ -114,7 +212,10 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
         resbuf rb{};
         rb.restype = static_cast<short>(tag.code);
         const int code = tag.code;
-        if (isPointCode(code)) {
+        // Codes come from the tag reader, 0 to 1071.
+        const ValueRead read = kValueReads[static_cast<std::size_t>(code)];
+        switch (read) {
+        case ValueRead::kPoint: {
             double xyz[3] = {0.0, 0.0, 0.0};
             if (!parseReal(tag.value, xyz[0])) {
                 return fail(tag, "a real number");
@@ -139,117 +240,113 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
             rb.resval.rpoint[0] = xyz[0];
             rb.resval.rpoint[1] = xyz[1];
             rb.resval.rpoint[2] = xyz[2];
-        } else {
-            // The value goes where the result-buffer convention of the database
-            // puts it (acutResbufKind), which the classes read it from.
-            switch (acutResbufKind(code)) {
-            case ResbufKind::kReal:
-            case ResbufKind::kPoint:
-                if (!parseReal(tag.value, rb.resval.rreal)) {
-                    return fail(tag, "a real number");
-                }
-                break;
-            case ResbufKind::kShort: {
-                std::int64_t v = 0;
-                // Flags are unsigned 16-bit words in some writers' files.
-                if (!parseInteger(tag.value, v)) {
-                    return fail(tag, "a 16-bit integer");
-                }
-                if (v < std::numeric_limits<std::int16_t>::min() ||
-                    v > std::numeric_limits<std::uint16_t>::max()) {
-                    if (!m_quietRange) {
-                        note(tag, "is out of the range of a 16-bit integer");
-                    }
-                    continue;
-                }
-                rb.resval.rint = static_cast<short>(v);
-                break;
+            break;
+        }
+        case ValueRead::kReal:
+            if (!parseReal(tag.value, rb.resval.rreal)) {
+                return fail(tag, "a real number");
             }
-            case ResbufKind::kLong: {
-                std::int64_t v = 0;
-                if (!parseInteger(tag.value, v)) {
-                    return fail(tag, "a 32-bit integer");
-                }
-                if (v < std::numeric_limits<std::int32_t>::min() ||
-                    v > std::numeric_limits<std::uint32_t>::max()) {
-                    if (!m_quietRange) {
-                        note(tag, "is out of the range of a 32-bit integer");
-                    }
-                    continue;
-                }
-                rb.resval.rlong = static_cast<std::int32_t>(v);
-                break;
+            break;
+        case ValueRead::kShort: {
+            std::int64_t v = 0;
+            // Flags are unsigned 16-bit words in some writers' files.
+            if (!parseInteger(tag.value, v)) {
+                return fail(tag, "a 16-bit integer");
             }
-            case ResbufKind::kEntityName: {
-                AcDbObjectId id;
-                std::uint64_t value = 0;
-                if (!parseHandle(tag.value, value)) {
-                    // LibreCAD puts a text style's name in 340 and nothing in
-                    // 341: a reference that does not resolve is dropped.
-                    if (!trimBlanks(tag.value).empty()) {
-                        note(tag, "is not a handle");
-                    }
-                    continue;
+            if (v < std::numeric_limits<std::int16_t>::min() ||
+                v > std::numeric_limits<std::uint16_t>::max()) {
+                if (!m_quietRange) {
+                    note(tag, "is out of the range of a 16-bit integer");
                 }
-                if (!idForHandle(tag.value, tag.line, id)) {
-                    return Acad::eBadDxfSequence;
-                }
-                ads_name name = {0, 0};
-                if (!id.isNull()) {
-                    acdbGetAdsName(name, id);
-                }
-                rb.resval.rlname[0] = name[0];
-                rb.resval.rlname[1] = name[1];
-                break;
+                continue;
             }
-            case ResbufKind::kBinary: {
-                std::string_view hex = trimBlanks(tag.value);
-                if (hex.size() % 2 != 0 || hex.size() / 2 > 32767) {
+            rb.resval.rint = static_cast<short>(v);
+            break;
+        }
+        case ValueRead::kLong: {
+            std::int64_t v = 0;
+            if (!parseInteger(tag.value, v)) {
+                return fail(tag, "a 32-bit integer");
+            }
+            if (v < std::numeric_limits<std::int32_t>::min() ||
+                v > std::numeric_limits<std::uint32_t>::max()) {
+                if (!m_quietRange) {
+                    note(tag, "is out of the range of a 32-bit integer");
+                }
+                continue;
+            }
+            rb.resval.rlong = static_cast<std::int32_t>(v);
+            break;
+        }
+        case ValueRead::kEntityName: {
+            AcDbObjectId id;
+            std::uint64_t value = 0;
+            if (!parseHandle(tag.value, value)) {
+                // LibreCAD puts a text style's name in 340 and nothing in
+                // 341: a reference that does not resolve is dropped.
+                if (!trimBlanks(tag.value).empty()) {
+                    note(tag, "is not a handle");
+                }
+                continue;
+            }
+            if (!idForHandle(value, id)) {
+                return Acad::eBadDxfSequence;
+            }
+            ads_name name = {0, 0};
+            if (!id.isNull()) {
+                acdbGetAdsName(name, id);
+            }
+            rb.resval.rlname[0] = name[0];
+            rb.resval.rlname[1] = name[1];
+            break;
+        }
+        case ValueRead::kBinary: {
+            std::string_view hex = trimBlanks(tag.value);
+            if (hex.size() % 2 != 0 || hex.size() / 2 > 32767) {
+                return fail(tag, "binary data (pairs of hexadecimal digits)");
+            }
+            m_bytes.resize(hex.size() / 2);
+            for (std::size_t i = 0; i < m_bytes.size(); ++i) {
+                int hi = hexDigit(hex[2 * i]);
+                int lo = hexDigit(hex[2 * i + 1]);
+                if (hi < 0 || lo < 0) {
                     return fail(tag, "binary data (pairs of hexadecimal digits)");
                 }
-                m_bytes.resize(hex.size() / 2);
-                for (std::size_t i = 0; i < m_bytes.size(); ++i) {
-                    int hi = hexDigit(hex[2 * i]);
-                    int lo = hexDigit(hex[2 * i + 1]);
-                    if (hi < 0 || lo < 0) {
-                        return fail(tag, "binary data (pairs of hexadecimal digits)");
-                    }
-                    m_bytes[i] = static_cast<char>(hi * 16 + lo);
-                }
-                rb.resval.rbinary.clen = static_cast<short>(m_bytes.size());
-                rb.resval.rbinary.buf = m_bytes.data();
-                break;
+                m_bytes[i] = static_cast<char>(hi * 16 + lo);
             }
-            case ResbufKind::kString:
-            case ResbufKind::kNone:
-                if (groupType(code) == GroupType::kHandle) {
-                    // Own handles (5, 105), handles of other drawings (320-329)
-                    // and xdata handles (1005) travel as text.
-                    std::uint64_t value = 0;
-                    const bool blankOwn =
-                        (code == 5 || code == 105) && trimBlanks(tag.value).empty();
-                    if (!blankOwn && !parseHandle(tag.value, value)) {
-                        return fail(tag, "a handle (hexadecimal)");
-                    }
-                    if (code == 5 || code == 105) {
-                        noteHandle(value);
-                    }
-                    m_text.assign(trimBlanks(tag.value));
-                } else if (CodePage::isPlain(tag.value)) {
-                    m_text.assign(tag.value);
-                } else {
-                    m_text.clear();
-                    m_codePage.decode(tag.value, m_text);
-                }
-                // Codes of no kind come as strings, so a class can skip them.
-                rb.restype = static_cast<short>(code);
-                rb.resval.rstring = m_text.data();
-                break;
-            }
+            rb.resval.rbinary.clen = static_cast<short>(m_bytes.size());
+            rb.resval.rbinary.buf = m_bytes.data();
+            break;
         }
-        m_last = rb;
+        case ValueRead::kHandleText: {
+            // Own handles (5, 105), handles of other drawings (320-329)
+            // and xdata handles (1005) travel as text.
+            std::uint64_t value = 0;
+            const bool blankOwn = (code == 5 || code == 105) && trimBlanks(tag.value).empty();
+            if (!blankOwn && !parseHandle(tag.value, value)) {
+                return fail(tag, "a handle (hexadecimal)");
+            }
+            if (code == 5 || code == 105) {
+                noteHandle(value);
+            }
+            m_text.assign(trimBlanks(tag.value));
+            rb.resval.rstring = m_text.data();
+            break;
+        }
+        case ValueRead::kText:
+            if (CodePage::isPlain(tag.value)) {
+                m_text.assign(tag.value);
+            } else {
+                m_text.clear();
+                m_codePage.decode(tag.value, m_text);
+            }
+            // Codes of no kind come as strings, so a class can skip them.
+            rb.resval.rstring = m_text.data();
+            break;
+        }
+        storeItem(m_last, rb, read);
         m_haveLast = true;
-        *item = rb;
+        storeItem(*item, rb, read);
         return Acad::eOk;
     }
 }

@@ -67,6 +67,9 @@ public:
     /// has it yet; the null id for "0". False (and the reader stopped with a
     /// message naming `line`) when the text is not a handle.
     bool idForHandle(std::string_view raw, std::uint32_t line, AcDbObjectId& id);
+    /// The same for a handle already read; false when the database cannot
+    /// make an id for it.
+    bool idForHandle(std::uint64_t handle, AcDbObjectId& id);
     /// The largest handle any group referred to or any object carried, so
     /// the reader can keep the handle seed above it.
     std::uint64_t largestHandleSeen() const { return m_largestHandle; }

@@ -32,6 +32,7 @@
 #include "platform/cad/db/NoCaseLess.h"
 #include "platform/cad/db/ProxyRevival.h"
 #include "platform/cad/db/SymbolNames.h"
+#include "platform/cad/db/XDataBuilder.h"
 #include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/dxf/ActiveViewport.h"
 #include "platform/cad/dxf/DxfInputFiler.h"
@@ -211,9 +212,7 @@ private:
     void takeNativeProxyData(AcDbObject& obj);
     std::unordered_map<std::string, bool> m_regApps;
     std::unordered_map<std::string, const AcRxClass*> m_classCache; ///< by DXF name and place
-    std::vector<resbuf> m_xdata;             ///< the chain of the current object's xdata
-    std::string m_xdataBytes;                ///< its strings and binary chunks
-    std::vector<std::size_t> m_xdataOffsets; ///< where each item's bytes start
+    cad::XDataBuilder m_xdata; ///< the current object's xdata, kept from object to object
     std::vector<HeaderValue> m_header;
     /// The view of the first *ACTIVE viewport record; it wins over
     /// $VIEWCTR/$VIEWSIZE, which writers do not always keep up to date.
@@ -232,8 +231,26 @@ private:
     /// DXF name.
     AcDbObjectId m_sequenceOwner;
     std::string_view m_sequenceChild;
-    std::vector<AcDbObjectId> m_sequenceOwners;
-    std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> m_ownedEntities; ///< by owner
+    /// The entities owned by entities (attributes, vertices), in file
+    /// order, as runs of one owner: they follow their owner, so a map by
+    /// owner (a node and a list per block reference) is not needed while
+    /// reading; an owner given members in more than one run is rare.
+    struct OwnedRun {
+        AcDbObjectId owner;
+        std::size_t first = 0; ///< in m_ownedMembers
+        std::size_t count = 0;
+    };
+    std::vector<OwnedRun> m_ownedRuns;
+    std::vector<AcDbObjectId> m_ownedMembers;
+    void addOwned(AcDbObjectId owner, AcDbObjectId member) {
+        if (m_ownedRuns.empty() || m_ownedRuns.back().owner != owner) {
+            m_ownedRuns.push_back({owner, m_ownedMembers.size(), 0});
+        }
+        m_ownedMembers.push_back(member);
+        ++m_ownedRuns.back().count;
+    }
+    /// Gives every owner its members, the runs of one owner joined in order.
+    void attachOwnedRuns();
     /// Objects that came without a handle of their own (R12 files, an empty
     /// 5, a handle another object has): added at once under provisional
     /// handles from kProvisionalHandles up, and given real ones when every
@@ -591,11 +608,7 @@ bool Reader::readXData(AcDbObject& obj, AcDbObjectId id) {
     }
     m_filer.startObject();
     m_filer.setStopAtExtendedData(false);
-    // The chain is built in buffers kept from object to object: setXData
-    // copies it, so nothing is allocated per item.
     m_xdata.clear();
-    m_xdataBytes.clear();
-    m_xdataOffsets.clear();
     bool keep = false; // the current application's section is kept
     resbuf item{};
     while (m_filer.readItem(&item) == Acad::eOk) {
@@ -610,32 +623,12 @@ bool Reader::readXData(AcDbObject& obj, AcDbObjectId id) {
         if (!keep || item.restype < 1000 || item.restype > 1071) {
             continue;
         }
-        std::size_t offset = m_xdataBytes.size();
-        ResbufKind kind = acutResbufKind(item.restype);
-        if (kind == ResbufKind::kString) {
-            m_xdataBytes.append(item.resval.rstring ? item.resval.rstring : "");
-            m_xdataBytes.push_back('\0');
-        } else if (kind == ResbufKind::kBinary && item.resval.rbinary.clen > 0) {
-            m_xdataBytes.append(item.resval.rbinary.buf,
-                                static_cast<std::size_t>(item.resval.rbinary.clen));
-        }
-        m_xdata.push_back(item);
-        m_xdataOffsets.push_back(offset);
+        m_xdata.add(item);
     }
     m_filer.setStopAtExtendedData(true);
     bool ok = m_filer.filerStatus() == Acad::eOk;
     if (ok && !m_xdata.empty()) {
-        for (std::size_t i = 0; i < m_xdata.size(); ++i) {
-            resbuf& rb = m_xdata[i];
-            ResbufKind kind = acutResbufKind(rb.restype);
-            if (kind == ResbufKind::kString) {
-                rb.resval.rstring = m_xdataBytes.data() + m_xdataOffsets[i];
-            } else if (kind == ResbufKind::kBinary) {
-                rb.resval.rbinary.buf = m_xdataBytes.data() + m_xdataOffsets[i];
-            }
-            rb.rbnext = i + 1 < m_xdata.size() ? &m_xdata[i + 1] : nullptr;
-        }
-        Acad::ErrorStatus es = obj.setXData(m_xdata.data());
+        Acad::ErrorStatus es = m_xdata.giveTo(obj);
         if (es != Acad::eOk) {
             warn("the extended data of the object with handle " + id.handle().text() +
                  " was not kept (status " + std::to_string(es) + ")");
@@ -934,6 +927,24 @@ bool Reader::attach(AcDbObjectId containerId, const std::vector<AcDbObjectId>& m
         return true;
     }
     return fail(0, std::string("internal error: the ") + what + " is not a container");
+}
+
+void Reader::attachOwnedRuns() {
+    // Runs of one owner become neighbours, in file order among themselves.
+    std::stable_sort(m_ownedRuns.begin(), m_ownedRuns.end(),
+                     [](const OwnedRun& a, const OwnedRun& b) { return a.owner < b.owner; });
+    std::vector<AcDbObjectId> members;
+    for (std::size_t i = 0; i < m_ownedRuns.size();) {
+        const AcDbObjectId owner = m_ownedRuns[i].owner;
+        members.clear();
+        for (; i < m_ownedRuns.size() && m_ownedRuns[i].owner == owner; ++i) {
+            const auto from =
+                m_ownedMembers.begin() + static_cast<std::ptrdiff_t>(m_ownedRuns[i].first);
+            members.insert(members.end(), from,
+                           from + static_cast<std::ptrdiff_t>(m_ownedRuns[i].count));
+        }
+        attachOwned(owner, members);
+    }
 }
 
 bool Reader::attachOwned(AcDbObjectId ownerId, const std::vector<AcDbObjectId>& members) {
@@ -1281,20 +1292,19 @@ bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
     // of the file decides.
     if (!m_sequenceOwner.isNull() && type == m_sequenceChild) {
         DbInternals::setOwnerQuietly(*obj, m_sequenceOwner);
-        m_ownedEntities[m_sequenceOwner].push_back(id);
+        addOwned(m_sequenceOwner, id);
         return true;
     }
     m_sequenceOwner = AcDbObjectId::kNull;
     AcDbObjectId owner = obj->ownerId();
     const AcDbObject* ownerObj = DbInternals::peek(owner);
     if (ownerObj && AcDbEntity::cast(ownerObj)) {
-        m_ownedEntities[owner].push_back(id);
+        addOwned(owner, id);
         return true;
     }
     if (type == "INSERT" || type == "POLYLINE") {
         m_sequenceOwner = id;
         m_sequenceChild = type == "INSERT" ? "ATTRIB" : "VERTEX";
-        m_sequenceOwners.push_back(id);
     }
     if (!block.isNull()) {
         owner = block;
@@ -1641,16 +1651,7 @@ DxfReport Reader::run() {
             return m_report;
         }
     }
-    for (AcDbObjectId owner : m_sequenceOwners) {
-        auto found = m_ownedEntities.find(owner);
-        if (found != m_ownedEntities.end()) {
-            attachOwned(owner, found->second);
-            m_ownedEntities.erase(found);
-        }
-    }
-    for (const auto& [owner, members] : m_ownedEntities) {
-        attachOwned(owner, members);
-    }
+    attachOwnedRuns();
     if (!renumberProvisional()) {
         m_report.message = m_tags.error().text();
         return m_report;

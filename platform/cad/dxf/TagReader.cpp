@@ -42,7 +42,7 @@ bool TagReader::nextLine(std::string_view& line) {
     return true;
 }
 
-bool TagReader::next(Tag& tag) {
+bool TagReader::nextSlow(Tag& tag) {
     if (m_pushedBack) {
         m_pushedBack = false;
         tag = m_last;
@@ -57,7 +57,6 @@ bool TagReader::next(Tag& tag) {
         return true;
     }
     if (m_text.size() - m_pos >= kWindow && quickTag(tag)) {
-        m_last = tag;
         return true;
     }
     const std::uint32_t codeLineNumber = m_line;
@@ -75,51 +74,6 @@ bool TagReader::next(Tag& tag) {
     tag.value = value;
     tag.line = codeLineNumber;
     m_last = tag;
-    return true;
-}
-
-bool TagReader::quickTag(Tag& tag) {
-    // The usual group within the next kWindow bytes: a plain code line
-    // ("  0", " 10", "330", blanks, an optional CR, LF) and its value line,
-    // read with one pointer and no test for the end of the text. Anything
-    // else is left (nothing consumed) to the general path.
-    const char* p = m_text.data() + m_pos;
-    const char* const limit = p + kWindow;
-    while (p < limit && (*p == ' ' || *p == '\t')) {
-        ++p;
-    }
-    const char* const digits = p;
-    int code = 0;
-    while (p < limit && p - digits < 5 && *p >= '0' && *p <= '9') {
-        code = code * 10 + (*p - '0');
-        ++p;
-    }
-    const auto count = p - digits;
-    while (p < limit && (*p == ' ' || *p == '\t')) {
-        ++p;
-    }
-    if (p < limit && *p == '\r') {
-        ++p;
-    }
-    if (count == 0 || count > 4 || code > 1071 || p >= limit || *p != '\n') {
-        return false;
-    }
-    const char* const value = ++p;
-    while (p < limit && *p != '\n') {
-        ++p;
-    }
-    if (p >= limit) {
-        return false;
-    }
-    std::size_t length = static_cast<std::size_t>(p - value);
-    if (length > 0 && value[length - 1] == '\r') {
-        --length;
-    }
-    tag.code = code;
-    tag.value = std::string_view(value, length);
-    tag.line = m_line;
-    m_line += 2;
-    m_pos = static_cast<std::size_t>(p + 1 - m_text.data());
     return true;
 }
 

@@ -7,11 +7,17 @@
 #include "platform/cad/dxf/DxfError.h"
 #include "platform/cad/dxf/Tag.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace cad::dxf {
+
+static_assert(std::endian::native == std::endian::little,
+              "the tag reader finds line ends in words of little-endian bytes");
 
 class TagReader {
 public:
@@ -22,7 +28,14 @@ public:
     /// and on malformed input; `failed()` tells which. A code line that is not
     /// an integer, or a code line with no value line after it, is malformed.
     /// After a failure every further call returns false.
-    bool next(Tag& tag);
+    bool next(Tag& tag) {
+        // The usual case, inline: a plain group well inside the text.
+        if (!m_pushedBack && m_replayPos >= m_replay.size() && !m_failed &&
+            m_text.size() - m_pos >= kWindow && quickTag(tag)) {
+            return true;
+        }
+        return nextSlow(tag);
+    }
 
     /// Makes the next `next()` return the last tag read again (one group of
     /// look-ahead, as section and object boundaries need). Only valid right
@@ -89,9 +102,90 @@ private:
     /// Bytes the quick path looks at: a group whose two lines fit in them
     /// (nearly every group) is read by quickTag.
     static constexpr std::size_t kWindow = 96;
+    /// next() for everything but a plain group inside the text.
+    bool nextSlow(Tag& tag);
     /// A plain group within kWindow bytes from here (which the text has),
-    /// consumed; false (nothing consumed) for anything else.
-    bool quickTag(Tag& tag);
+    /// consumed and kept as the last group; false (nothing consumed) for
+    /// anything else.
+    bool quickTag(Tag& tag) {
+        // A plain code line ("  0", " 10", "330", blanks, an optional CR,
+        // LF) and its value line, read with one pointer and no test for the
+        // end of the text. Anything else is left (nothing consumed) to the
+        // general path.
+        const char* p = m_text.data() + m_pos;
+        const char* const limit = p + kWindow;
+        while (p < limit && (*p == ' ' || *p == '\t')) {
+            ++p;
+        }
+        // One to four digits, unrolled; the eight bytes looked at are
+        // inside the window.
+        if (limit - p < 8) {
+            return false;
+        }
+        const auto digit = [](char c) { return static_cast<unsigned>(c) - '0'; };
+        unsigned code = digit(p[0]);
+        if (code > 9) {
+            return false;
+        }
+        ++p;
+        for (int more = 0; more < 3 && digit(*p) <= 9; ++more) {
+            code = code * 10 + digit(*p);
+            ++p;
+        }
+        if (digit(*p) <= 9) {
+            return false; // five digits or more
+        }
+        while (p < limit && (*p == ' ' || *p == '\t')) {
+            ++p;
+        }
+        if (p < limit && *p == '\r') {
+            ++p;
+        }
+        if (code > 1071 || p >= limit || *p != '\n') {
+            return false;
+        }
+        const char* const value = ++p;
+        // The line end eight bytes at a time (the lowest byte that equals
+        // LF is found exactly; bytes above it may be flagged falsely).
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+        for (;;) {
+            if (limit - p < 8) {
+                while (p < limit && *p != '\n') {
+                    ++p;
+                }
+                if (p >= limit) {
+                    return false;
+                }
+                break;
+            }
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t x = word ^ (kOnes * '\n');
+            const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+            if (found != 0) {
+                p += std::countr_zero(found) / 8;
+                break;
+            }
+            p += 8;
+        }
+        std::size_t length = static_cast<std::size_t>(p - value);
+        if (length > 0 && value[length - 1] == '\r') {
+            --length;
+        }
+        // Member by member, not `m_last = tag`: a copy of what was just
+        // stored waits for the stores to drain.
+        const std::string_view text(value, length);
+        tag.code = static_cast<int>(code);
+        tag.value = text;
+        tag.line = m_line;
+        m_last.code = static_cast<int>(code);
+        m_last.value = text;
+        m_last.line = m_line;
+        m_line += 2;
+        m_pos = static_cast<std::size_t>(p + 1 - m_text.data());
+        return true;
+    }
     /// The group code of a plain code line, consumed; false (nothing
     /// consumed) for any other line.
     bool quickCode(int& code);

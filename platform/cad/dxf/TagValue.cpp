@@ -7,18 +7,6 @@
 
 namespace cad::dxf {
 
-std::string_view trimBlanks(std::string_view value) {
-    std::size_t b = 0;
-    std::size_t e = value.size();
-    while (b < e && (value[b] == ' ' || value[b] == '\t')) {
-        ++b;
-    }
-    while (e > b && (value[e - 1] == ' ' || value[e - 1] == '\t')) {
-        --e;
-    }
-    return value.substr(b, e - b);
-}
-
 bool parseInteger(std::string_view value, std::int64_t& out) {
     std::string_view v = trimBlanks(value);
     if (!v.empty() && v.front() == '+') {
@@ -33,43 +21,40 @@ bool parseInteger(std::string_view value, std::int64_t& out) {
 
 namespace {
 
-/// Plain decimals ("-12.375", "0.5", "7") of at most 15 significant digits,
-/// as most files write them: the digits as an integer divided by a power of
-/// ten. Both are exact doubles, so the one rounding of the division gives
-/// the nearest double, the same as from_chars. False (nothing read) for any
-/// other form, which from_chars then reads.
+/// Plain decimals ("-12.375", "0.5", "7", "4166.666666666667") whose digits
+/// make an integer of at most 2^53 and that have at most 22 digits after
+/// the point, as most files write them: the digits as an integer divided by
+/// a power of ten. Both are exact doubles, so the one rounding of the
+/// division gives the nearest double, the same as from_chars. False
+/// (nothing read) for any other form, which from_chars then reads.
 bool plainDecimal(const char* p, const char* end, double& out) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExact = std::uint64_t{1} << 53;
+    const auto digit = [](char c) { return static_cast<unsigned>(c) - '0'; };
     const bool negative = p < end && *p == '-';
     p += negative ? 1 : 0;
+    // Up to 19 digits always fit in 64 bits; more (leading zeros included)
+    // are left to from_chars, and so is the rare value the sum overflowed.
     std::uint64_t digits = 0;
-    int count = 0;
-    int fraction = -1; // digits after the point; -1 before one
-    bool any = false;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            any = true;
-            if (fraction >= 0) {
-                ++fraction;
-            }
-            if (digits != 0 || c != '0') {
-                if (++count > 15) {
-                    return false;
-                }
-            }
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            if (fraction > 15) {
-                return false;
-            }
-        } else if (c == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            return false;
-        }
+    const char* const whole = p;
+    while (p < end && digit(*p) <= 9) {
+        digits = digits * 10 + digit(*p);
+        ++p;
     }
-    if (!any) {
+    std::ptrdiff_t count = p - whole;
+    std::ptrdiff_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* const part = ++p;
+        while (p < end && digit(*p) <= 9) {
+            digits = digits * 10 + digit(*p);
+            ++p;
+        }
+        fraction = p - part;
+        count += fraction;
+    }
+    if (p != end || count == 0 || count > 19 || digits > kExact || fraction > 22) {
         return false;
     }
     double v = static_cast<double>(digits);
@@ -102,8 +87,23 @@ bool parseHandle(std::string_view value, std::uint64_t& out) {
     if (v.empty() || v.size() > 16) {
         return false;
     }
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out, 16);
-    return ec == std::errc() && end == v.data() + v.size();
+    // Sixteen digits at most, so the value always fits.
+    std::uint64_t handle = 0;
+    for (const char c : v) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else {
+            return false;
+        }
+        handle = handle << 4 | digit;
+    }
+    out = handle;
+    return true;
 }
 
 namespace {

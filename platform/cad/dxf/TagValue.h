@@ -9,8 +9,19 @@
 
 namespace cad::dxf {
 
-/// The value without leading and trailing blanks and tabs.
-std::string_view trimBlanks(std::string_view value);
+/// The value without leading and trailing blanks and tabs. Inline: nearly
+/// every group passes here.
+inline std::string_view trimBlanks(std::string_view value) {
+    std::size_t b = 0;
+    std::size_t e = value.size();
+    while (b < e && (value[b] == ' ' || value[b] == '\t')) {
+        ++b;
+    }
+    while (e > b && (value[e - 1] == ' ' || value[e - 1] == '\t')) {
+        --e;
+    }
+    return value.substr(b, e - b);
+}
 
 /// An integer in decimal ("  42", "-7", "+3"). False when the text is not one
 /// or does not fit. A real written where an integer belongs ("1.0") is refused.

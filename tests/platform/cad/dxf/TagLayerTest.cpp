@@ -237,6 +237,16 @@ TEST(TagValue, RealsReadToTheSameDoubleAsFromChars) {
                                       "1.005",
                                       "-1234.5678",
                                       "9007199254740993",
+                                      "9007199254740992",
+                                      "900719925474099.3",
+                                      "0.9007199254740993",
+                                      "4166.666666666667",
+                                      "-12487.83333333333",
+                                      "0.0000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "1234567890123456789",
+                                      "12345678901234567890",
+                                      "0.0000000000000000000000000000000000123",
                                       "123456789012345",
                                       "1234567890123456",
                                       "0.000000000000001",
@@ -251,10 +261,11 @@ TEST(TagValue, RealsReadToTheSameDoubleAsFromChars) {
                                       ".",
                                       "",
                                       "1-2"};
-    for (int i = 0; i < 20000; ++i) {
-        // Digits before and after the point in every length up to 18.
-        const int whole = static_cast<int>(random() % 10);
-        const int part = static_cast<int>(random() % 12);
+    for (int i = 0; i < 40000; ++i) {
+        // Digits before and after the point in every length up to 18, and
+        // half of them in every length up to 36 (24 after the point).
+        const int whole = static_cast<int>(random() % (i % 2 ? 10 : 13));
+        const int part = static_cast<int>(random() % (i % 2 ? 12 : 25));
         std::string text = random() % 2 ? "-" : "";
         for (int d = 0; d < whole; ++d)
             text += static_cast<char>('0' + random() % 10);
