@@ -8,6 +8,8 @@
 #include "platform/cad/db/AcDbDxfFiler.h"
 #include "platform/cad/rx/AcRxClass.h"
 
+#include <atomic>
+
 ACRX_CONS_DEFINE_MEMBERS(AcDbProxyObject, AcDbObject)
 ACRX_CONS_DEFINE_MEMBERS(AcDbProxyEntity, AcDbEntity)
 
@@ -158,8 +160,24 @@ Acad::ErrorStatus eraseAllowed(const cad::ProxyData& data) {
 
 } // namespace
 
-AcDbProxyObject::AcDbProxyObject() = default;
-AcDbProxyObject::~AcDbProxyObject() = default;
+namespace {
+
+/// Proxy objects and entities alive in the process, in any database or
+/// none: while there are none, registering classes has nothing to revive.
+std::atomic<std::size_t> g_liveProxies{0};
+
+} // namespace
+
+std::size_t cad::liveProxyCount() {
+    return g_liveProxies.load(std::memory_order_relaxed);
+}
+
+AcDbProxyObject::AcDbProxyObject() {
+    g_liveProxies.fetch_add(1, std::memory_order_relaxed);
+}
+AcDbProxyObject::~AcDbProxyObject() {
+    g_liveProxies.fetch_sub(1, std::memory_order_relaxed);
+}
 
 Acad::ErrorStatus AcDbProxyObject::dwgInFields(AcDbDwgFiler* filer) {
     Acad::ErrorStatus es = AcDbObject::dwgInFields(filer);
@@ -185,8 +203,12 @@ Acad::ErrorStatus AcDbProxyObject::subErase(Adesk::Boolean) {
     return eraseAllowed(m_data);
 }
 
-AcDbProxyEntity::AcDbProxyEntity() = default;
-AcDbProxyEntity::~AcDbProxyEntity() = default;
+AcDbProxyEntity::AcDbProxyEntity() {
+    g_liveProxies.fetch_add(1, std::memory_order_relaxed);
+}
+AcDbProxyEntity::~AcDbProxyEntity() {
+    g_liveProxies.fetch_sub(1, std::memory_order_relaxed);
+}
 
 Acad::ErrorStatus AcDbProxyEntity::dwgInFields(AcDbDwgFiler* filer) {
     Acad::ErrorStatus es = AcDbEntity::dwgInFields(filer);

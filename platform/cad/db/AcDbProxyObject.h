@@ -6,6 +6,7 @@
 #include "platform/cad/db/AcDbEntity.h"
 #include "platform/cad/db/FiledItem.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct ProxyData {
     bool hasDwgData = false;
     bool hasDxfData = false;
 };
+
+/// The proxy objects and entities alive in the process (in a database or
+/// not); none means a class registration has nothing to revive.
+std::size_t liveProxyCount();
 
 } // namespace cad
 

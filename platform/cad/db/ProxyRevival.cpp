@@ -103,6 +103,10 @@ std::size_t revive(AcDbDatabase& db, const Found& found) {
 } // namespace
 
 std::size_t reviveProxies(AcDbDatabase& db) {
+    // Loading a plug-in registers classes: without a proxy anywhere, a walk
+    // over every object of every drawing would find nothing.
+    if (liveProxyCount() == 0)
+        return 0;
     Found found;
     DbInternals::forEachObject(db, [&](AcDbObjectId id) { collect(id, found); });
     return revive(db, found);
