@@ -193,13 +193,28 @@ void RecordingPainter::drawImage(Point at, const DibView& image) {
     op.rect = Rect::fromSize(at.x, at.y, image.pixelWidth(), image.pixelHeight());
     op.bitsPerPixel = image.bitsPerPixel;
     op.paletteSize = static_cast<int>(image.palette.size());
+    auto picture = std::make_shared<PaintOp::Picture>();
+    picture->width = image.width;
+    picture->height = image.height;
+    picture->bitsPerPixel = image.bitsPerPixel;
+    picture->pixels.assign(image.pixels.begin(), image.pixels.end());
+    picture->palette.assign(image.palette.begin(), image.palette.end());
+    op.picture = std::move(picture);
+    m_ops.push_back(std::move(op));
+}
+
+std::uint32_t PaintOp::checksum() const {
+    if (picture == nullptr)
+        return 0;
+    if (picture->checksum)
+        return *picture->checksum;
     std::uint32_t hash = 2166136261u;
     auto mix = [&hash](std::uint8_t byte) {
         hash ^= byte;
         hash *= 16777619u;
     };
-    // Row by row: a check of the whole view per pixel made painting a
-    // splash picture cost more than loading the module that shows it.
+    const DibView image{picture->width, picture->height, picture->bitsPerPixel, picture->pixels,
+                        picture->palette};
     std::vector<Color> row(static_cast<std::size_t>(std::max(image.pixelWidth(), 0)));
     if (image.isValid())
         for (int y = 0; y < image.pixelHeight(); ++y) {
@@ -211,8 +226,8 @@ void RecordingPainter::drawImage(Point at, const DibView& image) {
                 mix(c.blue);
             }
         }
-    op.checksum = hash;
-    m_ops.push_back(std::move(op));
+    picture->checksum = hash;
+    return hash;
 }
 
 } // namespace ui::text

@@ -6,6 +6,8 @@
 #include "platform/ui/Painter.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +28,28 @@ struct PaintOp {
     std::string text;
     TextFormat format;
     Font font;
-    int bitsPerPixel = 0;       ///< Image
-    int paletteSize = 0;        ///< Image
-    std::uint32_t checksum = 0; ///< Image: FNV-1a over the decoded RGB pixels, top row first
+    int bitsPerPixel = 0; ///< Image
+    int paletteSize = 0;  ///< Image
+
+    /// Image: FNV-1a over the decoded RGB pixels, top row first. Worked out
+    /// when first asked from a copy of the picture taken when it was drawn:
+    /// most paintings are never compared, and hashing every picture as it
+    /// was drawn made showing a splash cost more than loading its module.
+    std::uint32_t checksum() const;
 
     /// One line such as `text "Abc" 0,0 20x13 left/centre single #000000`.
     std::string describe() const;
+
+    /// Image: the picture as drawn (its rows, palette and size).
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        int bitsPerPixel = 0;
+        std::vector<std::uint8_t> pixels;
+        std::vector<Color> palette;
+        mutable std::optional<std::uint32_t> checksum;
+    };
+    std::shared_ptr<const Picture> picture;
 };
 
 class RecordingPainter : public Painter {

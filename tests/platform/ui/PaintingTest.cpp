@@ -9,6 +9,7 @@
 #include "platform/ui/Picture.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/text/Automation.h"
+#include "platform/ui/text/RecordingPainter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -277,9 +278,36 @@ TEST(Picture, PaintsItsImageWithThePalette) {
     ASSERT_EQ(paints.size(), 2u);
     ASSERT_EQ(paints[0]->ops.size(), 1u);
     EXPECT_EQ(paints[0]->ops[0].describe(), "image 0,0 2x2 8bpp palette 2");
-    EXPECT_NE(paints[0]->ops[0].checksum, paints[1]->ops[0].checksum)
+    EXPECT_NE(paints[0]->ops[0].checksum(), paints[1]->ops[0].checksum())
         << "other colours, other pixels";
     EXPECT_THAT(ui.transcript(), HasSubstr("  1013 picture 2x2\n"));
+}
+
+TEST(RecordingPainter, APicturesChecksumIsFnv1aOverItsColoursWhateverItsEncoding) {
+    // A 2x2 picture, bottom-up at 8 bits and top-down at 24 bits: the same
+    // colours, so the same checksum, worked out from the copy taken when it
+    // was drawn even after the caller's pixels changed.
+    std::vector<std::uint8_t> indexes = {1, 0, 0, 0, /* bottom */ 0, 1, 0, 0 /* top */};
+    std::vector<ui::Color> palette = {ui::Color::rgb(10, 20, 30), ui::Color::rgb(200, 100, 0)};
+    std::vector<std::uint8_t> bgr = {30, 20,  10,  0,  100, 200, 0, 0, /* top */
+                                     0,  100, 200, 30, 20,  10,  0, 0 /* bottom */};
+    ui::text::RecordingPainter painter;
+    painter.drawImage({0, 0}, ui::DibView{2, 2, 8, indexes, palette});
+    painter.drawImage({5, 5}, ui::DibView{2, -2, 24, bgr, {}});
+    indexes.assign(indexes.size(), 1);
+    std::uint32_t expected = 2166136261u;
+    for (ui::Color c : {palette[0], palette[1], palette[1], palette[0]})
+        for (std::uint8_t byte : {c.red, c.green, c.blue}) {
+            expected ^= byte;
+            expected *= 16777619u;
+        }
+    ASSERT_EQ(painter.ops().size(), 2u);
+    EXPECT_EQ(painter.ops()[0].checksum(), expected);
+    EXPECT_EQ(painter.ops()[1].checksum(), expected);
+    EXPECT_EQ(painter.ops()[0].checksum(), expected) << "asked again";
+    ui::text::PaintOp line;
+    line.kind = ui::text::PaintOpKind::Line;
+    EXPECT_EQ(line.checksum(), 0u) << "only pictures have one";
 }
 
 /// A pop-up that paints a picture and a list of names, right-aligned, the
