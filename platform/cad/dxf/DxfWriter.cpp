@@ -90,6 +90,14 @@ bool hasOnlyDwgData(const cad::ProxyData& data) {
     return data.hasDwgData && !data.hasDxfData;
 }
 
+/// Asks for the first lines of an object, which its filing reads first.
+void prefetchObject(AcDbObjectId id) {
+    if (const AcDbObject* obj = DbInternals::peek(id)) {
+        __builtin_prefetch(obj);
+        __builtin_prefetch(reinterpret_cast<const char*>(obj) + 64);
+    }
+}
+
 const cad::ProxyData* proxyDataOf(const AcDbObject& obj) {
     if (const auto* proxy = AcDbProxyObject::cast(&obj)) {
         return &proxy->proxyData();
@@ -148,7 +156,15 @@ private:
     std::uint64_t m_nextHandle = 0;
     std::uint64_t m_finalSeed = 0;
     std::vector<AcDbObjectId> m_blockRecords;
-    std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> m_children; ///< by owner
+    /// Entities owned by entities, as (owner, child) in the order of the
+    /// database, then grouped by owner (stable_sort): one allocation for
+    /// them all, looked up by binary search.
+    std::vector<std::pair<AcDbObjectId, AcDbObjectId>> m_children;
+    std::size_t m_childOwners = 0; ///< distinct owners in m_children
+    static bool ownerBefore(const std::pair<AcDbObjectId, AcDbObjectId>& a,
+                            const std::pair<AcDbObjectId, AcDbObjectId>& b) {
+        return std::less<const void*>()(a.first.stub(), b.first.stub());
+    }
     /// The classes of the entities that own entities (a handful), so that
     /// most entities are not looked up in m_children.
     std::vector<const AcRxClass*> m_ownerClasses;
@@ -156,12 +172,14 @@ private:
     /// class system for every object of a large drawing costs more than
     /// writing it.
     enum class Kind { kObject, kEntity, kProxyObject, kProxyEntity, kBlock, kTable };
-    std::unordered_map<const AcRxClass*, Kind> m_kinds;
+    /// A drawing has a few dozen classes at most: a short list beats a hash.
+    std::vector<std::pair<const AcRxClass*, Kind>> m_kinds;
     Kind kindOf(const AcDbObject& obj) {
         const AcRxClass* cls = obj.isA();
-        auto found = m_kinds.find(cls);
-        if (found != m_kinds.end()) {
-            return found->second;
+        for (const auto& [known, kind] : m_kinds) {
+            if (known == cls) {
+                return kind;
+            }
         }
         Kind kind = Kind::kObject;
         if (cls->isDerivedFrom(AcDbProxyEntity::desc())) {
@@ -176,7 +194,7 @@ private:
                    cls->isDerivedFrom(AcDbSymbolTableRecord::desc())) {
             kind = Kind::kTable;
         }
-        m_kinds.emplace(cls, kind);
+        m_kinds.emplace_back(cls, kind);
         return kind;
     }
     std::vector<AcDbObjectId> m_objects; ///< the OBJECTS section, in order
@@ -271,14 +289,29 @@ void Writer::plan() {
     }
     // Entities owned by other entities, and the objects section. Tables,
     // their records and the entities of blocks are written in their places.
+    // The ids first (the stubs lie together), then the objects, each asked
+    // for a few steps ahead: they lie wherever they were allocated, and
+    // waiting for each in turn was the largest part of this pass.
+    std::vector<AcDbObjectId> all;
     DbInternals::forEachObject(m_db, [&](AcDbObjectId id) {
+        if (!id.isErased())
+            all.push_back(id);
+    });
+    constexpr std::size_t kAhead = 12;
+    AcDbObjectId lastOwner;
+    const AcDbObject* owner = nullptr;
+    Kind ownerKind = Kind::kObject;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i + kAhead < all.size())
+            prefetchObject(all[i + kAhead]);
+        const AcDbObjectId id = all[i];
         const AcDbObject* obj = DbInternals::peek(id);
-        if (!obj || obj->isErased() || DbInternals::isUnappended(*obj)) {
-            return;
+        if (!obj) {
+            continue;
         }
         const Kind kind = kindOf(*obj);
         if (kind == Kind::kTable || kind == Kind::kBlock) {
-            return;
+            continue;
         }
         if (kind == Kind::kProxyObject) {
             // Tables the database does not model, kept from a file.
@@ -286,12 +319,12 @@ void Writer::plan() {
             if (data->dxfName == "TABLE") {
                 m_tableHeaders.emplace(data->className, id);
                 m_tableRecords[id];
-                return;
+                continue;
             }
             auto table = m_tableRecords.find(obj->ownerId());
             if (table != m_tableRecords.end()) {
                 table->second.push_back(id);
-                return;
+                continue;
             }
         }
         if (kind == Kind::kProxyObject || kind == Kind::kProxyEntity) {
@@ -302,15 +335,22 @@ void Writer::plan() {
             }
         }
         if (kind == Kind::kEntity || kind == Kind::kProxyEntity) {
-            if (const auto* entity = AcDbEntity::cast(obj); entity && entity->linetypeRef()) {
+            // Both kinds are derived from AcDbEntity.
+            const auto* entity = static_cast<const AcDbEntity*>(obj);
+            if (const std::string* linetype = entity->linetypeRef()) {
                 // Names are interned: each is looked at once.
-                if (m_seenLinetypes.insert(entity->linetypeRef()).second)
-                    noteLinetype(*entity->linetypeRef());
+                if (m_seenLinetypes.insert(linetype).second)
+                    noteLinetype(*linetype);
             }
-            const AcDbObject* owner = DbInternals::peek(obj->ownerId());
-            const Kind ownerKind = owner ? kindOf(*owner) : Kind::kObject;
+            // Runs of entities share their owner (a block, a reference
+            // with its attributes).
+            if (obj->ownerId() != lastOwner) {
+                lastOwner = obj->ownerId();
+                owner = DbInternals::peek(lastOwner);
+                ownerKind = owner ? kindOf(*owner) : Kind::kObject;
+            }
             if (ownerKind == Kind::kEntity || ownerKind == Kind::kProxyEntity) {
-                m_children[obj->ownerId()].push_back(id);
+                m_children.emplace_back(lastOwner, id);
                 if (std::find(m_ownerClasses.begin(), m_ownerClasses.end(), owner->isA()) ==
                     m_ownerClasses.end()) {
                     m_ownerClasses.push_back(owner->isA());
@@ -320,19 +360,23 @@ void Writer::plan() {
                 m_report.warnings.push_back("an entity (handle " + id.handle().text() +
                                             ") without a block was not written");
             }
-            return;
+            continue;
         }
         if (id == m_roots.namedObjects) {
             m_objects.insert(m_objects.begin(), id);
         } else {
             m_objects.push_back(id);
         }
-    });
+    }
+    std::stable_sort(m_children.begin(), m_children.end(), ownerBefore);
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        if (i == 0 || m_children[i].first != m_children[i - 1].first)
+            ++m_childOwners;
+    }
     // Handles made for the framing: 2 per block (BLOCK, ENDBLK), 1 per
     // SEQEND, and the standard tables with their entries. They are handed
     // out from the seed up, so the header can name the final seed now.
-    std::size_t framing =
-        2 * m_blockRecords.size() + m_children.size() + 12 + m_usedLinetypes.size();
+    std::size_t framing = 2 * m_blockRecords.size() + m_childOwners + 12 + m_usedLinetypes.size();
     m_finalSeed = m_nextHandle + framing;
 }
 
@@ -760,12 +804,13 @@ bool Writer::writeEntity(AcDbObjectId id, bool paperSpace) {
                      m_ownerClasses.end()) {
         return true;
     }
-    auto found = m_children.find(id);
-    if (found == m_children.end()) {
+    auto child = std::lower_bound(m_children.begin(), m_children.end(),
+                                  std::pair{id, AcDbObjectId()}, ownerBefore);
+    if (child == m_children.end() || child->first != id) {
         return true;
     }
-    for (AcDbObjectId child : found->second) {
-        if (!writeEntity(child, paperSpace)) {
+    for (; child != m_children.end() && child->first == id; ++child) {
+        if (!writeEntity(child->second, paperSpace)) {
             return false;
         }
     }
@@ -848,8 +893,11 @@ void Writer::entities() {
         if (!btr) {
             continue;
         }
-        for (AcDbObjectId ent : btr->entityIds()) {
-            if (!ent.isErased() && !writeEntity(ent, space == paperId)) {
+        const auto& ids = btr->entityIds();
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (i + 4 < ids.size())
+                prefetchObject(ids[i + 4]);
+            if (!ids[i].isErased() && !writeEntity(ids[i], space == paperId)) {
                 return;
             }
         }
