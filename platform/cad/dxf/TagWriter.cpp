@@ -3,6 +3,7 @@
 #include "platform/cad/dxf/TagWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -50,10 +51,6 @@ namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
 
-/// Powers of ten that doubles hold exactly.
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 int significantDigitsOf(const char* begin, const char* end) {
     int digits = 0;
     bool leading = true;
@@ -69,47 +66,53 @@ int significantDigitsOf(const char* begin, const char* end) {
     return digits;
 }
 
-/// Most reals of a drawing that are not whole have a short decimal form
-/// (12.5, 0.125, 2.75): `value` in fixed notation when it is not a whole
-/// number, 0.001 <= |value| < 1e15, and some decimal of at most 15
-/// significant digits reads back as exactly `value`; null otherwise.
-///
-/// Two decimals of 15 digits or fewer never read as the same double, so such
-/// a decimal is the shortest form that reads back, the one a shortest
-/// formatter gives; and in that range fixed notation is never longer than
-/// scientific, so it is the notation std::to_chars picks.
-char* shortDecimal(double value, char* out) {
-    const double a = std::abs(value);
-    if (!(a >= 1e-3 && a < 1e15)) {
-        return nullptr;
+using Wide = unsigned __int128;
+
+/// 10^0 .. 10^19, all that 64 bits hold.
+constexpr std::uint64_t kTens[] = {1ull,
+                                   10ull,
+                                   100ull,
+                                   1000ull,
+                                   10000ull,
+                                   100000ull,
+                                   1000000ull,
+                                   10000000ull,
+                                   100000000ull,
+                                   1000000000ull,
+                                   10000000000ull,
+                                   100000000000ull,
+                                   1000000000000ull,
+                                   10000000000000ull,
+                                   100000000000000ull,
+                                   1000000000000000ull,
+                                   10000000000000000ull,
+                                   100000000000000000ull,
+                                   1000000000000000000ull,
+                                   10000000000000000000ull};
+
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                               "25262728293031323334353637383940414243444546474849"
+                               "50515253545556575859606162636465666768697071727374"
+                               "75767778798081828384858687888990919293949596979899";
+
+/// The `count` last decimal digits of n, ending before `end`, two at a time.
+void putDigits(char* end, std::uint64_t n, int count) {
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (n % 100), 2);
+        n /= 100;
     }
-    int binaryExponent = 0;
-    std::frexp(a, &binaryExponent);
-    // floor(log10(a)) is this or one more: a lies in [2^(b-1), 2^b).
-    int e = ((binaryExponent - 1) * 1233) >> 12;
-    if (e < 14 && a >= (e + 1 >= 0 ? kPow10[e + 1] : 1.0 / kPow10[-(e + 1)])) {
-        ++e;
+    if (count == 1) {
+        *--end = static_cast<char>('0' + n % 10);
     }
-    // Scaled so that 15 significant digits are the integer part. Should e be
-    // one too small the result has 16 digits and is refused below; one too
-    // large, only decimals of 14 digits are found. Either way nothing wrong
-    // is written: only the exact check decides.
-    int k = 14 - e;
-    if (k <= 0 || k > 22) {
-        return nullptr;
-    }
-    const double scaled = a * kPow10[k];
-    if (!(scaled < 1e15)) {
-        return nullptr;
-    }
-    auto n = static_cast<std::int64_t>(scaled + 0.5);
-    // n and 10^k are exact, the division is correctly rounded: equal means
-    // the decimal n / 10^k reads back as exactly a.
-    if (static_cast<double>(n) / kPow10[k] != a) {
-        return nullptr;
-    }
-    // Short decimals end in many zeros at this scale: taken off in halving
-    // steps (8 + 4 + 2 + 1 covers the 14 there can be).
+}
+
+/// Writes n / 10^k in fixed notation without the zeros n ends in; a whole
+/// number gets ".0".
+char* writeFixed(char* p, bool negative, std::uint64_t n, int k) {
+    // Short decimals end in many zeros at the scale of 15 or 16 digits:
+    // taken off in halving steps, the last one as often as needed (16 zeros
+    // when rounding carried to 10^16).
     if (k >= 8 && n % 100000000 == 0) {
         n /= 100000000;
         k -= 8;
@@ -122,40 +125,106 @@ char* shortDecimal(double value, char* out) {
         n /= 100;
         k -= 2;
     }
-    if (k >= 1 && n % 10 == 0) {
+    while (k >= 1 && n % 10 == 0) {
         n /= 10;
         k -= 1;
     }
-    if (k <= 0) {
-        return nullptr; // a whole number, written by the caller's rule
+    int count = 1;
+    while (count < 20 && n >= kTens[count]) {
+        ++count;
     }
-    char digits[20];
-    char* d = digits + sizeof digits;
-    do {
-        *--d = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    const int count = static_cast<int>(digits + sizeof digits - d);
-    char* p = out;
-    if (value < 0) {
+    if (negative) {
         *p++ = '-';
     }
-    if (count > k) {
-        std::memcpy(p, d, static_cast<std::size_t>(count - k));
-        p += count - k;
+    // The digits go straight to their places: the integer part, then the
+    // fraction after the point (and after the zeros of a small value).
+    if (k <= 0) {
+        putDigits(p + count, n, count);
+        p += count;
         *p++ = '.';
-        std::memcpy(p, d + (count - k), static_cast<std::size_t>(k));
-        p += k;
+        *p++ = '0';
+    } else if (count > k) {
+        putDigits(p + count + 1, n % kTens[k], k);
+        putDigits(p + (count - k), n / kTens[k], count - k);
+        p[count - k] = '.';
+        p += count + 1;
     } else {
         *p++ = '0';
         *p++ = '.';
         for (int z = count; z < k; ++z) {
             *p++ = '0';
         }
-        std::memcpy(p, d, static_cast<std::size_t>(count));
+        putDigits(p + count, n, count);
         p += count;
     }
     return p;
+}
+
+/// The text of a real that is not a whole number, 0.001 <= |value| < 1e15,
+/// worked out exactly in integers: the nearest decimal of 15 significant
+/// digits when it reads back as the value; else the nearest of 16 digits,
+/// which either reads back (the shortest form has 16 digits then) or is the
+/// value cut to 16 digits (it needs 17), rounded half to even as
+/// std::to_chars rounds. Null outside that range and for a power of two
+/// (its lower neighbour is nearer than its upper), left to std::to_chars.
+///
+/// Why this is the shortest form: two decimals of 15 digits or fewer never
+/// read as the same double, and the decimals that read back as the value
+/// lie in an interval centred on it, so the nearest decimal of a length is
+/// in it when any of that length is. In this range fixed notation is never
+/// longer than scientific, so it is the notation std::to_chars picks.
+char* exactDecimal(double value, char* out) {
+    const double a = std::abs(value);
+    if (!(a >= 1e-3 && a < 1e15)) {
+        return nullptr;
+    }
+    const auto bits = std::bit_cast<std::uint64_t>(a);
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    if (m == std::uint64_t(1) << 52) {
+        return nullptr;
+    }
+    // a = m / 2^s, s from 3 (a < 2^50) to 62 (a > 2^-10).
+    const int s = 1075 - static_cast<int>(bits >> 52);
+    const Wide fraction = (Wide(1) << s) - 1;
+    const Wide half = Wide(1) << (s - 1);
+    // floor(log10 a) is this or one more: a lies in [2^(s'-1), 2^s').
+    int e = ((52 - s) * 1233) >> 12;
+    for (int digits = 15; digits <= 16; ++digits) {
+        // a * 10^k has `digits` digits before the point.
+        int k = 0;
+        Wide scaled = 0;
+        std::uint64_t n = 0;
+        for (int tries = 0;; ++tries) {
+            k = digits - 1 - e;
+            if (k < 0 || k > 19 || tries > 3) {
+                return nullptr;
+            }
+            scaled = Wide(m) * kTens[k];
+            n = static_cast<std::uint64_t>(scaled >> s);
+            if (n >= kTens[digits]) {
+                ++e;
+            } else if (n < kTens[digits - 1]) {
+                --e;
+            } else {
+                break;
+            }
+        }
+        const Wide rest = scaled & fraction;
+        if (rest > half || (rest == half && (n & 1) != 0)) {
+            ++n; // may reach 10^digits: the decimal is then 10^(e + 1)
+        }
+        // n / 10^k reads back as a when it lies within half a step of a's
+        // neighbours, the ends included for an even mantissa.
+        const Wide at = Wide(n) << (s + 1);
+        const Wide low = Wide(2 * m - 1) * kTens[k];
+        const Wide high = Wide(2 * m + 1) * kTens[k];
+        const bool even = (m & 1) == 0;
+        const bool readsBack = even ? (at >= low && at <= high) : (at > low && at < high);
+        if (readsBack || digits == 16) {
+            return writeFixed(out, value < 0, n, k);
+        }
+    }
+    return nullptr;
 }
 
 /// True when CodePage::encode would give `bytes` back unchanged: printable
@@ -203,8 +272,8 @@ char* formatReal(double value, char* out, int significantDigits) {
             *end++ = '0';
             return end;
         }
-        if (char* shortEnd = shortDecimal(value, out)) {
-            return shortEnd;
+        if (char* exactEnd = exactDecimal(value, out)) {
+            return exactEnd;
         }
     }
     if (significantDigits >= 1 && significantDigits <= 16) {

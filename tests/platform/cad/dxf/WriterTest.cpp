@@ -73,6 +73,11 @@ TEST(RealText, IsTheShortestRoundTripInEveryFamilyOfValues) {
          [&](std::size_t i) {
              return double(random() % 1000000000000000ull) / std::pow(10.0, double(i % 16));
          }},
+        {"any mantissa from 2^-10 to 2^50",
+         [&](std::size_t i) {
+             const auto mantissa = double(random() >> 11);
+             return std::ldexp(mantissa, int(i % 61) - 63) * (i % 2 ? -1 : 1);
+         }},
         {"any bit pattern",
          [&](std::size_t) {
              double v = std::bit_cast<double>(random());
@@ -87,13 +92,26 @@ TEST(RealText, IsTheShortestRoundTripInEveryFamilyOfValues) {
              }
              return i % 3 ? v : -v;
          }},
+        {"next to powers of ten",
+         [](std::size_t i) {
+             double v = std::pow(10.0, double(i % 19) - 4);
+             for (std::size_t s = 0; s < i / 19 % 4; ++s) {
+                 v = std::nextafter(v, i % 2 ? 0.0 : 1e300);
+             }
+             return v;
+         }},
         {"powers of two and their neighbours",
          [](std::size_t i) {
              double v = std::ldexp(1.0, int(i % 120) - 60);
              return i % 3 == 0 ? v : std::nextafter(v, i % 3 == 1 ? 0.0 : 1e300);
          }},
-        {"ties of the last digit",
-         [](std::size_t i) { return (double(i) + 0.5) / 1024 + double(i % 1000) * 1e9; }},
+        {"ties at the 17th digit",
+         [](std::size_t i) {
+             // 13 digits before the point and a sixteenth: 17 digits ending in 5.
+             return double(1000000000000 + i * 7919) + double(2 * (i % 8) + 1) / 16;
+         }},
+        {"quarters at 15 digits before the point",
+         [](std::size_t i) { return double(562949953421312 - i * 131) + 0.25 * double(i % 4); }},
     };
     for (const auto& [name, make] : families) {
         for (std::size_t i = 0; i < 20000; ++i) {
