@@ -2,7 +2,10 @@
 // ellipses, splines, lightweight, 2D and 3D polylines with their arc
 // segments), of points, texts and block references, and of the entities
 // inside block references (nested too) through the references' matrices.
-// Other entities snap only to their nearest point.
+// Intersections and perpendiculars are found on the straight and circular
+// pieces of lines, arcs, circles and polylines (an arc that a block's
+// matrix makes elliptical has none). Other entities snap only to their
+// nearest point.
 #include "platform/cad/ed/ObjectSnap.h"
 
 #include "platform/base/Ascii.h"
@@ -314,6 +317,270 @@ void addCandidates(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, bool t
     }
 }
 
+// --- Intersections and perpendiculars: the curves as plan pieces --------------
+
+/// A straight segment, a whole circle or a circular arc, in the plan (the
+/// world XY plane), with the height of its plane for the points found on it.
+struct Piece {
+    enum class Kind { Segment, Circle, Arc } kind = Kind::Segment;
+    AcGePoint3d a, b; ///< a segment's ends
+    double cx = 0, cy = 0, z = 0, radius = 0;
+    /// An arc: counterclockwise from `start` over `sweep` (radians).
+    double start = 0, sweep = kTwoPi;
+
+    bool onArc(double x, double y) const {
+        if (kind != Kind::Arc)
+            return true;
+        return sweepTo(start, std::atan2(y - cy, x - cx)) <= sweep + 1e-9;
+    }
+};
+
+/// The arc through three plan points (start, a point between, end); false
+/// when they lie on a line.
+bool arcThrough(const AcGePoint3d& s, const AcGePoint3d& m, const AcGePoint3d& e, Piece& out) {
+    double ax = s.x, ay = s.y, bx = m.x, by = m.y, cx = e.x, cy = e.y;
+    double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+    if (std::abs(d) < 1e-12)
+        return false;
+    double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    out.kind = Piece::Kind::Arc;
+    out.cx = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d;
+    out.cy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d;
+    out.z = s.z;
+    out.radius = std::hypot(ax - out.cx, ay - out.cy);
+    double t0 = std::atan2(ay - out.cy, ax - out.cx), tm = std::atan2(by - out.cy, bx - out.cx),
+           t1 = std::atan2(cy - out.cy, cx - out.cx);
+    // Counterclockwise from the start the middle comes before the end, or
+    // the arc runs the other way round.
+    if (sweepTo(t0, tm) <= sweepTo(t0, t1)) {
+        out.start = t0;
+        out.sweep = sweepTo(t0, t1);
+    } else {
+        out.start = t1;
+        out.sweep = sweepTo(t1, t0);
+    }
+    return true;
+}
+
+/// A circle or an arc of the entity's plane taken to the world; only one
+/// that stays a circle seen from above (a plan plane, the same scale in
+/// both directions) is a piece.
+void addCircular(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double start,
+                 double sweep, const AcGeMatrix3d& toWorld, std::vector<Piece>& out) {
+    std::optional<OcsAxes> axes = ocsAxes(normal);
+    if (!axes || !(radius > 0))
+        return;
+    AcGePoint3d c = toWorld * center;
+    AcGeVector3d u = toWorld * onCircle(center, *axes, radius, 0) - c;
+    AcGeVector3d v = toWorld * onCircle(center, *axes, radius, std::numbers::pi / 2) - c;
+    double r = u.length();
+    const double tol = 1e-9 * std::max(1.0, r);
+    if (std::abs(u.z) > tol || std::abs(v.z) > tol || std::abs(v.length() - r) > tol ||
+        std::abs(u.x * v.x + u.y * v.y) > tol * std::max(1.0, r))
+        return;
+    Piece piece;
+    if (sweep >= kTwoPi) {
+        piece.kind = Piece::Kind::Circle;
+        piece.cx = c.x;
+        piece.cy = c.y;
+        piece.z = c.z;
+        piece.radius = r;
+        out.push_back(piece);
+        return;
+    }
+    if (arcThrough(toWorld * onCircle(center, *axes, radius, start),
+                   toWorld * onCircle(center, *axes, radius, start + sweep / 2),
+                   toWorld * onCircle(center, *axes, radius, start + sweep), piece))
+        out.push_back(piece);
+}
+
+void addSegment(const AcGePoint3d& a, const AcGePoint3d& b, const AcGeMatrix3d& toWorld,
+                std::vector<Piece>& out) {
+    Piece piece;
+    piece.a = toWorld * a;
+    piece.b = toWorld * b;
+    if (std::hypot(piece.b.x - piece.a.x, piece.b.y - piece.a.y) > 0)
+        out.push_back(piece);
+}
+
+void addChain(const std::vector<AcGePoint3d>& vertices, const std::vector<double>& bulges,
+              bool closed, const AcGeVector3d& normal, const AcGeMatrix3d& toWorld,
+              std::vector<Piece>& out) {
+    for (std::size_t i = 0; i + 1 < vertices.size() || (closed && i < vertices.size()); ++i) {
+        std::size_t next = (i + 1) % vertices.size();
+        if (next == i)
+            break;
+        double bulge = i < bulges.size() ? bulges[i] : 0.0;
+        if (bulge == 0.0) {
+            addSegment(vertices[i], vertices[next], toWorld, out);
+            continue;
+        }
+        // The segment's middle, as its MID snap has it.
+        std::vector<Candidate> middle;
+        bulgeSegment(vertices[i], vertices[next], bulge, normal, Collector{toWorld, middle});
+        Piece piece;
+        if (!middle.empty() && arcThrough(toWorld * vertices[i], middle.front().point,
+                                          toWorld * vertices[next], piece))
+            out.push_back(piece);
+    }
+}
+
+void addLightweightPieces(const AcDbPolyline& pline, const AcGeMatrix3d& toWorld,
+                          std::vector<Piece>& out) {
+    std::vector<AcGePoint3d> vertices;
+    std::vector<double> bulges;
+    for (unsigned int i = 0; i < pline.numVerts(); ++i) {
+        AcGePoint3d v;
+        double bulge = 0;
+        if (pline.getPointAt(i, v) != Acad::eOk)
+            continue;
+        if (pline.getBulgeAt(i, bulge) != Acad::eOk)
+            bulge = 0;
+        vertices.push_back(v);
+        bulges.push_back(bulge);
+    }
+    addChain(vertices, bulges, pline.isClosed(), pline.normal(), toWorld, out);
+}
+
+/// The pieces of an entity and, for a block reference, of what its block
+/// holds (nested ones too).
+void addPieces(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, int depth,
+               std::vector<Piece>& out) {
+    if (const AcDbLine* line = AcDbLine::cast(&entity)) {
+        addSegment(line->startPoint(), line->endPoint(), toWorld, out);
+    } else if (const AcDbArc* arc = AcDbArc::cast(&entity)) {
+        double start = arc->startAngle(), sweep = sweepTo(start, arc->endAngle());
+        addCircular(arc->center(), arc->normal(), arc->radius(), start, sweep == 0 ? kTwoPi : sweep,
+                    toWorld, out);
+    } else if (const AcDbCircle* circle = AcDbCircle::cast(&entity)) {
+        addCircular(circle->center(), circle->normal(), circle->radius(), 0, kTwoPi, toWorld, out);
+    } else if (const AcDbPolyline* pline = AcDbPolyline::cast(&entity)) {
+        addLightweightPieces(*pline, toWorld, out);
+    } else if (const AcDb2dPolyline* pline2d = AcDb2dPolyline::cast(&entity)) {
+        AcDbPolyline flat;
+        if (pline2d->getLightweight(flat) == Acad::eOk)
+            addLightweightPieces(flat, toWorld, out);
+    } else if (const AcDb3dPolyline* pline3d = AcDb3dPolyline::cast(&entity)) {
+        std::vector<AcGePoint3d> vertices;
+        for (AcDbObjectId id : pline3d->vertexIds()) {
+            AcDbObjectPointer<AcDb3dPolylineVertex> vertex(id, AcDb::kForRead);
+            if (vertex)
+                vertices.push_back(vertex->position());
+        }
+        addChain(vertices, {}, pline3d->isClosed(), AcGeVector3d::kZAxis, toWorld, out);
+    } else if (const AcDbBlockReference* ref = AcDbBlockReference::cast(&entity)) {
+        if (depth >= kMaxDepth)
+            return;
+        AcDbObjectPointer<AcDbBlockTableRecord> block(ref->blockTableRecord(), AcDb::kForRead);
+        if (!block)
+            return;
+        AcGeMatrix3d inner = toWorld * ref->blockTransform();
+        for (AcDbObjectId id : block->entityIds()) {
+            if (id.isErased())
+                continue;
+            AcDbObjectPointer<AcDbEntity> child(id, AcDb::kForRead);
+            if (child)
+                addPieces(*child.object(), inner, depth + 1, out);
+        }
+    }
+}
+
+struct Hit2 {
+    double x, y, z;
+};
+
+void intersect(const Piece& p, const Piece& q, std::vector<Hit2>& out) {
+    using K = Piece::Kind;
+    if (p.kind == K::Segment && q.kind == K::Segment) {
+        double rx = p.b.x - p.a.x, ry = p.b.y - p.a.y, sx = q.b.x - q.a.x, sy = q.b.y - q.a.y;
+        double d = rx * sy - ry * sx;
+        if (std::abs(d) < 1e-15 * (std::hypot(rx, ry) * std::hypot(sx, sy)))
+            return; // parallel
+        double qx = q.a.x - p.a.x, qy = q.a.y - p.a.y;
+        double t = (qx * sy - qy * sx) / d, u = (qx * ry - qy * rx) / d;
+        const double e = 1e-9;
+        if (t < -e || t > 1 + e || u < -e || u > 1 + e)
+            return;
+        out.push_back({p.a.x + rx * t, p.a.y + ry * t, p.a.z + (p.b.z - p.a.z) * t});
+        return;
+    }
+    if (p.kind != K::Segment && q.kind == K::Segment) {
+        intersect(q, p, out);
+        return;
+    }
+    if (p.kind == K::Segment) {
+        // Along the segment, |a + t d - c| = r.
+        double dx = p.b.x - p.a.x, dy = p.b.y - p.a.y, fx = p.a.x - q.cx, fy = p.a.y - q.cy;
+        double a = dx * dx + dy * dy, b = 2 * (fx * dx + fy * dy),
+               c = fx * fx + fy * fy - q.radius * q.radius;
+        double disc = b * b - 4 * a * c;
+        if (disc < 0 || a == 0)
+            return;
+        double root = std::sqrt(disc);
+        for (double t : {(-b - root) / (2 * a), (-b + root) / (2 * a)}) {
+            if (t < -1e-9 || t > 1 + 1e-9)
+                continue;
+            double x = p.a.x + dx * t, y = p.a.y + dy * t;
+            if (q.onArc(x, y))
+                out.push_back({x, y, p.a.z + (p.b.z - p.a.z) * t});
+            if (disc == 0)
+                break;
+        }
+        return;
+    }
+    // Two circles.
+    double dx = q.cx - p.cx, dy = q.cy - p.cy, d = std::hypot(dx, dy);
+    if (d == 0 || d > p.radius + q.radius || d < std::abs(p.radius - q.radius))
+        return;
+    double along = (p.radius * p.radius - q.radius * q.radius + d * d) / (2 * d);
+    double h = std::sqrt(std::max(0.0, p.radius * p.radius - along * along));
+    double mx = p.cx + dx * along / d, my = p.cy + dy * along / d;
+    for (double side : {1.0, -1.0}) {
+        double x = mx - side * dy * h / d, y = my + side * dx * h / d;
+        if (p.onArc(x, y) && q.onArc(x, y))
+            out.push_back({x, y, p.z});
+        if (h == 0)
+            break;
+    }
+}
+
+/// Whether the piece's box meets the target box about p.
+bool nearBox(const Piece& piece, const AcGePoint3d& p, double box) {
+    double lx, ly, hx, hy;
+    if (piece.kind == Piece::Kind::Segment) {
+        lx = std::min(piece.a.x, piece.b.x);
+        hx = std::max(piece.a.x, piece.b.x);
+        ly = std::min(piece.a.y, piece.b.y);
+        hy = std::max(piece.a.y, piece.b.y);
+    } else {
+        lx = piece.cx - piece.radius;
+        hx = piece.cx + piece.radius;
+        ly = piece.cy - piece.radius;
+        hy = piece.cy + piece.radius;
+    }
+    return lx <= p.x + box && hx >= p.x - box && ly <= p.y + box && hy >= p.y - box;
+}
+
+/// The feet of the perpendiculars from `from` on the piece.
+void perpendiculars(const Piece& p, const AcGePoint3d& from, std::vector<Hit2>& out) {
+    if (p.kind == Piece::Kind::Segment) {
+        double dx = p.b.x - p.a.x, dy = p.b.y - p.a.y, a = dx * dx + dy * dy;
+        double t = ((from.x - p.a.x) * dx + (from.y - p.a.y) * dy) / a;
+        if (t >= -1e-9 && t <= 1 + 1e-9)
+            out.push_back({p.a.x + dx * t, p.a.y + dy * t, p.a.z + (p.b.z - p.a.z) * t});
+        return;
+    }
+    double dx = from.x - p.cx, dy = from.y - p.cy, d = std::hypot(dx, dy);
+    if (d == 0)
+        return;
+    // Where the line from the centre through the point meets the curve.
+    for (double side : {1.0, -1.0}) {
+        double x = p.cx + side * dx * p.radius / d, y = p.cy + side * dy * p.radius / d;
+        if (p.onArc(x, y))
+            out.push_back({x, y, p.z});
+    }
+}
+
 } // namespace
 
 int snapModeNamed(std::string_view word) {
@@ -326,10 +593,11 @@ int snapModeNamed(std::string_view word) {
         const char* full;
         SnapMode mode;
     };
-    static const Name kNames[] = {{"ENDPOINT", kSnapEnd},  {"MIDPOINT", kSnapMid},
-                                  {"CENTER", kSnapCen},    {"CENTRE", kSnapCen},
-                                  {"NODE", kSnapNod},      {"QUADRANT", kSnapQua},
-                                  {"INSERTION", kSnapIns}, {"NEAREST", kSnapNea}};
+    static const Name kNames[] = {{"INTERSECTION", kSnapInt}, {"PERPENDICULAR", kSnapPer},
+                                  {"ENDPOINT", kSnapEnd},     {"MIDPOINT", kSnapMid},
+                                  {"CENTER", kSnapCen},       {"CENTRE", kSnapCen},
+                                  {"NODE", kSnapNod},         {"QUADRANT", kSnapQua},
+                                  {"INSERTION", kSnapIns},    {"NEAREST", kSnapNea}};
     for (const Name& n : kNames)
         if (std::string_view(n.full).substr(0, w.size()) == w)
             return n.mode;
@@ -337,7 +605,7 @@ int snapModeNamed(std::string_view word) {
 }
 
 std::optional<SnapHit> snapPoint(const Selection& selection, const AcGePoint3d& p, int modes,
-                                 double box) {
+                                 double box, std::optional<AcGePoint3d> from) {
     if (modes == 0 || !(box > 0))
         return std::nullopt;
     if (modes & ~kSnapNea) {
@@ -345,6 +613,14 @@ std::optional<SnapHit> snapPoint(const Selection& selection, const AcGePoint3d& 
         std::optional<SnapHit> best;
         double bestDistance = 0;
         std::vector<Candidate> candidates;
+        std::vector<Piece> pieces;
+        auto consider = [&](const AcGePoint3d& point, SnapMode mode) {
+            double d = planDistance(point, p);
+            if (!best || d < bestDistance) {
+                best = SnapHit{point, mode};
+                bestDistance = d;
+            }
+        };
         // A circle's centre lies far from the box that touches its curve,
         // so the entities reached are those crossing the box.
         for (AcDbObjectId id : selection.window(lo, hi, WindowMode::Crossing)) {
@@ -353,18 +629,36 @@ std::optional<SnapHit> snapPoint(const Selection& selection, const AcGePoint3d& 
                 continue;
             candidates.clear();
             addCandidates(*entity.object(), AcGeMatrix3d::kIdentity, true, p, box, 0, candidates);
+            if (modes & (kSnapInt | kSnapPer))
+                addPieces(*entity.object(), AcGeMatrix3d::kIdentity, 0, pieces);
             for (const Candidate& c : candidates) {
                 if (!(modes & c.mode))
                     continue;
                 if (!isFarMode(c.mode) &&
                     (std::abs(c.point.x - p.x) > box || std::abs(c.point.y - p.y) > box))
                     continue;
-                double d = planDistance(c.point, p);
-                if (!best || d < bestDistance) {
-                    best = SnapHit{c.point, c.mode};
-                    bestDistance = d;
-                }
+                consider(c.point, c.mode);
             }
+        }
+        // Intersections and perpendicular feet of the pieces near the box.
+        std::erase_if(pieces, [&](const Piece& piece) { return !nearBox(piece, p, box); });
+        std::vector<Hit2> found;
+        auto take = [&](SnapMode mode) {
+            for (const Hit2& h : found)
+                if (std::abs(h.x - p.x) <= box && std::abs(h.y - p.y) <= box)
+                    consider(AcGePoint3d(h.x, h.y, h.z), mode);
+            found.clear();
+        };
+        if (modes & kSnapInt) {
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                for (std::size_t j = i + 1; j < pieces.size(); ++j)
+                    intersect(pieces[i], pieces[j], found);
+            take(kSnapInt);
+        }
+        if ((modes & kSnapPer) && from) {
+            for (const Piece& piece : pieces)
+                perpendiculars(piece, *from, found);
+            take(kSnapPer);
         }
         if (best)
             return best;

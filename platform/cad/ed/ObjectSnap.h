@@ -23,17 +23,21 @@ enum SnapMode : int {
     kSnapNod = 8,
     /// 0, 90, 180 and 270 degrees on circles, arcs and ellipses.
     kSnapQua = 16,
+    /// Where two lines, arcs, circles or polyline segments cross.
+    kSnapInt = 32,
     /// Texts, attributes and block references: their insertion point.
     kSnapIns = 64,
+    /// The foot of the perpendicular from the request's base point.
+    kSnapPer = 128,
     kSnapNea = 512,
 };
 
 /// Every mode snapPoint finds.
-constexpr int kSnapModesFound =
-    kSnapEnd | kSnapMid | kSnapCen | kSnapNod | kSnapQua | kSnapIns | kSnapNea;
+constexpr int kSnapModesFound = kSnapEnd | kSnapMid | kSnapCen | kSnapNod | kSnapQua | kSnapInt |
+                                kSnapIns | kSnapPer | kSnapNea;
 
 /// The modes one typed override names ("end", "MID", "_cen", "qua", "nod",
-/// "ins", "nearest"):
+/// "int", "ins", "per", "nearest"):
 /// the first three letters count; 0 when it names none.
 int snapModeNamed(std::string_view word);
 
@@ -47,8 +51,10 @@ struct SnapHit {
 /// the points of the modes asked for (entities in block references count
 /// with their points taken to the world by the references), the one nearest to
 /// p inside the box; else, with kSnapNea, the nearest point on the entity
-/// nearest to p. nullopt when nothing is in reach.
+/// nearest to p. `from` (world) is the base point perpendiculars start
+/// from; without one kSnapPer finds nothing. nullopt when nothing is in
+/// reach.
 std::optional<SnapHit> snapPoint(const Selection& selection, const AcGePoint3d& p, int modes,
-                                 double box);
+                                 double box, std::optional<AcGePoint3d> from = std::nullopt);
 
 } // namespace cad::ed

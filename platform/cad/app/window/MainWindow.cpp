@@ -206,7 +206,10 @@ std::optional<ed::SnapHit> MainWindow::snapAt(const AcGePoint3d& world) const {
         return std::nullopt;
     double box =
         static_cast<double>(m_editor.sysvars().getInt("APERTURE", 10)) * m_view->unitsPerPixel();
-    return ed::snapPoint(m_editor.selection(), world, modes, box);
+    std::optional<AcGePoint3d> from;
+    if (m_request->base)
+        from = m_editor.ucs().toWorld(*m_request->base);
+    return ed::snapPoint(m_editor.selection(), world, modes, box, from);
 }
 
 AcGePoint3d MainWindow::snapped(const AcGePoint3d& world) const {

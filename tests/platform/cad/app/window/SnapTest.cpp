@@ -209,6 +209,37 @@ INSTANTIATE_TEST_SUITE_P(
                  "ins",
                  {9.5, 3, 0},
                  {8, 2, 0}},
+        // Two crossing lines of a block doubled at (6,6): (1,1) goes to (8,8).
+        SnapCase{"IntersectionInABlock",
+                 [](AcDbDatabase& db) {
+                     AcDbObjectId b = defineBlock(db, "X");
+                     append(b, new AcDbLine({0, 0, 0}, {2, 2, 0}));
+                     append(b, new AcDbLine({0, 2, 0}, {2, 0, 0}));
+                     append(db.modelSpaceId(), reference(b, {6, 6, 0}, 2, 0));
+                 },
+                 "int",
+                 {8, 8, 0},
+                 {8, 8, 0}},
+        SnapCase{"IntersectionOfALineAndACircle",
+                 [](AcDbDatabase& db) {
+                     append(db.modelSpaceId(), new AcDbCircle({5, 5, 0}, AcGeVector3d::kZAxis, 2));
+                     append(db.modelSpaceId(), new AcDbLine({0, 5, 0}, {10, 5, 0}));
+                 },
+                 "int",
+                 {7, 5, 0},
+                 {7, 5, 0}},
+        // The half circle about (2,0) below its chord, crossed at x = 1.
+        SnapCase{"IntersectionOfABulgedSegmentAndALine",
+                 [](AcDbDatabase& db) {
+                     auto* pline = new AcDbPolyline;
+                     (void)pline->addVertexAt(0, AcGePoint2d(0, 0), 1.0);
+                     (void)pline->addVertexAt(1, AcGePoint2d(4, 0));
+                     append(db.modelSpaceId(), pline);
+                     append(db.modelSpaceId(), new AcDbLine({1, -5, 0}, {1, 5, 0}));
+                 },
+                 "int",
+                 {1, -std::sqrt(3.0), 0},
+                 {1, -std::sqrt(3.0), 0}},
         SnapCase{"NodeOfAPoint",
                  [](AcDbDatabase& db) {
                      append(db.modelSpaceId(), new AcDbPoint({7, 7, 0}));
@@ -217,6 +248,59 @@ INSTANTIATE_TEST_SUITE_P(
                  {7, 7, 0},
                  {7, 7, 0}}),
     [](const testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
+
+struct PerpendicularCase {
+    const char* name;
+    std::function<void(AcDbDatabase&)> draw;
+    AcGePoint3d near;
+    AcGePoint3d expected;
+};
+
+class Perpendicular : public WindowTest, public testing::WithParamInterface<PerpendicularCase> {};
+
+TEST_P(Perpendicular, TheSecondPointIsTheFootFromTheFirst) {
+    const PerpendicularCase& c = GetParam();
+    c.draw(*editor().database());
+    type("LINE");
+    type("0,3");
+    type("per");
+    then([&] {
+        double d = 3 * pixelSize();
+        QTest::mouseClick(&window().view(), Qt::LeftButton, {},
+                          pixel({c.near.x + d, c.near.y + d, 0}));
+    });
+    type("");
+    run();
+    std::optional<AcGePoint3d> to;
+    for (AcDbObjectId id : editor().selection().all(nullptr)) {
+        AcDbObjectPointer<AcDbLine> line(id, AcDb::kForRead);
+        if (line && line->startPoint().distanceTo({0, 3, 0}) < 1e-9)
+            to = line->endPoint();
+    }
+    ASSERT_TRUE(to.has_value()) << transcript();
+    EXPECT_LT(to->distanceTo(c.expected), 1e-9) << to->x << "," << to->y << "\n" << transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feet, Perpendicular,
+    testing::Values(
+        PerpendicularCase{"OnALine",
+                          [](AcDbDatabase& db) {
+                              append(db.modelSpaceId(), new AcDbLine({10, -5, 0}, {10, 15, 0}));
+                          },
+                          {10, 3.1, 0},
+                          {10, 3, 0}},
+        // On a circle about (15,3): the near side faces the base.
+        PerpendicularCase{
+            "OnACircle",
+            [](AcDbDatabase& db) {
+                append(db.modelSpaceId(), new AcDbCircle({15, 3, 0}, AcGeVector3d::kZAxis, 2));
+            },
+            {13, 3.2, 0},
+            {13, 3, 0}}),
+    [](const testing::TestParamInfo<PerpendicularCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(WindowTest, ATypedSnapShowsOnStandardOutputAsInTheHistory) {
     type("LINE");
