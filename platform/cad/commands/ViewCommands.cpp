@@ -17,6 +17,7 @@
 #include "platform/cad/view/ViewHooks.h"
 #include "platform/cad/view/ViewTransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -109,10 +110,43 @@ bool zoomScale(std::string text) {
     return true;
 }
 
+// Dynamic: the whole drawing shows while a box of the view's size is put
+// where the new view goes, then sized by a corner (Enter keeps the size).
+void zoomDynamic(const view::ViewTransform& v) {
+    plot::Box2 all = limits();
+    all.add(drawingExtents());
+    setView(v.fitting(all));
+    AcGePoint3d center;
+    prompts().showViewBox(v.height());
+    if (prompts().getPoint(nullptr, "\nCenter of view box: ", center) != RTNORM) {
+        setView(v);
+        return;
+    }
+    AcGePoint3d corner;
+    prompts().showViewBox(v.height());
+    int rc = prompts().getCorner(center, "\nCorner of view box <keep size>: ", corner);
+    double height = v.height();
+    if (rc == RTNORM) {
+        // The box keeps the view's proportions and reaches the corner.
+        const plot::Point2 c = plan(center), k = plan(corner);
+        const double aspect = static_cast<double>(v.widthPx()) / std::max(1, v.heightPx());
+        height = std::max(2 * std::abs(k.y - c.y), 2 * std::abs(k.x - c.x) / aspect);
+        if (!(height > 0.0)) {
+            editor().write("\nThe view box has no size.");
+            setView(v);
+            return;
+        }
+    } else if (rc != RTNONE) {
+        setView(v);
+        return;
+    }
+    setView(view::ViewTransform(plan(center), height, v.widthPx(), v.heightPx()));
+}
+
 void zoomCommand() {
-    prompts().initget(ed::kOther, "All Center Extents Window");
+    prompts().initget(ed::kOther, "All Center Dynamic Extents Window");
     AcGePoint3d first;
-    int rc = prompts().getPoint(nullptr, "\nAll/Center/Extents/Window/<Scale(X)>: ", first);
+    int rc = prompts().getPoint(nullptr, "\nAll/Center/Dynamic/Extents/Window/<Scale(X)>: ", first);
     if (rc == RTNORM) {
         zoomWindowFrom(first);
         return;
@@ -126,6 +160,8 @@ void zoomCommand() {
         plot::Box2 box = limits();
         box.add(drawingExtents());
         setView(v.fitting(box));
+    } else if (option == "Dynamic") {
+        zoomDynamic(v);
     } else if (option == "Extents") {
         plot::Box2 box = drawingExtents();
         if (box.isEmpty()) {

@@ -73,6 +73,10 @@ struct InputRequest {
     std::vector<std::string> keywords;
     /// For Track requests: whether the pointer's moves answer too.
     Tracking tracking = Tracking::ClicksAndKeys;
+    /// A view box to draw (ZOOM Dynamic), of the view's proportions: this
+    /// high about the pointer for a point, or for a corner about the base
+    /// with the pointer on its border (its height then follows the pointer).
+    std::optional<double> viewBox = std::nullopt;
 };
 
 /// The editor calls this whenever the innermost request changes: a new one

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 
 namespace cad::ed {
 
@@ -285,6 +286,7 @@ int Prompts::run(Request& request) {
     InputRequest told{requestKindOf(request.kind), std::nullopt, keywords.spellings()};
     if (request.base)
         told.base = *request.base;
+    told.viewBox = std::exchange(m_viewBox, std::nullopt);
     Editor::RequestScope waiting(m_editor, std::move(told));
     while (true) {
         m_editor.write(request.prompt);

@@ -45,6 +45,9 @@ public:
     /// Options and keywords for the next request only (any request, also
     /// one that fails, clears them). Returns RTNORM.
     int initget(int flags, std::string_view keywords);
+    /// For the next point or corner request only: a window draws a view box
+    /// of this height (ZOOM Dynamic; see InputRequest::viewBox).
+    void showViewBox(double height) { m_viewBox = height; }
 
     /// A point; base (UCS) draws a rubber band and is where "@" input starts
     /// when given, otherwise LASTPOINT. Returns RTNORM, RTNONE (Enter),
@@ -150,6 +153,7 @@ private:
     lisp::Value m_lispAnswer;
     int m_flags = 0;
     KeywordList m_keywords;
+    std::optional<double> m_viewBox;
     std::string m_lastInput;
     bool m_lastWasKeyword = false;
 };

@@ -197,7 +197,7 @@ void MainWindow::submitPick(const AcGePoint3d& world) {
 }
 
 std::optional<ed::SnapHit> MainWindow::snapAt(const AcGePoint3d& world) const {
-    if (!wantsPoint() || m_request->kind == ed::RequestKind::Track)
+    if (!wantsPoint() || m_request->kind == ed::RequestKind::Track || m_request->viewBox)
         return std::nullopt;
     int modes =
         m_snapOverride ? m_snapOverride : static_cast<int>(m_editor.sysvars().getInt("OSMODE", 0));
@@ -538,6 +538,29 @@ void MainWindow::paintHighlight(QPainter& painter) const {
     }
 }
 
+void MainWindow::paintViewBox(QPainter& painter) const {
+    // The box keeps the view's proportions: about the pointer while it is
+    // placed, about its centre (the base) with the pointer on its border
+    // while it is sized.
+    const double aspect = static_cast<double>(m_view->width()) / std::max(1, m_view->height());
+    AcGePoint3d center = *m_pointer;
+    double height = *m_request->viewBox;
+    if (m_request->base) {
+        center = m_editor.ucs().toWorld(*m_request->base);
+        height = std::max(2 * std::abs(m_pointer->y - center.y),
+                          2 * std::abs(m_pointer->x - center.x) / aspect);
+    }
+    double upp = m_view->unitsPerPixel();
+    QPointF c = m_view->toPixel(center);
+    double halfW = height * aspect / 2 / upp, halfH = height / 2 / upp;
+    painter.setPen(QPen(QColor(120, 200, 255), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(c.x() - halfW, c.y() - halfH, 2 * halfW, 2 * halfH));
+    // A cross marks the centre.
+    painter.drawLine(QPointF(c.x() - 4, c.y()), QPointF(c.x() + 4, c.y()));
+    painter.drawLine(QPointF(c.x(), c.y() - 4), QPointF(c.x(), c.y() + 4));
+}
+
 void MainWindow::paintOverlay(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -555,7 +578,9 @@ void MainWindow::paintOverlay(QPainter& painter) const {
     if (m_pointer && m_request) {
         QPointF at = m_view->toPixel(*m_pointer);
         painter.setBrush(Qt::NoBrush);
-        if (m_request->base && wantsPoint()) {
+        if (m_request->viewBox) {
+            paintViewBox(painter);
+        } else if (m_request->base && wantsPoint()) {
             AcGePoint3d base = m_editor.ucs().toWorld(*m_request->base);
             QPointF from = m_view->toPixel(base);
             QPointF to = m_view->toPixel(snapped(*m_pointer));

@@ -98,6 +98,8 @@ private:
     void submitPick(const AcGePoint3d& world);
     void finishBox(const AcGePoint3d& world);
     void paintOverlay(QPainter& painter) const;
+    /// ZOOM Dynamic's view box.
+    void paintViewBox(QPainter& painter) const;
     /// The objects chosen before a command, dashed over the drawing.
     void paintHighlight(QPainter& painter) const;
     void updateTitle();
