@@ -67,19 +67,27 @@ ObjectStub* DatabaseImpl::newStub(AcDbDatabase* owner, std::uint64_t handle) {
     else if (handle >= handseed)
         handseed = handle + 1;
     maxHandle = std::max(maxHandle, handle);
-    const std::uint32_t index = stubCount++;
+    const std::uint32_t index = stubCount;
     if ((index >> kChunkBits) >= chunks.size())
-        chunks.push_back(std::make_unique<ObjectStub[]>(kChunkSize));
-    ObjectStub* stub = stubAt(index);
-    stub->database = owner;
-    stub->handle = handle;
-    stub->index = index;
+        addChunks(1);
+    ++stubCount;
+    ObjectStub* stub = new (stubAt(index)) ObjectStub{nullptr, owner, handle, index, 0};
     byHandle.insert(stub);
     return stub;
 }
 
+void DatabaseImpl::addChunks(std::size_t count) {
+    BulkMemory& memory =
+        stubMemory.emplace_back(count * std::size_t{kChunkSize} * sizeof(ObjectStub));
+    auto* first = static_cast<ObjectStub*>(memory.data());
+    for (std::size_t c = 0; c < count; ++c)
+        chunks.push_back(first + c * kChunkSize);
+}
+
 void DatabaseImpl::reserve(std::size_t count) {
-    chunks.reserve((count + kChunkSize - 1) / kChunkSize);
+    const std::size_t needed = (count + kChunkSize - 1) / kChunkSize;
+    if (needed > chunks.size())
+        addChunks(needed - chunks.size());
     byHandle.reserve(count);
 }
 

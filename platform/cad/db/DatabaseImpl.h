@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/cad/db/AcDbDatabase.h"
+#include "platform/cad/db/BulkMemory.h"
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/FiledItem.h"
 #include "platform/cad/db/HandleIndex.h"
@@ -153,7 +154,15 @@ struct DatabaseImpl {
     /// list or the handle index.
     void reserve(std::size_t count);
 
-    std::vector<std::unique_ptr<ObjectStub[]>> chunks;
+    /// Makes room for `count` more chunks of stubs, in one block.
+    void addChunks(std::size_t count);
+
+    /// Where the stubs live, kChunkSize to a chunk; a stub is made in its
+    /// place when newStub hands it out.
+    std::vector<ObjectStub*> chunks;
+    /// The memory of the chunks: one block per chunk made as stubs were
+    /// added, one for all those a reserve made.
+    std::vector<BulkMemory> stubMemory;
     std::uint32_t stubCount = 0;
     /// Stubs by handle. A hash, not a sorted vector: readers make stubs in
     /// the order references are met, which is far from handle order.

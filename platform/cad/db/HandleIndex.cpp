@@ -61,9 +61,11 @@ void HandleIndex::reserve(std::size_t count) {
 }
 
 void HandleIndex::rebuild(std::size_t capacity) {
-    std::unique_ptr<ObjectStub*[]> old = std::move(m_slots);
-    const std::size_t oldCapacity = old ? m_mask + 1 : 0;
-    m_slots = std::make_unique<ObjectStub*[]>(capacity); // value-initialised: all null
+    BulkMemory oldMemory = std::move(m_memory);
+    ObjectStub** old = m_slots;
+    const std::size_t oldCapacity = old != nullptr ? m_mask + 1 : 0;
+    m_memory = BulkMemory(capacity * sizeof(ObjectStub*)); // all null
+    m_slots = static_cast<ObjectStub**>(m_memory.data());
     m_mask = capacity - 1;
     m_shift = 64;
     for (std::size_t c = capacity; c > 1; c >>= 1)

@@ -5,9 +5,10 @@
 // room was reserved, and the table frees in one piece.
 #pragma once
 
+#include "platform/cad/db/BulkMemory.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace cad {
 
@@ -36,7 +37,8 @@ private:
     }
     void rebuild(std::size_t capacity);
 
-    std::unique_ptr<ObjectStub*[]> m_slots;
+    BulkMemory m_memory;
+    ObjectStub** m_slots = nullptr;
     std::size_t m_mask = 0; ///< capacity - 1; capacity is 0 or a power of two from 64
     unsigned m_shift = 64;  ///< 64 - log2(capacity)
     std::size_t m_size = 0;

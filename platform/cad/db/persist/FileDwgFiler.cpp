@@ -122,11 +122,6 @@ void FileDwgFiler::grow(std::size_t n) {
     m_capacity = capacity;
 }
 
-void FileDwgFiler::putVarint(std::uint64_t value) {
-    std::uint8_t* out = room(10);
-    m_size = static_cast<std::size_t>(putVarintAt(out, value) - m_out.get());
-}
-
 std::size_t FileDwgFiler::beginSizedRun() {
     m_lastId = 0;
     // One byte is kept for the length; most records are shorter than 128
@@ -554,28 +549,28 @@ Acad::ErrorStatus FileDwgFiler::readBytes(void* buffer, Adesk::UInt32 length) {
 }
 
 Acad::ErrorStatus FileDwgFiler::readPoint2d(AcGePoint2d* value) {
-    double xy[2];
+    double xy[2] = {};
     if (takeCoordinates(DwgItemType::kPoint2d, xy, 2) != Acad::eOk)
         return m_status;
     *value = AcGePoint2d(xy[0], xy[1]);
     return Acad::eOk;
 }
 Acad::ErrorStatus FileDwgFiler::readPoint3d(AcGePoint3d* value) {
-    double xyz[3];
+    double xyz[3] = {};
     if (takeCoordinates(DwgItemType::kPoint3d, xyz, 3) != Acad::eOk)
         return m_status;
     *value = AcGePoint3d(xyz[0], xyz[1], xyz[2]);
     return Acad::eOk;
 }
 Acad::ErrorStatus FileDwgFiler::readVector2d(AcGeVector2d* value) {
-    double xy[2];
+    double xy[2] = {};
     if (takeCoordinates(DwgItemType::kVector2d, xy, 2) != Acad::eOk)
         return m_status;
     *value = AcGeVector2d(xy[0], xy[1]);
     return Acad::eOk;
 }
 Acad::ErrorStatus FileDwgFiler::readVector3d(AcGeVector3d* value) {
-    double xyz[3];
+    double xyz[3] = {};
     if (takeCoordinates(DwgItemType::kVector3d, xyz, 3) != Acad::eOk)
         return m_status;
     *value = AcGeVector3d(xyz[0], xyz[1], xyz[2]);

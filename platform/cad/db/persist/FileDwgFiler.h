@@ -34,7 +34,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace cad {
@@ -62,8 +64,34 @@ public:
     /// Forgets the written bytes (kept capacity); the writer calls it once
     /// it has put them into the file.
     void clearOutput() { m_size = 0; }
+    /// Hands the written bytes over in buffer (size their count, capacity
+    /// the buffer's) and goes on writing into the buffer given, emptied.
+    void swapOutput(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& size,
+                    std::size_t& capacity) {
+        std::swap(m_out, buffer);
+        std::swap(m_capacity, capacity);
+        size = m_size;
+        m_size = 0;
+    }
     /// A varint outside the typed values, for the file's own layout.
-    void putVarint(std::uint64_t value);
+    void putVarint(std::uint64_t value) {
+        std::uint8_t* out = room(10);
+        while (value >= 0x80) {
+            *out++ = static_cast<std::uint8_t>(value | 0x80);
+            value >>= 7;
+        }
+        *out++ = static_cast<std::uint8_t>(value);
+        m_size = static_cast<std::size_t>(out - m_out.get());
+    }
+    /// Bytes filed before by another filer of the same file.
+    void putBytes(const std::uint8_t* bytes, std::size_t size) {
+        if (size > 0)
+            std::memcpy(room(size), bytes, size);
+        m_size += size;
+    }
+    /// Starts a run of values whose length the caller puts before them:
+    /// its ids are counted from 0 again, as in a sized run.
+    void beginRun() { m_lastId = 0; }
     /// Starts a run of bytes led by its length (a record): returns where
     /// the length goes; endSizedRun puts it there once the run is written.
     /// Its ids are counted from 0 again, as setInput does for a reader.

@@ -59,15 +59,20 @@
 #include "platform/cad/rx/AcRxClass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace cad::persist {
@@ -172,6 +177,55 @@ std::string recordClassName(const AcDbObject& obj) {
 
 namespace {
 
+/// The classes whose dwgInFields change nothing but the object being read
+/// (linetype names are interned under a lock, xdata is packed in a buffer
+/// of the thread) and whose dwgOutFields read nothing but the object: their
+/// records are read, and filed, on several threads at once. Any other class
+/// (a plug-in's, or one of ours added without that check) is read and filed
+/// on the thread of the load or save.
+bool readsAlone(const std::string& name) {
+    static const std::unordered_set<std::string_view> kAlone = {
+        "AcDb2dPolyline",
+        "AcDb2dVertex",
+        "AcDb3dPolyline",
+        "AcDb3dPolylineVertex",
+        "AcDbArc",
+        "AcDbAttribute",
+        "AcDbAttributeDefinition",
+        "AcDbBlockReference",
+        "AcDbBlockTable",
+        "AcDbBlockTableRecord",
+        "AcDbCircle",
+        "AcDbDictionary",
+        "AcDbEllipse",
+        "AcDbFace",
+        "AcDbGroup",
+        "AcDbHatch",
+        "AcDbLayerTable",
+        "AcDbLayerTableRecord",
+        "AcDbLeader",
+        "AcDbLine",
+        "AcDbMText",
+        "AcDbPoint",
+        "AcDbPolyline",
+        "AcDbRegAppTable",
+        "AcDbRegAppTableRecord",
+        "AcDbRotatedDimension",
+        "AcDbSequenceEnd",
+        "AcDbSolid",
+        "AcDbSpline",
+        "AcDbText",
+        "AcDbTextStyleTable",
+        "AcDbTextStyleTableRecord",
+        "AcDbTrace",
+    };
+    return kAlone.count(name) != 0;
+}
+
+/// Threads that read or file a drawing's objects; 0 lets the reader and
+/// the writer choose.
+std::atomic<unsigned> s_fileThreads{0};
+
 constexpr std::uint32_t kVersion = AcDbDwgFiler::kNativeFormatVersion;
 constexpr std::size_t kHeaderSize = 16;
 constexpr std::size_t kTrailerSize = 12;
@@ -212,10 +266,18 @@ public:
         bool isNew;
         bool entity;
     };
-    Entry of(const AcDbObject& obj) {
-        const AcRxClass* cls = obj.isA();
+    Entry of(const AcDbObject& obj) { return of(obj.isA(), obj); }
+    /// The same, for an object of class cls.
+    Entry of(const AcRxClass* cls, const AcDbObject& obj) {
+        // A drawing's objects are of a few classes, met again and again: a
+        // small cache by address answers most without the map.
+        Recent& recent = m_recent[(reinterpret_cast<std::uintptr_t>(cls) >> 4) % kRecent];
+        if (recent.cls == cls)
+            return {recent.known.index, false, recent.known.entity};
         auto [it, added] = m_byClass.emplace(cls, Known{});
         Known& known = it->second;
+        if (!added && !known.proxy)
+            recent = {cls, known};
         if (added) {
             known.proxy = AcDbProxyObject::cast(&obj) || AcDbProxyEntity::cast(&obj);
             known.entity = AcDbEntity::cast(&obj) != nullptr;
@@ -237,6 +299,13 @@ private:
         bool proxy = false;
         bool entity = false;
     };
+    struct Recent {
+        const AcRxClass* cls = nullptr;
+        Known known;
+    };
+    static constexpr std::size_t kRecent = 16;
+    /// Classes met before that are not proxies (a proxy's name decides).
+    Recent m_recent[kRecent];
     std::unordered_map<const AcRxClass*, Known> m_byClass;
     std::unordered_map<std::string, std::uint32_t> m_byName;
     std::uint32_t m_count = 0;
@@ -264,19 +333,37 @@ public:
         }
     }
     std::uint32_t size() const { return m_count; }
+    /// The stubs of the database, written or not.
+    std::uint32_t stubCount() const { return m_impl.stubCount; }
+    /// Calls fn(ObjectStub&) for each object written of the stubs [first,
+    /// last), in order, until it answers false.
+    template <typename Fn>
+    void forEachIn(std::uint32_t first, std::uint32_t last, Fn&& fn) const {
+        constexpr std::uint32_t kAhead = 8;
+        for (std::uint32_t i = first; i < last; ++i) {
+            if (i + kAhead < last)
+                __builtin_prefetch(m_impl.stubAt(i + kAhead)->object);
+            ObjectStub* stub = m_impl.stubAt(i);
+            if (written(*stub) && !fn(*stub))
+                return;
+        }
+    }
     /// For FileDwgFiler: null when positions are the stubs' indexes + 1.
     const std::vector<std::uint32_t>* positions() const {
         return m_positions.empty() ? nullptr : &m_positions;
     }
     /// Calls fn(ObjectStub&) for each object written, in order, until it
     /// answers false; answers whether every call answered true.
+    /// What forEach's function looks at: the objects (which are then
+    /// fetched ahead), or only the stubs.
+    enum Visit { kObjects, kStubsOnly };
     template <typename Fn>
-    bool forEach(Fn&& fn) const {
+    bool forEach(Fn&& fn, Visit visit = kObjects) const {
         constexpr std::uint32_t kAhead = 8;
         for (std::uint32_t i = 0; i < m_impl.stubCount; ++i) {
             // Objects are met once each, far apart in memory: ask for the
             // one a few stubs on while this one is filed.
-            if (i + kAhead < m_impl.stubCount)
+            if (visit == kObjects && i + kAhead < m_impl.stubCount)
                 __builtin_prefetch(m_impl.stubAt(i + kAhead)->object);
             ObjectStub* stub = m_impl.stubAt(i);
             if (written(*stub) && !fn(*stub))
@@ -294,44 +381,391 @@ private:
     std::vector<std::uint32_t> m_positions;
 };
 
-/// Files the objects into out, emptying it into the file as it fills.
-Acad::ErrorStatus writeRecords(const RecordOrder& order, FileDwgFiler& out,
+/// Puts the filed bytes into the file on a thread of its own, counting the
+/// checksum on the way, while the next objects are filed: the filer fills
+/// one buffer while the other goes into the file.
+class BackgroundWriter {
+public:
+    BackgroundWriter(base::AtomicFile& file, std::uint32_t crc)
+        : m_file(file), m_crc(crc), m_thread([this] { run(); }) {}
+    ~BackgroundWriter() { finish(); }
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    /// Hands what out holds over to be written and gives out the other
+    /// buffer, once the bytes handed over before are in the file.
+    void drain(FileDwgFiler& out) {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return !m_busy; });
+        out.swapOutput(m_buffer, m_size, m_capacity);
+        m_written += m_size;
+        m_busy = true;
+        m_wake.notify_one();
+    }
+    /// Waits until everything handed over is written; answers the checksum
+    /// of it all, the header's included.
+    std::uint32_t finish() {
+        {
+            std::unique_lock lock(m_mutex);
+            m_idle.wait(lock, [this] { return !m_busy; });
+            m_stop = true;
+            m_wake.notify_one();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_crc;
+    }
+    /// The bytes handed over.
+    std::uint64_t written() const { return m_written; }
+
+private:
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_busy || m_stop; });
+            if (!m_busy)
+                return;
+            lock.unlock();
+            m_crc = base::crc32(m_buffer.get(), m_size, m_crc);
+            // A failure is kept by the file and reported by its commit.
+            (void)m_file.write(m_buffer.get(), m_size);
+            lock.lock();
+            m_busy = false;
+            m_idle.notify_one();
+        }
+    }
+
+    base::AtomicFile& m_file;
+    std::uint32_t m_crc;
+    std::uint64_t m_written = 0;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+/// Threads that file a drawing's objects at most, and stubs a thread takes
+/// at a time at most (a part).
+constexpr unsigned kMaxFilingThreads = 8;
+constexpr std::uint32_t kStubsPerPart = 4096;
+
+/// Stubs to a part: a few parts per thread at least.
+std::uint32_t partSize(std::uint32_t stubs, unsigned threads) {
+    return std::clamp<std::uint32_t>(stubs / (8 * threads), 16, kStubsPerPart);
+}
+
+/// Opens the object of a stub for read; error says why it cannot be.
+AcDbObject* openForSaving(ObjectStub& stub, Acad::ErrorStatus& status, std::string& error) {
+    const AcDbObjectId id(&stub);
+    AcDbObject* obj = nullptr;
+    status = acdbOpenAcDbObject(obj, id, AcDb::kForRead, true);
+    if (status != Acad::eOk)
+        error = "object " + id.handle().text() + " cannot be read for saving (" +
+                acadErrorStatusText(status) + ")";
+    return status == Acad::eOk ? obj : nullptr;
+}
+
+/// Files an object's own values into out; error says why it could not.
+Acad::ErrorStatus fileObject(const AcDbObject& obj, FileDwgFiler& out, std::string& error) {
+    Acad::ErrorStatus es = obj.dwgOutFields(&out);
+    if (es == Acad::eOk)
+        es = out.filerStatus();
+    if (es != Acad::eOk)
+        error = "object " + obj.objectId().handle().text() + " of class " + recordClassName(obj) +
+                " could not be filed (" + acadErrorStatusText(es) + ")";
+    return es;
+}
+
+/// Writes one object's whole record into out.
+Acad::ErrorStatus writeRecord(ObjectStub& stub, RecordClasses& classes, FileDwgFiler& out,
+                              std::string& error) {
+    Acad::ErrorStatus status = Acad::eOk;
+    AcDbObject* obj = openForSaving(stub, status, error);
+    if (obj == nullptr)
+        return status;
+    const RecordClasses::Entry cls = classes.of(*obj);
+    const std::uint8_t flags = static_cast<std::uint8_t>((obj->isErased() ? kRecordErased : 0) |
+                                                         (cls.entity ? kRecordEntity : 0));
+    out.putVarint(std::uint64_t{cls.index} * 4 + flags);
+    if (cls.isNew)
+        out.writeString(recordClassName(*obj));
+    const std::size_t run = out.beginSizedRun();
+    status = fileObject(*obj, out, error);
+    obj->close();
+    if (status == Acad::eOk)
+        out.endSizedRun(run);
+    return status;
+}
+
+/// Files a part of the objects on one of several threads: their values
+/// into a buffer of its own, and what the record heads need beside.
+class PartFiler {
+public:
+    struct Filed {
+        ObjectStub* stub;
+        /// Null: the object is of a class filed on the saving thread only.
+        const AcRxClass* cls;
+        std::uint32_t length;
+        bool erased;
+    };
+
+    PartFiler(const AcDbDatabase& db, const RecordOrder& order)
+        : m_out(const_cast<AcDbDatabase*>(&db), order.positions(), order.size()) {}
+
+    /// Files the objects of the stubs [first, last) that the file holds;
+    /// stops at the first that cannot be.
+    void file(const RecordOrder& order, std::uint32_t first, std::uint32_t last) {
+        m_out.clearOutput();
+        m_filed.clear();
+        m_status = Acad::eOk;
+        order.forEachIn(first, last, [&](ObjectStub& stub) {
+            AcDbObject* obj = openForSaving(stub, m_status, m_error);
+            if (obj == nullptr) {
+                m_filed.push_back({&stub, nullptr, 0, false});
+                return false;
+            }
+            const AcRxClass* cls = obj->isA();
+            if (!alone(cls, *obj)) {
+                obj->close();
+                m_filed.push_back({&stub, nullptr, 0, false});
+                return true;
+            }
+            const std::size_t start = m_out.size();
+            m_out.beginRun();
+            m_status = fileObject(*obj, m_out, m_error);
+            const bool erased = obj->isErased();
+            obj->close();
+            m_filed.push_back({&stub, m_status == Acad::eOk ? cls : nullptr,
+                               static_cast<std::uint32_t>(m_out.size() - start), erased});
+            return m_status == Acad::eOk;
+        });
+    }
+    const std::vector<Filed>& filed() const { return m_filed; }
+    const std::uint8_t* data() const { return m_out.data(); }
+    /// The failure of the last object filed, if it failed.
+    Acad::ErrorStatus status() const { return m_status; }
+    const std::string& error() const { return m_error; }
+
+private:
+    /// Whether objects of cls are filed on this thread (the answer is kept
+    /// per class).
+    bool alone(const AcRxClass* cls, const AcDbObject& obj) {
+        if (cls == m_lastClass)
+            return m_lastAlone;
+        auto [it, added] = m_alone.emplace(cls, false);
+        if (added)
+            it->second = AcDbProxyObject::cast(&obj) != nullptr ||
+                         AcDbProxyEntity::cast(&obj) != nullptr || readsAlone(cls->name());
+        m_lastClass = cls;
+        m_lastAlone = it->second;
+        return it->second;
+    }
+
+    FileDwgFiler m_out;
+    std::vector<Filed> m_filed;
+    Acad::ErrorStatus m_status = Acad::eOk;
+    std::string m_error;
+    std::unordered_map<const AcRxClass*, bool> m_alone;
+    const AcRxClass* m_lastClass = nullptr;
+    bool m_lastAlone = false;
+};
+
+/// Parts of a large drawing's objects filed by threads ahead of the saving
+/// thread, which writes the records from them in order. A thread takes
+/// the next part not yet taken and files it into a slot of a ring; it
+/// waits only while the ring is full (so memory stays bounded) or while
+/// the saving thread files an object only it files: a plug-in's filing
+/// then meets no other thread.
+class AheadFiling {
+public:
+    AheadFiling(const AcDbDatabase& db, const RecordOrder& order, unsigned threads)
+        : m_order(order), m_partSize(partSize(order.stubCount(), threads)),
+          m_parts((order.stubCount() + m_partSize - 1) / m_partSize) {
+        for (unsigned i = 0; i < 2 * threads; ++i) {
+            m_slots.push_back(std::make_unique<Slot>(db, order));
+            m_slots.back()->part = i;
+        }
+        for (unsigned t = 0; t < threads; ++t)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~AheadFiling() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_slotFree.notify_all();
+        m_threads.clear();
+    }
+    AheadFiling(const AheadFiling&) = delete;
+    AheadFiling& operator=(const AheadFiling&) = delete;
+
+    std::uint32_t parts() const { return m_parts; }
+
+    /// Waits for part p (taken in order from 0) and answers it; release()
+    /// gives its slot back. With the other threads held (hold), the
+    /// saving thread may file objects itself.
+    const PartFiler& take(std::uint32_t p) {
+        Slot& slot = *m_slots[p % m_slots.size()];
+        std::unique_lock lock(m_mutex);
+        m_partReady.wait(lock, [&] { return slot.part == p && slot.ready; });
+        if (slot.thrown)
+            std::rethrow_exception(slot.thrown);
+        return slot.filer;
+    }
+    void release(std::uint32_t p) {
+        Slot& slot = *m_slots[p % m_slots.size()];
+        {
+            std::lock_guard lock(m_mutex);
+            slot.ready = false;
+            slot.part = p + static_cast<std::uint32_t>(m_slots.size());
+        }
+        m_slotFree.notify_all();
+    }
+    /// Keeps the threads from starting parts and waits for those filing.
+    void hold() {
+        std::unique_lock lock(m_mutex);
+        m_held = true;
+        m_idle.wait(lock, [&] { return m_busy == 0; });
+    }
+    void resume() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_slotFree.notify_all();
+    }
+
+private:
+    struct Slot {
+        Slot(const AcDbDatabase& db, const RecordOrder& order) : filer(db, order) {}
+        PartFiler filer;
+        /// The part the slot holds or is for next.
+        std::uint32_t part = 0;
+        bool ready = false;
+        std::exception_ptr thrown;
+    };
+
+    void work() {
+        for (;;) {
+            std::uint32_t p = 0;
+            Slot* slot = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_next >= m_parts)
+                    return;
+                p = m_next++;
+                slot = m_slots[p % m_slots.size()].get();
+                m_slotFree.wait(lock, [&] {
+                    return m_stopped || (!m_held && slot->part == p && !slot->ready);
+                });
+                if (m_stopped)
+                    return;
+                ++m_busy;
+            }
+            try {
+                const std::uint32_t first = p * m_partSize;
+                slot->filer.file(m_order, first,
+                                 std::min<std::uint64_t>(m_order.stubCount(),
+                                                         std::uint64_t{first} + m_partSize));
+            } catch (...) {
+                slot->thrown = std::current_exception();
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                slot->ready = true;
+                --m_busy;
+            }
+            m_partReady.notify_all();
+            m_idle.notify_all();
+        }
+    }
+
+    const RecordOrder& m_order;
+    const std::uint32_t m_partSize;
+    const std::uint32_t m_parts;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::mutex m_mutex;
+    std::condition_variable m_slotFree;
+    std::condition_variable m_partReady;
+    std::condition_variable m_idle;
+    std::uint32_t m_next = 0;
+    unsigned m_busy = 0;
+    bool m_held = false;
+    bool m_stopped = false;
+    std::vector<std::jthread> m_threads;
+};
+
+/// Files the objects into out, emptying it into the file as it fills; a
+/// large drawing with threads filing ahead (AheadFiling).
+Acad::ErrorStatus writeRecords(const AcDbDatabase& db, const RecordOrder& order, FileDwgFiler& out,
                                const std::function<void()>& drain, std::string& error) {
     RecordClasses classes;
+    const unsigned chosen = s_fileThreads.load();
+    const unsigned machine =
+        chosen != 0
+            ? chosen
+            : std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxFilingThreads));
+    // Two full parts per thread at least, unless a number was chosen.
+    const unsigned threads =
+        chosen != 0 ? chosen : std::min<unsigned>(machine, order.stubCount() / (2 * kStubsPerPart));
     Acad::ErrorStatus status = Acad::eOk;
-    order.forEach([&](ObjectStub& stub) {
-        const AcDbObjectId id(&stub);
-        AcDbObject* obj = nullptr;
-        if (Acad::ErrorStatus es = acdbOpenAcDbObject(obj, id, AcDb::kForRead, true);
-            es != Acad::eOk) {
-            error = "object " + id.handle().text() + " cannot be read for saving (" +
-                    acadErrorStatusText(es) + ")";
-            status = es;
-            return false;
+    if (threads <= 1) {
+        order.forEach([&](ObjectStub& stub) {
+            status = writeRecord(stub, classes, out, error);
+            if (status != Acad::eOk)
+                return false;
+            if (out.size() >= kWriteChunk)
+                drain();
+            return true;
+        });
+        return status;
+    }
+
+    AheadFiling ahead(db, order, threads);
+    for (std::uint32_t p = 0; p < ahead.parts() && status == Acad::eOk; ++p) {
+        const PartFiler& part = ahead.take(p);
+        bool held = false;
+        const std::uint8_t* bytes = part.data();
+        for (const PartFiler::Filed& filed : part.filed()) {
+            if (filed.cls == nullptr) {
+                // Filed here: a class that only this thread files, or the
+                // object the part failed at, which fails again.
+                if (!held) {
+                    ahead.hold();
+                    held = true;
+                }
+                status = writeRecord(*filed.stub, classes, out, error);
+                if (status != Acad::eOk)
+                    break;
+            } else {
+                const RecordClasses::Entry cls = classes.of(filed.cls, *filed.stub->object);
+                const std::uint8_t flags = static_cast<std::uint8_t>(
+                    (filed.erased ? kRecordErased : 0) | (cls.entity ? kRecordEntity : 0));
+                out.putVarint(std::uint64_t{cls.index} * 4 + flags);
+                if (cls.isNew)
+                    out.writeString(recordClassName(*filed.stub->object));
+                out.putVarint(filed.length);
+                out.putBytes(bytes, filed.length);
+                bytes += filed.length;
+            }
+            if (out.size() >= kWriteChunk)
+                drain();
         }
-        const RecordClasses::Entry cls = classes.of(*obj);
-        const std::uint8_t flags = static_cast<std::uint8_t>((obj->isErased() ? kRecordErased : 0) |
-                                                             (cls.entity ? kRecordEntity : 0));
-        out.putVarint(std::uint64_t{cls.index} * 4 + flags);
-        if (cls.isNew)
-            out.writeString(recordClassName(*obj));
-        const std::size_t run = out.beginSizedRun();
-        Acad::ErrorStatus es = obj->dwgOutFields(&out);
-        if (es == Acad::eOk)
-            es = out.filerStatus();
-        if (es != Acad::eOk) {
-            error = "object " + id.handle().text() + " of class " + recordClassName(*obj) +
-                    " could not be filed (" + acadErrorStatusText(es) + ")";
-            obj->close();
-            status = es;
-            return false;
+        // What the part could not file fails here too, or else ends the
+        // save (the part stopped there).
+        if (status == Acad::eOk && part.status() != Acad::eOk) {
+            status = part.status();
+            error = part.error();
         }
-        obj->close();
-        out.endSizedRun(run);
-        if (out.size() >= kWriteChunk)
-            drain();
-        return true;
-    });
+        ahead.release(p);
+        if (held)
+            ahead.resume();
+    }
     return status;
 }
 
@@ -353,42 +787,38 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
 
     const RecordOrder order(DbInternals::impl(db));
     FileDwgFiler out(const_cast<AcDbDatabase*>(&db), order.positions(), order.size());
-    std::uint32_t crc = 0;
-    std::uint64_t written = 0;
-    auto drain = [&] {
-        crc = base::crc32(out.data(), out.size(), crc);
-        written += out.size();
-        file.write(out.data(), out.size());
-        out.clearOutput();
-    };
 
     std::uint8_t header[kHeaderSize] = {};
     std::memcpy(header, kNativeMagic, sizeof kNativeMagic);
     putLe(header + 8, kVersion, 4);
-    crc = base::crc32(header, sizeof header);
-    written = sizeof header;
     file.write(header, sizeof header);
+    BackgroundWriter writer(file, base::crc32(header, sizeof header));
+    auto drain = [&] { writer.drain(out); };
 
     writeHeaderVariables(db, out);
     out.writeUInt64(order.size());
     std::uint64_t previous = 0;
-    order.forEach([&](const ObjectStub& stub) {
-        out.putVarint(zigzagStep(previous, stub.handle));
-        previous = stub.handle;
-        if (out.size() >= kWriteChunk)
-            drain();
-        return true;
-    });
+    order.forEach(
+        [&](const ObjectStub& stub) {
+            out.putVarint(zigzagStep(previous, stub.handle));
+            previous = stub.handle;
+            if (out.size() >= kWriteChunk)
+                drain();
+            return true;
+        },
+        RecordOrder::kStubsOnly);
     DbInternals::RootIds roots = DbInternals::rootIds(db);
     for (AcDbObjectId id : {roots.blockTable, roots.layerTable, roots.textStyleTable,
                             roots.regAppTable, roots.namedObjects})
         out.writeHardOwnershipId(id);
     std::string objectError;
-    if (Acad::ErrorStatus es = writeRecords(order, out, drain, objectError); es != Acad::eOk) {
+    if (Acad::ErrorStatus es = writeRecords(db, order, out, drain, objectError); es != Acad::eOk) {
         error = objectError;
         return es;
     }
     drain();
+    std::uint32_t crc = writer.finish();
+    const std::uint64_t written = sizeof header + writer.written();
 
     std::uint8_t trailer[kTrailerSize];
     putLe(trailer, written - kHeaderSize, 8);
@@ -471,6 +901,19 @@ public:
         }
     }
 
+    /// Gives back the whole pages inside [from, upTo), which any thread may
+    /// do for the bytes it has read.
+    void releaseWithin(const std::uint8_t* from, const std::uint8_t* upTo) const {
+        if (m_mapped == nullptr || upTo <= from)
+            return;
+        static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t begin =
+            (static_cast<std::size_t>(from - m_mapped) + page - 1) / page * page;
+        const std::size_t end = static_cast<std::size_t>(upTo - m_mapped) / page * page;
+        if (end > begin)
+            ::madvise(m_mapped + begin, end - begin, MADV_DONTNEED);
+    }
+
 private:
     int m_fd = -1;
     std::uint8_t* m_mapped = nullptr;
@@ -485,7 +928,173 @@ struct FileClass {
     /// A class of database objects with a constructor; null: its objects
     /// become proxies.
     AcRxClass* cls = nullptr;
+    /// The record that names it (its class name follows its head).
+    std::size_t firstRecord = 0;
+    /// Its objects may be read on several threads at once (readsAlone).
+    bool concurrent = false;
 };
+
+/// Where a record starts: its position in the file's table and its head.
+struct RecordStart {
+    std::size_t index = 0;
+    const std::uint8_t* at = nullptr;
+};
+
+/// The first record whose object could not be read, or its head stepped
+/// over, and why (without the file's name).
+struct RecordFault {
+    static constexpr std::size_t kNone = ~std::size_t{0};
+    std::size_t index = kNone;
+    std::string why;
+    /// Where the file's reading stood then, for the message.
+    const std::uint8_t* at = nullptr;
+    void keepFirst(RecordFault&& other) {
+        if (other.index < index)
+            *this = std::move(other);
+    }
+};
+
+/// Makes the object of one record and has it read its values from
+/// [data, data + length). Answers why the object is not whole, or empty.
+/// A damaged object is kept erased when recovering.
+std::string readObject(FileDwgFiler& record, const FileClass& fileClass, std::uint8_t flags,
+                       ObjectStub* stub, const std::uint8_t* data, std::size_t length,
+                       bool recovering) {
+    AcDbObject* obj =
+        fileClass.cls != nullptr ? static_cast<AcDbObject*>(fileClass.cls->create()) : nullptr;
+    const bool isProxy = obj == nullptr;
+    if (isProxy) {
+        if (flags & kRecordEntity) {
+            auto* proxy = new AcDbProxyEntity();
+            proxy->proxyData().className = fileClass.name;
+            obj = proxy;
+        } else {
+            auto* proxy = new AcDbProxyObject();
+            proxy->proxyData().className = fileClass.name;
+            obj = proxy;
+        }
+    }
+    if (stub->object != nullptr) {
+        delete obj;
+        return "object " + AcDbHandle(stub->handle).text() + " of class " + fileClass.name +
+               " cannot be added (" + acadErrorStatusText(Acad::eHandleInUse) + ")";
+    }
+    DbInternals::attachForReading(*obj, stub);
+    record.setInput(data, data + length);
+    record.resetFilerStatus();
+    Acad::ErrorStatus es = obj->dwgInFields(&record);
+    const bool complete = isProxy || record.inputPosition() == data + length;
+    const bool damaged = es != Acad::eOk || !complete;
+    // A damaged object kept in recovery is erased: what remains of it
+    // is not trusted, and erased it is neither drawn nor written.
+    if ((flags & kRecordErased) || (damaged && recovering))
+        DbInternals::setErasedQuietly(*obj, true);
+    DbInternals::closeQuietly(*obj);
+    if (!damaged)
+        return {};
+    return "object " + AcDbHandle(stub->handle).text() + " of class " + fileClass.name +
+           (es != Acad::eOk ? " cannot be read (" + std::string(acadErrorStatusText(es)) + ")"
+                            : " holds data its class does not read");
+}
+
+/// Reads object records whose heads the scan of the records checked: on
+/// one thread, or one of several each with a range of records.
+class RecordReader {
+public:
+    RecordReader(AcDbDatabase& db, const std::vector<AcDbObjectId>& ids,
+                 const std::vector<FileClass>& classes, std::uint32_t version, FileBytes& file,
+                 const std::uint8_t* bodyEnd, std::vector<std::string>* losses)
+        : m_ids(ids), m_classes(classes), m_file(file), m_bodyEnd(bodyEnd), m_losses(losses),
+          m_heads(&db, &ids), m_record(&db, &ids) {
+        m_record.setNativeFormatVersion(version);
+    }
+
+    /// Reads the records [first, last), the first one's head at `at`. With
+    /// concurrentOnly, a record of a class that is not read concurrently
+    /// is left for later and listed in deferred(). A strict read stops at
+    /// the first fault.
+    void readRange(std::size_t first, std::size_t last, const std::uint8_t* at,
+                   bool concurrentOnly) {
+        m_releasedTo = pageAfter(at);
+        for (std::size_t i = first; i < last && m_fault.index == RecordFault::kNone; ++i)
+            at = readRecord(i, at, concurrentOnly);
+        m_file.releaseWithin(m_releasedTo, at);
+    }
+    /// Reads one record whose head is at `at`; answers where the next starts.
+    const std::uint8_t* readRecord(std::size_t index, const std::uint8_t* at, bool concurrentOnly) {
+        m_heads.setInput(at, m_bodyEnd);
+        std::uint64_t head = 0;
+        std::uint64_t length = 0;
+        // The scan read these already: they cannot fail here.
+        (void)m_heads.takeVarint(head);
+        const FileClass& fileClass = m_classes[static_cast<std::size_t>(head / 4)];
+        if (fileClass.firstRecord == index) {
+            std::string name;
+            (void)m_heads.readString(name);
+        }
+        (void)m_heads.takeVarint(length);
+        const std::uint8_t* data = m_heads.inputPosition();
+        const std::uint8_t* next = data + length;
+        if (concurrentOnly && !fileClass.concurrent) {
+            m_deferred.push_back({index, at});
+        } else if (std::string why =
+                       readObject(m_record, fileClass, static_cast<std::uint8_t>(head % 4),
+                                  m_ids[index].stub(), data, static_cast<std::size_t>(length),
+                                  m_losses != nullptr);
+                   !why.empty()) {
+            if (m_losses != nullptr)
+                m_losses->push_back(why + " and is lost");
+            else
+                m_fault = {index, std::move(why), next};
+        }
+        if (next - m_releasedTo >= kReleaseEvery) {
+            m_file.releaseWithin(m_releasedTo, next);
+            m_releasedTo = pageAfter(next);
+        }
+        return next;
+    }
+
+    RecordFault& fault() { return m_fault; }
+    const std::vector<RecordStart>& deferred() const { return m_deferred; }
+
+private:
+    /// Pages are given back behind the reader whenever it has read this
+    /// far past the last ones it gave back.
+    static constexpr std::ptrdiff_t kReleaseEvery = std::ptrdiff_t{1} << 20;
+
+    static const std::uint8_t* pageAfter(const std::uint8_t* p) {
+        static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+        return p + ((page - a % page) % page);
+    }
+
+    const std::vector<AcDbObjectId>& m_ids;
+    const std::vector<FileClass>& m_classes;
+    FileBytes& m_file;
+    const std::uint8_t* m_bodyEnd;
+    std::vector<std::string>* m_losses;
+    FileDwgFiler m_heads;
+    FileDwgFiler m_record;
+    const std::uint8_t* m_releasedTo = nullptr;
+    RecordFault m_fault;
+    std::vector<RecordStart> m_deferred;
+};
+
+/// How many threads read the objects of a file of `records` records.
+unsigned readerThreads(std::size_t records, bool recovering) {
+    // Recovery goes record by record, noting each loss in the file's order.
+    if (recovering)
+        return 1;
+    if (const unsigned chosen = s_fileThreads.load(); chosen != 0)
+        return static_cast<unsigned>(
+            std::min<std::size_t>(chosen, std::max<std::size_t>(records, 1)));
+    // Below a few thousand records per thread, starting threads costs more
+    // than it saves.
+    constexpr std::size_t kRecordsPerThread = 4096;
+    const unsigned machine = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+    return static_cast<unsigned>(
+        std::max<std::size_t>(1, std::min<std::size_t>(machine, records / kRecordsPerThread)));
+}
 
 /// Reads the body of a file of version 2 or a later one of the same layout
 /// (from after the header to bodyEnd).
@@ -548,18 +1157,28 @@ Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint3
         if (body.readHardOwnershipId(&id) != Acad::eOk)
             return failure("the root objects cannot be read");
 
+    // The records' heads are checked and their classes named first, one
+    // after the other; then the objects are read, on several threads when
+    // the drawing is large. A fault found either way refuses the file at
+    // the first record that has one, as a reading in order would.
     std::vector<FileClass> classes;
-    FileDwgFiler record(&db, &ids);
-    record.setNativeFormatVersion(version);
-    constexpr std::ptrdiff_t kReleaseEvery = std::ptrdiff_t{8} << 20;
-    const std::uint8_t* releasedAt = body.inputPosition();
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const AcDbHandle objHandle = ids[i].handle();
+    std::vector<RecordStart> marks;
+    const std::uint8_t* const recordsStart = body.inputPosition();
+    // The scan notes where every so many records start, a thousand marks
+    // or so in all, so the records can be cut into ranges of similar size.
+    const std::size_t markEvery = std::max<std::size_t>(1, ids.size() / 1024);
+    constexpr std::ptrdiff_t kScanReleaseEvery = std::ptrdiff_t{8} << 20;
+    const std::uint8_t* releasedAt = recordsStart;
+    RecordFault stop;
+    std::string stopLoss;
+    std::size_t records = 0;
+    for (; records < ids.size(); ++records) {
+        const std::size_t i = records;
+        const std::uint8_t* at = body.inputPosition();
         std::uint64_t head = 0;
         std::uint64_t length = 0;
         bool stepped = body.takeVarint(head);
         const std::uint64_t classIndex = head / 4;
-        const std::uint8_t flags = static_cast<std::uint8_t>(head % 4);
         if (stepped && classIndex == classes.size()) {
             FileClass fresh;
             stepped = body.readString(fresh.name) == Acad::eOk;
@@ -569,75 +1188,97 @@ Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint3
             if (cls != nullptr && cls->constructor() != nullptr &&
                 cls->isDerivedFrom(AcDbObject::desc()))
                 fresh.cls = cls;
+            fresh.firstRecord = i;
+            fresh.concurrent = fresh.cls == nullptr || readsAlone(fresh.name);
             classes.push_back(std::move(fresh));
         }
         stepped = stepped && classIndex < classes.size() && body.takeVarint(length);
         if (!stepped) {
-            if (!losses)
-                return failure("object record " + std::to_string(i + 1) + " cannot be read");
-            losses->push_back("object records " + std::to_string(i + 1) + " to " +
-                              std::to_string(ids.size()) + " cannot be read and are lost");
+            stop = {i, "object record " + std::to_string(i + 1) + " cannot be read",
+                    body.inputPosition()};
+            stopLoss = "object records " + std::to_string(i + 1) + " to " +
+                       std::to_string(ids.size()) + " cannot be read and are lost";
             break;
         }
-        const FileClass& fileClass = classes[static_cast<std::size_t>(classIndex)];
         const std::uint8_t* data = body.inputPosition();
         if (length > static_cast<std::uint64_t>(body.inputEnd() - data)) {
-            if (!losses)
-                return failure("the data of object " + objHandle.text() + " is cut short");
-            losses->push_back("object " + objHandle.text() + " of class " + fileClass.name +
-                              " is cut short and lost, with every record after it");
+            const FileClass& fileClass = classes[static_cast<std::size_t>(classIndex)];
+            const std::string handle = ids[i].handle().text();
+            stop = {i, "the data of object " + handle + " is cut short", data};
+            stopLoss = "object " + handle + " of class " + fileClass.name +
+                       " is cut short and lost, with every record after it";
             break;
         }
+        if (i % markEvery == 0)
+            marks.push_back({i, at});
         body.setInput(data + length, body.inputEnd());
-
-        AcDbObject* obj =
-            fileClass.cls != nullptr ? static_cast<AcDbObject*>(fileClass.cls->create()) : nullptr;
-        const bool isProxy = obj == nullptr;
-        if (isProxy) {
-            if (flags & kRecordEntity) {
-                auto* proxy = new AcDbProxyEntity();
-                proxy->proxyData().className = fileClass.name;
-                obj = proxy;
-            } else {
-                auto* proxy = new AcDbProxyObject();
-                proxy->proxyData().className = fileClass.name;
-                obj = proxy;
-            }
-        }
-        ObjectStub* stub = ids[i].stub();
-        if (stub->object != nullptr) {
-            delete obj;
-            std::string why = "object " + objHandle.text() + " of class " + fileClass.name +
-                              " cannot be added (" + acadErrorStatusText(Acad::eHandleInUse) + ")";
-            if (!losses)
-                return failure(why);
-            losses->push_back(why + " and is lost");
-            continue;
-        }
-        DbInternals::attachForReading(*obj, stub);
-        record.setInput(data, data + length);
-        record.resetFilerStatus();
-        Acad::ErrorStatus es = obj->dwgInFields(&record);
-        const bool complete = isProxy || record.inputPosition() == data + length;
-        const bool damaged = es != Acad::eOk || !complete;
-        // A damaged object kept in recovery is erased: what remains of it
-        // is not trusted, and erased it is neither drawn nor written.
-        if ((flags & kRecordErased) || (damaged && losses))
-            DbInternals::setErasedQuietly(*obj, true);
-        DbInternals::closeQuietly(*obj);
-        if (damaged) {
-            std::string why =
-                "object " + objHandle.text() + " of class " + fileClass.name +
-                (es != Acad::eOk ? " cannot be read (" + std::string(acadErrorStatusText(es)) + ")"
-                                 : " holds data its class does not read");
-            if (!losses)
-                return failure(why);
-            losses->push_back(why + " and is lost");
-        }
-        if (body.inputPosition() - releasedAt >= kReleaseEvery) {
+        if (body.inputPosition() - releasedAt >= kScanReleaseEvery) {
             releasedAt = body.inputPosition();
             file.release(releasedAt);
         }
+    }
+
+    const unsigned threads = readerThreads(records, losses != nullptr);
+    RecordFault fault;
+    if (threads <= 1) {
+        RecordReader reader(db, ids, classes, version, file, bytes + bodyEnd, losses);
+        if (records > 0)
+            reader.readRange(0, records, recordsStart, false);
+        fault = std::move(reader.fault());
+    } else {
+        // Ranges of about the same number of bytes, cut where the scan
+        // marked a record's start.
+        const std::size_t bytesPerRange =
+            static_cast<std::size_t>(body.inputPosition() - recordsStart) / threads + 1;
+        std::vector<std::size_t> cuts{0}; // indexes into marks
+        for (std::size_t m = 1; m < marks.size() && cuts.size() < threads; ++m) {
+            if (static_cast<std::size_t>(marks[m].at - marks[cuts.back()].at) >= bytesPerRange)
+                cuts.push_back(m);
+        }
+        std::vector<std::unique_ptr<RecordReader>> readers;
+        for (std::size_t r = 0; r < cuts.size(); ++r)
+            readers.push_back(std::make_unique<RecordReader>(db, ids, classes, version, file,
+                                                             bytes + bodyEnd, nullptr));
+        std::vector<std::exception_ptr> thrown(cuts.size());
+        auto readPart = [&](std::size_t r) {
+            try {
+                const RecordStart& from = marks[cuts[r]];
+                const std::size_t last = r + 1 < cuts.size() ? marks[cuts[r + 1]].index : records;
+                readers[r]->readRange(from.index, last, from.at, true);
+            } catch (...) {
+                thrown[r] = std::current_exception();
+            }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (std::size_t r = 1; r < cuts.size(); ++r)
+                helpers.emplace_back(readPart, r);
+            readPart(0);
+        }
+        for (const std::exception_ptr& e : thrown)
+            if (e)
+                std::rethrow_exception(e);
+        for (auto& reader : readers)
+            fault.keepFirst(std::move(reader->fault()));
+        // Records of the classes read on this thread only, in the file's
+        // order, as far as a reading in order would have got.
+        RecordReader alone(db, ids, classes, version, file, bytes + bodyEnd, nullptr);
+        for (auto& reader : readers)
+            for (const RecordStart& start : reader->deferred()) {
+                if (start.index > fault.index || alone.fault().index != RecordFault::kNone)
+                    break;
+                alone.readRecord(start.index, start.at, false);
+            }
+        fault.keepFirst(std::move(alone.fault()));
+    }
+    if (losses == nullptr) {
+        fault.keepFirst(std::move(stop));
+        if (fault.index != RecordFault::kNone) {
+            body.setInput(fault.at, body.inputEnd());
+            return failure(fault.why);
+        }
+    } else if (!stopLoss.empty()) {
+        losses->push_back(stopLoss);
     }
     if (body.inputPosition() != bytes + bodyEnd) {
         if (!losses)
@@ -742,6 +1383,10 @@ Acad::ErrorStatus readNative(AcDbDatabase& db, const std::filesystem::path& path
 }
 
 } // namespace
+
+void setNativeFileThreads(unsigned threads) {
+    s_fileThreads.store(threads);
+}
 
 Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& path,
                                  std::string& error) {

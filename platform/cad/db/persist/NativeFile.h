@@ -35,6 +35,12 @@ Acad::ErrorStatus readNativeFile(AcDbDatabase& db, const std::filesystem::path& 
 /// objects there. Each loss is one line of `losses`. Refused (with error) only
 /// when the file is not a native drawing at all, or its header variables or
 /// root objects cannot be read. The drawing usually needs an audit after.
+/// How many threads read, or file, the objects of a drawing: 0 (the
+/// default) lets the reader and the writer choose by the machine and the
+/// drawing's size; tests set a number to compare the ways of reading and
+/// writing on small drawings. Recovery always reads on one thread.
+void setNativeFileThreads(unsigned threads);
+
 Acad::ErrorStatus recoverNativeFile(AcDbDatabase& db, const std::filesystem::path& path,
                                     std::string& error, std::vector<std::string>& losses);
 

@@ -605,6 +605,164 @@ TEST_F(NativeFile, AnUndoneAppendIsNotSavedAndTheObjectsAfterItKeepTheirReferenc
     EXPECT_EQ(note->reference, sameIn(*back, m_text));
 }
 
+/// Reads and files drawings on that many threads while it lives (0: as
+/// the reader and the writer choose).
+class FileThreads {
+public:
+    explicit FileThreads(unsigned threads) { cad::persist::setNativeFileThreads(threads); }
+    ~FileThreads() { cad::persist::setNativeFileThreads(0); }
+    FileThreads(const FileThreads&) = delete;
+    FileThreads& operator=(const FileThreads&) = delete;
+};
+
+/// count entities of several classes in model space, every seventh with
+/// xdata and every eleventh erased, and a plug-in note for every tenth in
+/// the named-objects dictionary, naming its entity: objects the reader
+/// reads on several threads, and the plug-in's, which it reads on its own.
+std::unique_ptr<AcDbDatabase> manyObjects(int count) {
+    auto db = std::make_unique<AcDbDatabase>();
+    AcDbRegAppTable* apps = nullptr;
+    EXPECT_EQ(db->getSymbolTable(apps, AcDb::kForWrite), Acad::eOk);
+    auto* app = new AcDbRegAppTableRecord();
+    EXPECT_EQ(app->setName("QELT_PRG"), Acad::eOk);
+    EXPECT_EQ(apps->add(app), Acad::eOk);
+    app->close();
+    apps->close();
+    AcDbBlockTableRecord* model = nullptr;
+    EXPECT_EQ(acdbOpenObject(model, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    AcDbDictionary* named = nullptr;
+    EXPECT_EQ(acdbOpenObject(named, db->namedObjectsDictionaryId(), AcDb::kForWrite), Acad::eOk);
+    for (int i = 0; i < count; ++i) {
+        AcDbEntity* entity = nullptr;
+        switch (i % 3) {
+        case 0:
+            entity = new AcDbText(AcGePoint3d(i, 0.1 * i, 0), ("T-" + std::to_string(i)).c_str());
+            break;
+        case 1:
+            entity = new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 1e-3 * i, 7));
+            break;
+        default:
+            entity = new AcDbCircle(AcGePoint3d(0, i, 0), AcGeVector3d::kZAxis, 0.5 + i);
+            break;
+        }
+        AcDbObjectId id;
+        EXPECT_EQ(model->appendAcDbEntity(id, entity), Acad::eOk);
+        if (i % 7 == 0) {
+            resbuf* xdata = acutBuildList(1001, "QELT_PRG", 1070, i, 0);
+            EXPECT_EQ(entity->setXData(xdata), Acad::eOk);
+            acutRelRb(xdata);
+        }
+        if (i % 11 == 0) {
+            EXPECT_EQ(entity->erase(), Acad::eOk);
+        }
+        entity->close();
+        if (i % 10 == 0) {
+            auto* note = new TestNote();
+            note->number = i;
+            note->reference = id;
+            AcDbObjectId noteId;
+            EXPECT_EQ(named->setAt(("N" + std::to_string(i)).c_str(), note, noteId), Acad::eOk);
+            note->close();
+        }
+    }
+    named->close();
+    model->close();
+    return db;
+}
+
+// The same drawing comes back, and is written byte for byte the same,
+// whether its objects are read and filed on one thread or on several.
+TEST_F(NativeFile, ADrawingReadAndSavedOnSeveralThreadsIsTheOneOfOne) {
+    auto original = manyObjects(3000);
+    auto path = m_dir / "many.dwg";
+    ASSERT_EQ(original->saveAs(path.c_str()), Acad::eOk) << original->lastFileError();
+    original.reset();
+    std::vector<std::string> dumps[2];
+    std::string saved[2];
+    for (unsigned threads : {1u, 4u}) {
+        FileThreads reading(threads);
+        const int k = threads == 1 ? 0 : 1;
+        auto db = load(path);
+        dumps[k] = dump(*db);
+        auto again = m_dir / ("again" + std::to_string(threads) + ".dwg");
+        ASSERT_EQ(db->saveAs(again.c_str()), Acad::eOk) << db->lastFileError();
+        saved[k] = readFile(again);
+    }
+    EXPECT_GT(dumps[0].size(), 3300u) << "entities, notes and the default objects";
+    EXPECT_EQ(dumps[1], dumps[0]);
+    EXPECT_EQ(saved[0], readFile(path));
+    EXPECT_EQ(saved[1], readFile(path));
+}
+
+// A save that cannot file an object fails with the same message whether the
+// objects are filed on one thread or on several: a plug-in's object whose
+// filing fails, an entity open for write.
+TEST_F(NativeFile, ASaveThatCannotFileAnObjectFailsAlikeOnOneThreadAndOnSeveral) {
+    enum class Fault { kNoteFails, kEntityOpen };
+    for (Fault fault : {Fault::kNoteFails, Fault::kEntityOpen}) {
+        std::string outcome[2];
+        for (unsigned threads : {1u, 4u}) {
+            FileThreads filing(threads);
+            auto db = manyObjects(3000);
+            AcDbEntity* open = nullptr;
+            if (fault == Fault::kNoteFails) {
+                TestNote::failOutput = true;
+            } else {
+                AcDbObjectPointer<AcDbBlockTableRecord> model(db->modelSpaceId(), AcDb::kForRead);
+                ASSERT_EQ(model.openStatus(), Acad::eOk);
+                AcDbBlockTableRecordIterator it(*model.operator->(), true, false);
+                for (int k = 0; k < 2000; ++k)
+                    it.step(true, false);
+                ASSERT_EQ(it.getEntity(open, AcDb::kForWrite, true), Acad::eOk);
+            }
+            auto path = m_dir / "failing.dwg";
+            const Acad::ErrorStatus es = db->saveAs(path.c_str());
+            outcome[threads == 1 ? 0 : 1] =
+                std::string(acadErrorStatusText(es)) + ": " + db->lastFileError();
+            TestNote::failOutput = false;
+            if (open != nullptr)
+                open->close();
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+        EXPECT_NE(outcome[0].find(fault == Fault::kNoteFails ? "TestNote could not be filed"
+                                                             : "cannot be read for saving"),
+                  std::string::npos)
+            << outcome[0];
+        EXPECT_EQ(outcome[1], outcome[0]);
+    }
+}
+
+// Changed bytes (the checksum made to match) refuse the drawing with the
+// same message whether its objects are read on one thread or on several:
+// the fault reported is that of the first record that has one.
+TEST_F(NativeFile, ADamagedDrawingIsRefusedAlikeOnOneThreadAndOnSeveral) {
+    auto original = manyObjects(60);
+    auto good = m_dir / "good.dwg";
+    ASSERT_EQ(original->saveAs(good.c_str()), Acad::eOk);
+    const std::string bytes = readFile(good);
+    auto changed = m_dir / "changed.dwg";
+    int refused = 0;
+    for (std::size_t at = 16; at + 12 < bytes.size(); at += 5) {
+        std::string s = bytes;
+        s[at] ^= '\xFF';
+        const std::uint32_t crc = base::crc32(s.data(), s.size() - 4);
+        for (int k = 0; k < 4; ++k)
+            s[s.size() - 4 + k] = static_cast<char>(crc >> (8 * k));
+        writeFile(changed, s);
+        std::string outcome[2];
+        for (unsigned threads : {1u, 4u}) {
+            FileThreads reading(threads);
+            AcDbDatabase db(false);
+            const Acad::ErrorStatus es = db.readDwgFile(changed.c_str());
+            outcome[threads == 1 ? 0 : 1] =
+                std::string(acadErrorStatusText(es)) + ": " + db.lastFileError();
+        }
+        EXPECT_EQ(outcome[1], outcome[0]) << "byte " << at;
+        refused += outcome[0].find("damaged") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GT(refused, 50);
+}
+
 // A file cut at any length is refused with a reason that names it; its
 // recovery keeps a drawing (noting what was lost) or refuses with a reason.
 TEST_F(NativeFile, AFileCutAnywhereIsRefusedAndRecoveredOrRefusedWithAReason) {
