@@ -5,7 +5,10 @@
 // attributes, extended data on every entity; 235k entities and attributes).
 // Each save and load prints the file's size and the peak memory it took
 // above what the process held before (for a load, the drawing made
-// included).
+// included). The peak is measured in a fresh process of this program
+// (--peak-of): in the benchmark's own process, memory the allocator kept
+// from the runs before (on the reader's threads too) would be reused
+// unseen.
 #include "bench/Checked.h"
 #include "bench/platform/cad/dxf/BenchDrawing.h"
 #include "platform/cad/db/db.h"
@@ -165,25 +168,64 @@ void removeScratch(const std::filesystem::path& path) {
     std::filesystem::remove(bak.replace_extension(".bak"));
 }
 
+/// The peak memory of one load of path, or of one save of the drawing
+/// loaded from it, in a fresh process; 0 when it cannot be measured.
+double peakInFreshProcess(Format format, const char* work, const std::filesystem::path& path) {
+    // The shell popen runs is /proc/self/exe of its own: name this program.
+    const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' --peak-of " +
+                                std::string(format == Format::kNative ? "native " : "dxf ") + work +
+                                " '" + path.string() + "'";
+    FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr)
+        return 0.0;
+    double peak = 0.0;
+    if (std::fscanf(child, "%lf", &peak) != 1)
+        peak = 0.0;
+    ::pclose(child);
+    return peak;
+}
+
+/// --peak-of FORMAT load|save PATH: prints the peak memory in MB of that
+/// one load, or of saving the drawing loaded from PATH to a scratch file.
+int peakOf(const char* formatName, const char* work, const char* pathText) {
+    const Format format = std::strcmp(formatName, "native") == 0 ? Format::kNative : Format::kDxf;
+    const std::filesystem::path path = pathText;
+    std::string error;
+    if (std::strcmp(work, "load") == 0) {
+        PeakMeter meter;
+        std::unique_ptr<AcDbDatabase> db = load(format, path, error);
+        std::printf("%.3f\n", db ? meter.doneMB() : 0.0);
+        return db ? 0 : 1;
+    }
+    std::unique_ptr<AcDbDatabase> db = load(format, path, error);
+    if (!db)
+        return 1;
+    const auto copy = scratchFile(format == Format::kNative ? "-copy.dwg" : "-copy.dxf");
+    PeakMeter meter;
+    const bool saved = save(*db, format, copy, error);
+    std::printf("%.3f\n", saved ? meter.doneMB() : 0.0);
+    removeScratch(copy);
+    return saved ? 0 : 1;
+}
+
 void saveBenchmark(benchmark::State& state, Drawing drawing, Format format) {
     std::unique_ptr<AcDbDatabase> db = makeDrawing(drawing);
     const auto path = scratchFile(format == Format::kNative ? ".dwg" : ".dxf");
-    double peak = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         removeScratch(path);
-        PeakMeter meter;
+        // Each run starts from a heap given back to the system, as the
+        // peak's measure does.
+        malloc_trim(0);
         state.ResumeTiming();
         std::string error;
         if (!save(*db, format, path, error))
             state.SkipWithError(error.c_str());
-        state.PauseTiming();
-        peak = std::max(peak, meter.doneMB());
-        state.ResumeTiming();
     }
     state.counters["objects"] = db->approxNumObjects();
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-    state.counters["peak_MB"] = peak;
+    state.counters["peak_MB"] = peakInFreshProcess(format, "save", path);
     removeScratch(path);
 }
 
@@ -197,23 +239,21 @@ void loadBenchmark(benchmark::State& state, Drawing drawing, Format format) {
             state.SkipWithError(error.c_str());
         objects = db->approxNumObjects();
     }
-    double peak = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        PeakMeter meter;
+        malloc_trim(0);
         state.ResumeTiming();
         std::string error;
         std::unique_ptr<AcDbDatabase> db = load(format, path, error);
         if (!db)
             state.SkipWithError(error.c_str());
         state.PauseTiming();
-        peak = std::max(peak, meter.doneMB());
         db.reset();
         state.ResumeTiming();
     }
     state.counters["objects"] = objects;
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-    state.counters["peak_MB"] = peak;
+    state.counters["peak_MB"] = peakInFreshProcess(format, "load", path);
     removeScratch(path);
 }
 
@@ -247,4 +287,13 @@ const bool kRegistered = [] {
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--peak-of") == 0)
+        return peakOf(argv[2], argv[3], argv[4]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

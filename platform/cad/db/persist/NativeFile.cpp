@@ -451,7 +451,7 @@ private:
 
 /// Threads that file a drawing's objects at most, and stubs a thread takes
 /// at a time at most (a part).
-constexpr unsigned kMaxFilingThreads = 8;
+constexpr unsigned kMaxFilingThreads = 4;
 constexpr std::uint32_t kStubsPerPart = 4096;
 
 /// Stubs to a part: a few parts per thread at least.
@@ -586,7 +586,7 @@ public:
     AheadFiling(const AcDbDatabase& db, const RecordOrder& order, unsigned threads)
         : m_order(order), m_partSize(partSize(order.stubCount(), threads)),
           m_parts((order.stubCount() + m_partSize - 1) / m_partSize) {
-        for (unsigned i = 0; i < 2 * threads; ++i) {
+        for (unsigned i = 0; i < threads + 2; ++i) {
             m_slots.push_back(std::make_unique<Slot>(db, order));
             m_slots.back()->part = i;
         }
