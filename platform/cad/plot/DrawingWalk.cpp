@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
 #include <optional>
@@ -161,7 +162,35 @@ struct DrawingWalk::Impl {
     void setDashes(const Look& look, const Frame& frame);
 
     void walkBlock(AcDbObjectId blockId, const Frame& frame);
+    enum class Kind : std::uint8_t {
+        BlockReference,
+        AttributeDefinition,
+        Attribute,
+        Text,
+        Line,
+        Arc,
+        Circle,
+        Polyline,
+        Ellipse,
+        Polyline2d,
+        Polyline3d,
+        Hatch,
+        Spline,
+        Point,
+        Solid,
+        Trace,
+        Face,
+        MText,
+        Leader,
+        Dimension,
+        Other,
+    };
+    /// The kinds of the classes met so far (a drawing has few).
+    std::vector<std::pair<const AcRxClass*, Kind>> kinds;
+    static Kind classify(const AcDbEntity& e);
+    Kind kindOf(const AcDbEntity& e);
     void draw(const AcDbEntity& e, const Frame& frame, bool mayExplode);
+    bool drawOther(const AcDbEntity& e, const Look& look, const Frame& f, bool mayExplode);
     void line(const AcDbLine& e, const Frame& f);
     void circle(const AcDbCircle& e, const Frame& f);
     void arc(const AcDbArc& e, const Frame& f);
@@ -343,94 +372,199 @@ void DrawingWalk::Impl::walkBlock(AcDbObjectId blockId, const Frame& frame) {
     blockStack.pop_back();
 }
 
+// The kinds of entity the walk draws, in the order they are told apart: a
+// class derived from one is drawn as the first it derives from.
+DrawingWalk::Impl::Kind DrawingWalk::Impl::classify(const AcDbEntity& e) {
+    if (AcDbBlockReference::cast(&e))
+        return Kind::BlockReference;
+    if (AcDbAttributeDefinition::cast(&e))
+        return Kind::AttributeDefinition;
+    if (AcDbAttribute::cast(&e))
+        return Kind::Attribute;
+    if (AcDbText::cast(&e))
+        return Kind::Text;
+    if (AcDbLine::cast(&e))
+        return Kind::Line;
+    if (AcDbArc::cast(&e))
+        return Kind::Arc;
+    if (AcDbCircle::cast(&e))
+        return Kind::Circle;
+    if (AcDbPolyline::cast(&e))
+        return Kind::Polyline;
+    if (AcDbEllipse::cast(&e))
+        return Kind::Ellipse;
+    if (AcDb2dPolyline::cast(&e))
+        return Kind::Polyline2d;
+    if (AcDb3dPolyline::cast(&e))
+        return Kind::Polyline3d;
+    if (AcDbHatch::cast(&e))
+        return Kind::Hatch;
+    if (AcDbSpline::cast(&e))
+        return Kind::Spline;
+    if (AcDbPoint::cast(&e))
+        return Kind::Point;
+    if (AcDbSolid::cast(&e))
+        return Kind::Solid;
+    if (AcDbTrace::cast(&e))
+        return Kind::Trace;
+    if (AcDbFace::cast(&e))
+        return Kind::Face;
+    if (AcDbMText::cast(&e))
+        return Kind::MText;
+    if (AcDbLeader::cast(&e))
+        return Kind::Leader;
+    if (AcDbDimension::cast(&e))
+        return Kind::Dimension;
+    return Kind::Other;
+}
+
+// A class's kind is found once per walk: the chain of casts above costs
+// more than drawing a line.
+DrawingWalk::Impl::Kind DrawingWalk::Impl::kindOf(const AcDbEntity& e) {
+    const AcRxClass* cls = e.isA();
+    for (const auto& [known, kind] : kinds) {
+        if (known == cls)
+            return kind;
+    }
+    const Kind kind = classify(e);
+    if (cls != nullptr)
+        kinds.emplace_back(cls, kind);
+    return kind;
+}
+
 void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplode) {
     std::optional<Look> look = lookOf(e, f);
     if (!look)
         return;
     sink->setColor(look->color);
     setDashes(*look, f);
-    if (auto* ref = AcDbBlockReference::cast(&e)) {
-        blockReference(*ref, *look, f);
-    } else if (auto* def = AcDbAttributeDefinition::cast(&e)) {
+    // What every kind here derives from is known, so the casts are static.
+    switch (kindOf(e)) {
+    case Kind::BlockReference:
+        blockReference(static_cast<const AcDbBlockReference&>(e), *look, f);
+        break;
+    case Kind::AttributeDefinition: {
         // A definition shows its tag where it stands in a space; inside a
         // block only a constant one shows, with its value.
-        if (def->isInvisible())
+        const auto& def = static_cast<const AcDbAttributeDefinition&>(e);
+        if (def.isInvisible())
             return;
         if (f.depth == 0)
-            text(*def, takeString(def->tag()), f);
-        else if (def->isConstant())
-            text(*def, takeString(def->textString()), f);
+            text(def, takeString(def.tag()), f);
+        else if (def.isConstant())
+            text(def, takeString(def.textString()), f);
         else
             return;
-    } else if (auto* att = AcDbAttribute::cast(&e)) {
-        if (att->isInvisible())
+        break;
+    }
+    case Kind::Attribute: {
+        const auto& att = static_cast<const AcDbAttribute&>(e);
+        if (att.isInvisible())
             return;
-        text(*att, takeString(att->textString()), f);
-    } else if (auto* t = AcDbText::cast(&e)) {
-        text(*t, takeString(t->textString()), f);
-    } else if (auto* l = AcDbLine::cast(&e)) {
-        line(*l, f);
-    } else if (auto* a = AcDbArc::cast(&e)) {
-        arc(*a, f);
-    } else if (auto* c = AcDbCircle::cast(&e)) {
-        circle(*c, f);
-    } else if (auto* p = AcDbPolyline::cast(&e)) {
-        polyline(*p, f);
-    } else if (auto* el = AcDbEllipse::cast(&e)) {
-        ellipse(*el, f);
-    } else if (auto* p2 = AcDb2dPolyline::cast(&e)) {
+        text(att, takeString(att.textString()), f);
+        break;
+    }
+    case Kind::Text: {
+        const auto& t = static_cast<const AcDbText&>(e);
+        text(t, takeString(t.textString()), f);
+        break;
+    }
+    case Kind::Line:
+        line(static_cast<const AcDbLine&>(e), f);
+        break;
+    case Kind::Arc:
+        arc(static_cast<const AcDbArc&>(e), f);
+        break;
+    case Kind::Circle:
+        circle(static_cast<const AcDbCircle&>(e), f);
+        break;
+    case Kind::Polyline:
+        polyline(static_cast<const AcDbPolyline&>(e), f);
+        break;
+    case Kind::Ellipse:
+        ellipse(static_cast<const AcDbEllipse&>(e), f);
+        break;
+    case Kind::Polyline2d: {
         AcDbPolyline shape;
-        if (p2->getLightweight(shape) != Acad::eOk) {
+        if (static_cast<const AcDb2dPolyline&>(e).getLightweight(shape) != Acad::eOk) {
             ++counts.unreadable;
             return;
         }
         polyline(shape, f);
-    } else if (auto* p3 = AcDb3dPolyline::cast(&e)) {
-        polyline3d(*p3, f);
-    } else if (auto* h = AcDbHatch::cast(&e)) {
-        hatch(*h, f);
-    } else if (auto* sp = AcDbSpline::cast(&e)) {
-        spline(*sp, f);
-    } else if (auto* pt = AcDbPoint::cast(&e)) {
-        point(*pt, f);
-    } else if (auto* solid = AcDbSolid::cast(&e)) {
-        filledCorners(*solid, f);
-    } else if (auto* trace = AcDbTrace::cast(&e)) {
-        filledCorners(*trace, f);
-    } else if (auto* face3d = AcDbFace::cast(&e)) {
-        face(*face3d, f);
-    } else if (auto* m = AcDbMText::cast(&e)) {
-        mtext(*m, f);
-    } else if (auto* ld = AcDbLeader::cast(&e)) {
-        leader(*ld, f);
-    } else if (auto* dim = AcDbDimension::cast(&e); dim && !dim->dimBlockId().isNull()) {
-        // A dimension's block holds its drawing in world coordinates.
-        Frame inner = f;
-        inner.byBlockColor = look->colorIndex;
-        inner.byBlockLayer = look->layer;
-        inner.byBlockPattern = look->pattern;
-        inner.byBlockScale = look->linetypeScale;
-        inner.depth = f.depth + 1;
-        walkBlock(dim->dimBlockId(), inner);
-        sink->setColor(look->color);
-    } else if (AcDbObjectId block = proxyDimensionBlock(e); !block.isNull()) {
+        break;
+    }
+    case Kind::Polyline3d:
+        polyline3d(static_cast<const AcDb3dPolyline&>(e), f);
+        break;
+    case Kind::Hatch:
+        hatch(static_cast<const AcDbHatch&>(e), f);
+        break;
+    case Kind::Spline:
+        spline(static_cast<const AcDbSpline&>(e), f);
+        break;
+    case Kind::Point:
+        point(static_cast<const AcDbPoint&>(e), f);
+        break;
+    case Kind::Solid:
+        filledCorners(static_cast<const AcDbSolid&>(e), f);
+        break;
+    case Kind::Trace:
+        filledCorners(static_cast<const AcDbTrace&>(e), f);
+        break;
+    case Kind::Face:
+        face(static_cast<const AcDbFace&>(e), f);
+        break;
+    case Kind::MText:
+        mtext(static_cast<const AcDbMText&>(e), f);
+        break;
+    case Kind::Leader:
+        leader(static_cast<const AcDbLeader&>(e), f);
+        break;
+    case Kind::Dimension:
+        if (const auto& dim = static_cast<const AcDbDimension&>(e); !dim.dimBlockId().isNull()) {
+            // A dimension's block holds its drawing in world coordinates.
+            Frame inner = f;
+            inner.byBlockColor = look->colorIndex;
+            inner.byBlockLayer = look->layer;
+            inner.byBlockPattern = look->pattern;
+            inner.byBlockScale = look->linetypeScale;
+            inner.depth = f.depth + 1;
+            walkBlock(dim.dimBlockId(), inner);
+            sink->setColor(look->color);
+            break;
+        }
+        if (!drawOther(e, *look, f, mayExplode))
+            return;
+        break;
+    case Kind::Other:
+        if (!drawOther(e, *look, f, mayExplode))
+            return;
+        break;
+    }
+    ++counts.drawn;
+}
+
+// A dimension without a block of its own, a proxy, a plug-in's entity.
+bool DrawingWalk::Impl::drawOther(const AcDbEntity& e, const Look& look, const Frame& f,
+                                  bool mayExplode) {
+    if (AcDbObjectId block = proxyDimensionBlock(e); !block.isNull()) {
         // A dimension of a type the host does not model (diameter, radius,
         // angular, ordinate) still names its drawing's block.
         Frame inner = f;
-        inner.byBlockColor = look->colorIndex;
-        inner.byBlockLayer = look->layer;
-        inner.byBlockPattern = look->pattern;
-        inner.byBlockScale = look->linetypeScale;
+        inner.byBlockColor = look.colorIndex;
+        inner.byBlockLayer = look.layer;
+        inner.byBlockPattern = look.pattern;
+        inner.byBlockScale = look.linetypeScale;
         inner.depth = f.depth + 1;
         walkBlock(block, inner);
-        sink->setColor(look->color);
+        sink->setColor(look.color);
     } else if (auto* rotated = AcDbRotatedDimension::cast(&e)) {
         rotatedDimension(*rotated, f);
     } else if (!mayExplode || !exploded(e, f)) {
         ++counts.undrawable;
-        return;
+        return false;
     }
-    ++counts.drawn;
+    return true;
 }
 
 void DrawingWalk::Impl::line(const AcDbLine& e, const Frame& f) {
