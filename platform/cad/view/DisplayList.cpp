@@ -32,20 +32,19 @@ void DisplayList::end(const Box2& box) {
     if (!m_recording)
         return;
     m_recording = false;
-    const bool drewNothing = m_ops.size() == m_pendingOp || box.isEmpty();
+    const bool drewNothing = m_ops.size() == m_pendingOp || box.isEmpty() || m_pendingId.isNull();
     if (drewNothing) {
         m_ops.resize(m_pendingOp);
         m_points.resize(m_pendingPoint);
-        auto found = m_byId.find(m_pendingId);
-        if (found != m_byId.end()) {
-            drop(found->second);
-            m_byId.erase(found);
+        if (const Index* found = m_byId.find(m_pendingId)) {
+            drop(*found);
+            m_byId.erase(m_pendingId);
         }
         return;
     }
     // One lookup whether the entity had a record or not.
-    auto [slot, added] = m_byId.try_emplace(m_pendingId, static_cast<Index>(m_records.size()));
-    const Index index = slot->second;
+    auto [slot, added] = m_byId.tryEmplace(m_pendingId, static_cast<Index>(m_records.size()));
+    const Index index = *slot;
     if (added) {
         m_records.emplace_back();
     } else {
@@ -91,19 +90,19 @@ void DisplayList::reserve(std::size_t records) {
 }
 
 void DisplayList::erase(AcDbObjectId id) {
-    auto found = m_byId.find(id);
-    if (found == m_byId.end())
+    const Index* found = m_byId.find(id);
+    if (found == nullptr)
         return;
-    drop(found->second);
-    m_byId.erase(found);
+    drop(*found);
+    m_byId.erase(id);
     compactIfWasteful();
 }
 
 bool DisplayList::translate(AcDbObjectId id, Point2 d, Box2& changed) {
-    auto found = m_byId.find(id);
-    if (found == m_byId.end())
+    const Index* found = m_byId.find(id);
+    if (found == nullptr)
         return false;
-    const Index index = found->second;
+    const Index index = *found;
     Record& r = m_records[index];
     changed.add(r.box);
     Point2* points = m_points.data() + r.firstPoint;
@@ -140,8 +139,8 @@ void DisplayList::clear() {
 }
 
 const DisplayList::Record* DisplayList::find(AcDbObjectId id) const {
-    auto found = m_byId.find(id);
-    return found == m_byId.end() ? nullptr : &m_records[found->second];
+    const Index* found = m_byId.find(id);
+    return found == nullptr ? nullptr : &m_records[*found];
 }
 
 Box2 DisplayList::extents() const {
@@ -177,7 +176,7 @@ void DisplayList::compactIfWasteful() {
         ops.insert(ops.end(), m_ops.begin() + r.firstOp, m_ops.begin() + r.firstOp + r.opCount);
         points.insert(points.end(), m_points.begin() + r.firstPoint,
                       m_points.begin() + r.firstPoint + r.pointCount);
-        m_byId[r.id] = static_cast<Index>(records.size());
+        m_byId.set(r.id, static_cast<Index>(records.size()));
         records.push_back(moved);
     }
     m_records = std::move(records);

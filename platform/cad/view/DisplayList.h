@@ -12,11 +12,11 @@
 #include "platform/cad/plot/Box2.h"
 #include "platform/cad/plot/ColorIndex.h"
 #include "platform/cad/plot/Point2.h"
+#include "platform/cad/view/IdSlots.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace cad::view {
@@ -116,7 +116,7 @@ public:
 
     /// Live records.
     std::size_t size() const { return m_byId.size(); }
-    bool contains(AcDbObjectId id) const { return m_byId.count(id) != 0; }
+    bool contains(AcDbObjectId id) const { return m_byId.find(id) != nullptr; }
     const Record* find(AcDbObjectId id) const;
     /// The box of everything recorded; empty when nothing is.
     Box2 extents() const;
@@ -141,7 +141,7 @@ private:
     static ed::Box2 indexBox(const Box2& b);
 
     std::vector<Record> m_records;
-    std::unordered_map<AcDbObjectId, Index> m_byId;
+    IdSlots m_byId;
     std::vector<Op> m_ops;
     std::vector<Point2> m_points;
     std::size_t m_deadOps = 0;

@@ -316,6 +316,40 @@ TEST(DrawingScene, AnEntityChangedOtherwiseThanByTheNoticeIsWalkedAgain) {
     }
 }
 
+TEST(DisplayList, RecordsOfIdsOfTwoDrawingsWithTheSameNumbersStayApart) {
+    // Two new drawings number their objects alike, so the second drawing's
+    // ids meet taken places in the list's array by number.
+    plot_test::DrawingFixture a, b;
+    std::vector<AcDbObjectId> ids;
+    for (int i = 0; i < 40; ++i) {
+        ids.push_back(addLine(a, i, 0, i, 1));
+        ids.push_back(addLine(b, i, 5, i, 6));
+    }
+    ASSERT_EQ(ids[0].asOldId(), ids[1].asOldId());
+    cad::view::DisplayList list;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        list.begin(ids[i]);
+        list.addOp(cad::view::OpKind::Line, cad::plot::Rgb{}, 1);
+        list.addPoint({static_cast<double>(i), 0.0});
+        list.end(cad::plot::Box2({static_cast<double>(i), 0.0}, {i + 0.5, 1.0}));
+    }
+    ASSERT_EQ(list.size(), ids.size());
+    // Every other one goes; the rest keep their own records.
+    for (std::size_t i = 0; i < ids.size(); i += 2)
+        list.erase(ids[i]);
+    EXPECT_EQ(list.size(), ids.size() / 2);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const auto* r = list.find(ids[i]);
+        if (i % 2 == 0) {
+            EXPECT_EQ(r, nullptr) << i;
+        } else {
+            ASSERT_NE(r, nullptr) << i;
+            EXPECT_EQ(r->id, ids[i]);
+            EXPECT_DOUBLE_EQ(list.points(*r)[0].x, static_cast<double>(i));
+        }
+    }
+}
+
 TEST(DrawingScene, CullingLeavesWhatIsOffScreenUndrawn) {
     plot_test::DrawingFixture d;
     for (int i = 0; i < 100; ++i)
