@@ -1,6 +1,7 @@
 // Cairo drawing of plot primitives.
 #include "platform/cad/plot/CairoSink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -44,7 +45,45 @@ struct MaskKeyHash {
 struct Mask {
     cairo_surface_t* surface = nullptr;
     int dx = 0, dy = 0;
+    /// The coverage bytes of the surface, rows `stride` apart.
+    const unsigned char* data = nullptr;
+    int width = 0, height = 0, stride = 0;
 };
+
+/// a * b / 255 rounded as pixman rounds it.
+inline std::uint32_t mulUn8(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t t = a * b + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+/// OVER of an opaque colour through the mask onto x8r8g8b8 pixels, channel
+/// by channel as pixman's solid-through-a8 path does.
+void compositeOver(const Mask& mask, unsigned char* target, int stride, std::uint32_t rgb) {
+    const std::uint32_t solid = 0xff000000u | rgb;
+    for (int y = 0; y < mask.height; ++y) {
+        const unsigned char* coverage = mask.data + static_cast<std::ptrdiff_t>(y) * mask.stride;
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < mask.width; ++x) {
+            const std::uint32_t m = coverage[x];
+            if (m == 0)
+                continue;
+            if (m == 0xff) {
+                row[x] = solid;
+                continue;
+            }
+            const std::uint32_t d = row[x];
+            const std::uint32_t keep = 0xff - m;
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const std::uint32_t v =
+                    mulUn8((solid >> shift) & 0xff, m) + mulUn8((d >> shift) & 0xff, keep);
+                out |= std::min<std::uint32_t>(v, 0xff) << shift;
+            }
+            row[x] = out;
+        }
+    }
+}
 
 } // namespace
 
@@ -142,6 +181,10 @@ const Mask& CairoSink::GlyphCache::mask(const MaskKey& key, double lineWidth) {
     mask.surface = surface;
     mask.dx = static_cast<int>(left);
     mask.dy = static_cast<int>(top);
+    mask.data = cairo_image_surface_get_data(surface);
+    mask.width = cairo_image_surface_get_width(surface);
+    mask.height = cairo_image_surface_get_height(surface);
+    mask.stride = cairo_image_surface_get_stride(surface);
     bytes += static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
              static_cast<std::size_t>(height);
     return mask;
@@ -167,6 +210,21 @@ CairoSink::CairoSink(cairo_t* cr, const Affine2& toDevice, double lineWidth, Tex
 
 CairoSink::~CairoSink() {
     flush();
+    if (m_direct)
+        cairo_surface_mark_dirty(cairo_get_target(m_cr));
+}
+
+void CairoSink::compositeGlyphsInto(const DirectPixels& pixels) {
+    if (pixels.data == nullptr || !(pixels.clipLeft <= pixels.clipRight) ||
+        !(pixels.clipTop <= pixels.clipBottom))
+        return;
+    auto whole = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+    m_directLeft = std::max(pixels.originX, whole(std::ceil(pixels.clipLeft)));
+    m_directTop = std::max(pixels.originY, whole(std::ceil(pixels.clipTop)));
+    m_directRight = std::min(pixels.originX + pixels.width, whole(std::floor(pixels.clipRight)));
+    m_directBottom = std::min(pixels.originY + pixels.height, whole(std::floor(pixels.clipBottom)));
+    cairo_surface_flush(cairo_get_target(m_cr));
+    m_direct = pixels;
 }
 
 void CairoSink::flush() {
@@ -341,6 +399,21 @@ void CairoSink::text(const TextLayout& layout, const Affine2& toPlan) {
         if (mask.surface == nullptr || !(std::fabs(px) < 1e7 && std::fabs(py) < 1e7)) {
             glyphAsPaths(layout, placed, m);
             continue;
+        }
+        if (m_direct && mask.data != nullptr) {
+            const auto left = static_cast<long long>(px) + mask.dx;
+            const auto top = static_cast<long long>(py) + mask.dy;
+            if (left >= m_directLeft && top >= m_directTop && left + mask.width <= m_directRight &&
+                top + mask.height <= m_directBottom) {
+                const std::uint32_t rgb = (static_cast<std::uint32_t>(m_color.r) << 16) |
+                                          (static_cast<std::uint32_t>(m_color.g) << 8) |
+                                          static_cast<std::uint32_t>(m_color.b);
+                compositeOver(mask,
+                              m_direct->data + (top - m_direct->originY) * m_direct->stride +
+                                  (left - m_direct->originX) * 4,
+                              m_direct->stride, m_colorSet ? rgb : 0);
+                continue;
+            }
         }
         cairo_mask_surface(m_cr, mask.surface, px + mask.dx, py + mask.dy);
     }

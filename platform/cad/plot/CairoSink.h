@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 
 namespace cad::plot {
 
@@ -21,6 +22,21 @@ enum class TextGlyphs {
     Cached,
 };
 
+/// The pixels under a sink's cairo context when it is an RGB24 image with
+/// only a shift and a rectangular clip: glyph masks are then composited in
+/// place, as cairo's OVER of the solid colour through the mask computes
+/// them, without a cairo call per glyph (a page of stamps has hundreds of
+/// thousands). `data` is the pixel of user point (originX, originY).
+struct DirectPixels {
+    unsigned char* data = nullptr;
+    int stride = 0;
+    int originX = 0, originY = 0;
+    int width = 0, height = 0;
+    /// The clip in user space; masks not wholly inside it and inside the
+    /// image go through cairo.
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+};
+
 class CairoSink final : public PlotSink {
 public:
     /// Draws on `cr` (not owned), mapping plan coordinates by `toDevice`,
@@ -33,6 +49,9 @@ public:
 
     /// Strokes what is gathered; done by the destructor too.
     void flush();
+    /// Composites cached glyph masks straight into these pixels (see
+    /// DirectPixels); they must be the context's target.
+    void compositeGlyphsInto(const DirectPixels& pixels);
 
     void setColor(Rgb color) override;
     void polyline(std::span<const Point2> points, Closure closure) override;
@@ -62,6 +81,9 @@ private:
     std::size_t m_pending = 0;
     double m_lineWidth;
     std::unique_ptr<GlyphCache> m_glyphCache;
+    std::optional<DirectPixels> m_direct;
+    /// The inner whole-pixel box of the direct clip, in user space.
+    int m_directLeft = 0, m_directTop = 0, m_directRight = 0, m_directBottom = 0;
 };
 
 } // namespace cad::plot

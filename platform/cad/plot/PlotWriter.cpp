@@ -218,6 +218,19 @@ cairo_status_t drawInTiles(const PlotRecording& recording, cairo_surface_t* page
         cairo_clip(cr.get());
         {
             CairoSink sink(cr.get(), toDevice, lineWidth, TextGlyphs::Cached);
+            DirectPixels pixels;
+            pixels.data = data + static_cast<std::ptrdiff_t>(ty) * stride +
+                          static_cast<std::ptrdiff_t>(tx) * 4;
+            pixels.stride = stride;
+            pixels.originX = tx;
+            pixels.originY = ty;
+            pixels.width = tw;
+            pixels.height = th;
+            pixels.clipLeft = clip.left;
+            pixels.clipTop = clip.top;
+            pixels.clipRight = clip.right;
+            pixels.clipBottom = clip.bottom;
+            sink.compositeGlyphsInto(pixels);
             recording.replay(sink, tx, ty, tx + tw, ty + th);
         }
         if (cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS)

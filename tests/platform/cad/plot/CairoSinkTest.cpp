@@ -11,8 +11,10 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
+#include <vector>
 
 using namespace cad::plot;
 
@@ -85,4 +87,101 @@ TEST(CairoSinkText, CachedGlyphsPaintThePixelsOfTheirPaths) {
     EXPECT_EQ(d.unmatched, 0);
     EXPECT_NEAR(d.inkRatio, 1.0, 0.02);
     EXPECT_GT(paths.inkIn(300, 20, 600, 300), 1000) << "the big text is drawn";
+}
+
+namespace {
+
+// The texts drawn as the tiles of a PNG plot draw them: a 300 x 250 pixel
+// tile of a page at (tx, ty), over stripes of colour, clipped to `clip`,
+// with the glyph masks composited in place or through cairo. The tile's
+// pixels, colour bytes only.
+std::vector<std::uint32_t> drawTile(bool inPlace, int tx, int ty, const double clip[4]) {
+    const int width = 300, height = 250;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    for (int i = 0; i < 12; ++i) {
+        cairo_set_source_rgb(cr, (i * 37 % 255) / 255.0, (i * 91 % 255) / 255.0, 0.8);
+        cairo_rectangle(cr, i * 25, 0, 25, height);
+        cairo_fill(cr);
+    }
+    cairo_translate(cr, -tx, -ty);
+    cairo_rectangle(cr, clip[0], clip[1], clip[2] - clip[0], clip[3] - clip[1]);
+    cairo_clip(cr);
+    {
+        Affine2 toDevice{1.0, 0.0, 0.0, -1.0, 0.0, 600.0};
+        CairoSink sink(cr, toDevice, 1.5, TextGlyphs::Cached);
+        if (inPlace) {
+            cairo_surface_flush(surface);
+            DirectPixels pixels;
+            pixels.data = cairo_image_surface_get_data(surface);
+            pixels.stride = cairo_image_surface_get_stride(surface);
+            pixels.originX = tx;
+            pixels.originY = ty;
+            pixels.width = width;
+            pixels.height = height;
+            pixels.clipLeft = clip[0];
+            pixels.clipTop = clip[1];
+            pixels.clipRight = clip[2];
+            pixels.clipBottom = clip[3];
+            sink.compositeGlyphsInto(pixels);
+        }
+        auto font = FontRegistry::shared().defaultFont();
+        const Rgb colours[] = {{0, 0, 0}, {200, 0, 0}, {10, 120, 250}, {255, 255, 255}};
+        int i = 0;
+        for (double y = ty - 10; y < ty + height + 10; y += 13.7, ++i) {
+            // Strokes between the texts, so that the order of painting shows.
+            sink.setColor(colours[(i + 1) % 4]);
+            const Point2 line[] = {{tx + 5.0, 600.0 - y}, {tx + 280.0, 600.0 - y - 3}};
+            sink.polyline(line, Closure::Open);
+            sink.setColor(colours[i % 4]);
+            TextLayout layout(*font, i % 2 ? "PLOT TIME: 12/21/2026 7:41 PM" : "%%uA-12%%u Ø",
+                              {4.0 + i % 5 * 2.3, 1.0, i % 3 == 0 ? 0.2 : 0.0});
+            const double angle = i % 7 == 3 ? 0.4 : 0.0;
+            sink.text(layout, Affine2{std::cos(angle), std::sin(angle), -std::sin(angle),
+                                      std::cos(angle), tx - 20.0 + i * 3.1, 600.0 - y - 0.37 * i});
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    std::vector<std::uint32_t> pixels;
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] &
+                             0xffffffu);
+    cairo_surface_destroy(surface);
+    return pixels;
+}
+
+} // namespace
+
+TEST(CairoSinkText, MasksCompositedInPlaceGiveThePixelsCairoGivesThem) {
+    // Whole and fractional clips, tiles anywhere on the page, texts that
+    // cross the clip and the tile's edges (those go through cairo).
+    struct Case {
+        int tx, ty;
+        double clip[4];
+    };
+    const Case cases[] = {
+        {0, 0, {0, 0, 300, 250}},
+        {256, 512, {256, 512, 556, 762}},
+        {100, 40, {110.5, 52.25, 390.75, 270.5}},
+        {0, 0, {-1000, -1000, 1000, 1000}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint32_t> viaCairo = drawTile(false, c.tx, c.ty, c.clip);
+        const std::vector<std::uint32_t> inPlace = drawTile(true, c.tx, c.ty, c.clip);
+        ASSERT_EQ(viaCairo.size(), inPlace.size());
+        std::size_t differ = 0, inked = 0;
+        for (std::size_t i = 0; i < viaCairo.size(); ++i) {
+            differ += viaCairo[i] != inPlace[i];
+            // The stripes under it: 25 pixels wide, blue at 0.8.
+            const auto stripe = static_cast<std::uint32_t>(i % 300 / 25);
+            const std::uint32_t under = (stripe * 37 % 255) << 16 | (stripe * 91 % 255) << 8 | 204;
+            inked += inPlace[i] != under;
+        }
+        EXPECT_EQ(differ, 0u) << "tile at " << c.tx << "," << c.ty;
+        EXPECT_GT(inked, 3000u) << "tile at " << c.tx << "," << c.ty;
+    }
 }
