@@ -68,8 +68,11 @@ void checkUnevenScale(const AcDbObject* object) {
 void onDatabaseEvent(const AcDbObject* object) {
     EngineState& state = engineState();
     const std::time_t now = Now();
-    const char* className = object->isA()->name();
-    const bool isReference = std::strcmp(className, "AcDbBlockReference") == 0;
+    // Class descriptions are unique per name: a pointer comparison rather
+    // than a name comparison for each of the thousands of notifications a
+    // MOVE or COPY sends.
+    const AcRxClass* cls = object->isA();
+    const bool isReference = cls == AcDbBlockReference::desc();
     // Within the second of the last event only a block reference (its
     // uneven-scale check) has anything to do; everything else would stop at
     // the throttle after checks that change nothing. Commands that change
@@ -78,6 +81,7 @@ void onDatabaseEvent(const AcDbObject* object) {
         return;
     if (acdbCurDwg() == nullptr || !CheckDictionary(CreateIfMissing::No))
         return;
+    const char* className = cls->name();
     if (std::strcmp(className, "AcMeCommandHistory") == 0 ||
         std::strcmp(className, "AcAmProject") == 0 ||
         std::strcmp(className, "AcDbFontTableRecord") == 0)
