@@ -257,6 +257,21 @@ void CodePage::encode(std::string_view s, std::string& out) const {
     out.reserve(out.size() + s.size());
     for (std::size_t i = 0; i < s.size();) {
         auto u = static_cast<unsigned char>(s[i]);
+        if (u >= 0x20 && u < 0x80 && u != '^') {
+            // Texts with a character to convert are mostly ASCII around it:
+            // a run of printable ASCII goes over in one piece.
+            std::size_t end = i + 1;
+            while (end < s.size()) {
+                const auto v = static_cast<unsigned char>(s[end]);
+                if (v < 0x20 || v >= 0x80 || v == '^') {
+                    break;
+                }
+                ++end;
+            }
+            out.append(s.data() + i, end - i);
+            i = end;
+            continue;
+        }
         if (u < 0x80) {
             if (u < 0x20) {
                 out.push_back('^');

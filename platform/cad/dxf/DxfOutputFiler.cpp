@@ -54,9 +54,12 @@ struct Ways {
     }
 };
 
-Way wayOf(int code) {
-    static const Ways ways;
-    return code >= 0 && code < 1072 ? ways.way[code] : Way::kGroup;
+// Made when the library loads (the kinds are constant tables of the rx
+// library, which loads first), so a lookup is one load.
+const Ways kWays;
+
+inline Way wayOf(int code) {
+    return code >= 0 && code < 1072 ? kWays.way[code] : Way::kGroup;
 }
 
 } // namespace
@@ -76,6 +79,24 @@ Acad::ErrorStatus DxfOutputFiler::writeGroup(const resbuf& item, int precision) 
     }
     const int code = item.restype;
     const int digits = precision >= 1 && precision < 16 ? precision : 0;
+    // The common kinds by the table (xdata and kept groups come this way);
+    // ids, binary chunks and codes of no kind below.
+    switch (wayOf(code)) {
+    case Way::kString:
+        m_writer.writeString(code, item.resval.rstring ? item.resval.rstring : "");
+        return written();
+    case Way::kReal:
+        m_writer.writeReal(code, item.resval.rreal, digits);
+        return written();
+    case Way::kShort:
+        m_writer.writeInteger(code, item.resval.rint);
+        return written();
+    case Way::kLong:
+        m_writer.writeInteger(code, item.resval.rlong);
+        return written();
+    default:
+        break;
+    }
     if (isPointCode(code)) {
         m_writer.writeReal(code, item.resval.rpoint[0], digits);
         m_writer.writeReal(code + 10, item.resval.rpoint[1], digits);
@@ -144,10 +165,6 @@ int DxfOutputFiler::digitsFor(int prec) const {
         prec = prec < 1 ? 1 : (prec > AcDb::kMaxPrec ? AcDb::kMaxPrec : prec);
     }
     return prec >= 1 && prec < 16 ? prec : 0;
-}
-
-Acad::ErrorStatus DxfOutputFiler::written() const {
-    return m_writer.failed() ? Acad::eFileAccessErr : Acad::eOk;
 }
 
 void DxfOutputFiler::writePoint(int code, double x, double y, double z, int digits) {

@@ -4,10 +4,9 @@
 #pragma once
 
 #include "platform/cad/db/AcDbDxfFiler.h"
+#include "platform/cad/dxf/TagWriter.h"
 
 namespace cad::dxf {
-
-class TagWriter;
 
 class DxfOutputFiler final : public AcDbDxfFiler {
 public:
@@ -55,7 +54,9 @@ protected:
 private:
     /// Significant digits for the tag writer: 0 for the shortest form.
     int digitsFor(int precision) const;
-    Acad::ErrorStatus written() const;
+    Acad::ErrorStatus written() const {
+        return m_writer.failed() ? Acad::eFileAccessErr : Acad::eOk;
+    }
     void writePoint(int code, double x, double y, double z, int digits);
 
     TagWriter& m_writer;
