@@ -126,14 +126,22 @@ private:
         }
         return false;
     }
+    /// The same word, its first letter looked at before the rest: the
+    /// names compared with every 0 group mostly differ there, and a call of
+    /// memcmp per name cost as much as a group.
+    static bool sameWord(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && (a.empty() || a.front() == b.front()) && a == b;
+    }
     bool isZero(const Tag& tag, std::string_view value) const {
-        return tag.code == 0 && trimBlanks(tag.value) == value;
+        return tag.code == 0 && sameWord(trimBlanks(tag.value), value);
     }
     /// A 0 group that frames sections and tables, never an object's name.
     bool isSectionWord(const Tag& tag) const {
         std::string_view v = trimBlanks(tag.value);
-        return tag.code == 0 && (v == "SECTION" || v == "ENDSEC" || v == "EOF" || v == "TABLE" ||
-                                 v == "ENDTAB" || v == "BLOCK" || v == "ENDBLK");
+        return tag.code == 0 &&
+               (sameWord(v, "SECTION") || sameWord(v, "ENDSEC") || sameWord(v, "EOF") ||
+                sameWord(v, "TABLE") || sameWord(v, "ENDTAB") || sameWord(v, "BLOCK") ||
+                sameWord(v, "ENDBLK"));
     }
     /// Skips groups up to the next 0 group (left unread).
     bool skipToZero();
@@ -184,6 +192,7 @@ private:
     AcDbObject* createProxy(const std::string& name, Place place);
     /// The class to create for a DXF name in a place; null for a proxy.
     const AcRxClass* classFor(const std::string& name, Place place);
+    const AcRxClass* classForUncached(const std::string& name, Place place);
     bool readXData(AcDbObject& obj, AcDbObjectId id);
     bool attach(AcDbObjectId containerId, const std::vector<AcDbObjectId>& members,
                 const char* what);
@@ -212,6 +221,15 @@ private:
     void takeNativeProxyData(AcDbObject& obj);
     std::unordered_map<std::string, bool> m_regApps;
     std::unordered_map<std::string, const AcRxClass*> m_classCache; ///< by DXF name and place
+    /// The classes of the last names asked for, looked at before the map:
+    /// a drawing has a handful of entity types, one after another.
+    struct RecentClass {
+        std::string name;
+        Place place = Place::kEntities;
+        const AcRxClass* cls = nullptr;
+    };
+    RecentClass m_recentClasses[8];
+    std::size_t m_nextRecent = 0;
     cad::XDataBuilder m_xdata; ///< the current object's xdata, kept from object to object
     std::vector<HeaderValue> m_header;
     /// The view of the first *ACTIVE viewport record; it wins over
@@ -460,6 +478,19 @@ bool Reader::classes() {
 }
 
 const AcRxClass* Reader::classFor(const std::string& name, Place place) {
+    for (const RecentClass& recent : m_recentClasses) {
+        if (recent.place == place && recent.name == name && !recent.name.empty()) {
+            return recent.cls;
+        }
+    }
+    RecentClass& recent = m_recentClasses[m_nextRecent++ % std::size(m_recentClasses)];
+    recent.name = name;
+    recent.place = place;
+    recent.cls = classForUncached(name, place);
+    return recent.cls;
+}
+
+const AcRxClass* Reader::classForUncached(const std::string& name, Place place) {
     // Asked once per DXF name and place: the class system looks classes up
     // by name, which costs more than reading a small entity.
     std::string key = name;
@@ -590,20 +621,18 @@ bool Reader::regAppKnown(const std::string& name) {
 bool Reader::readXData(AcDbObject& obj, AcDbObjectId id) {
     // Whatever the class left of its own data is skipped up to the xdata.
     Tag tag;
+    bool found = false;
     while (m_tags.next(tag)) {
         if (tag.code == 0 || tag.code == 1001) {
             m_tags.pushBack();
+            found = true;
             break;
         }
     }
     if (m_tags.failed()) {
         return false;
     }
-    if (!m_tags.next(tag)) {
-        return true;
-    }
-    m_tags.pushBack();
-    if (tag.code != 1001) {
+    if (!found || tag.code != 1001) {
         return true;
     }
     m_filer.startObject();
@@ -769,7 +798,7 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
     // class does not model, groups in an order it does not expect) is kept
     // as a proxy of its groups, written back as it came. Not the first
     // dictionary of the objects: it is the root the drawing is built on.
-    const bool rootDictionary = type == "DICTIONARY" && m_roots.namedObjects.isNull();
+    const bool rootDictionary = sameWord(type, "DICTIONARY") && m_roots.namedObjects.isNull();
     if (es != Acad::eOk && !m_tags.failed() && !isProxy &&
         (kind == MarkerKind::kEntity || (kind == MarkerKind::kNone && !rootDictionary))) {
         const bool entity = kind == MarkerKind::kEntity;
@@ -1266,7 +1295,7 @@ bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
     std::string_view type = trimBlanks(start.value);
     // SEQEND only closes the entities an entity owns (attributes, vertices);
     // the writer makes it again.
-    if (type == "SEQEND") {
+    if (sameWord(type, "SEQEND")) {
         m_sequenceOwner = AcDbObjectId::kNull;
         Tag tag;
         if (m_tags.next(tag)) {
@@ -1290,7 +1319,7 @@ bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
     // follow their owner up to a SEQEND. Writers differ in what they put in
     // their 330 (the owner entity, or the block of the owner), so the order
     // of the file decides.
-    if (!m_sequenceOwner.isNull() && type == m_sequenceChild) {
+    if (!m_sequenceOwner.isNull() && sameWord(type, m_sequenceChild)) {
         DbInternals::setOwnerQuietly(*obj, m_sequenceOwner);
         addOwned(m_sequenceOwner, id);
         return true;
@@ -1302,9 +1331,9 @@ bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
         addOwned(owner, id);
         return true;
     }
-    if (type == "INSERT" || type == "POLYLINE") {
+    if (sameWord(type, "INSERT") || sameWord(type, "POLYLINE")) {
         m_sequenceOwner = id;
-        m_sequenceChild = type == "INSERT" ? "ATTRIB" : "VERTEX";
+        m_sequenceChild = sameWord(type, "INSERT") ? "ATTRIB" : "VERTEX";
     }
     if (!block.isNull()) {
         owner = block;

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace cad::dxf {
 
@@ -27,6 +28,21 @@ namespace {
 /// a power of ten. Both are exact doubles, so the one rounding of the
 /// division gives the nearest double, the same as from_chars. False
 /// (nothing read) for any other form, which from_chars then reads.
+/// True when the eight bytes of `chunk` are all decimal digits.
+bool eightDigits(std::uint64_t chunk) {
+    return (chunk & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull &&
+           ((chunk + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull;
+}
+
+/// The number eight digits make, the first (lowest byte) the most
+/// significant: pairs, then fours, then the eight combined.
+std::uint64_t eightDigitsValue(std::uint64_t chunk) {
+    chunk -= 0x3030303030303030ull;
+    chunk = (chunk * 10 + (chunk >> 8)) & 0x00FF00FF00FF00FFull;
+    chunk = (chunk * 100 + (chunk >> 16)) & 0x0000FFFF0000FFFFull;
+    return (chunk * 10000 + (chunk >> 32)) & 0xFFFFFFFFull;
+}
+
 bool plainDecimal(const char* p, const char* end, double& out) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -47,6 +63,17 @@ bool plainDecimal(const char* p, const char* end, double& out) {
     std::ptrdiff_t fraction = 0;
     if (p < end && *p == '.') {
         const char* const part = ++p;
+        // Long fractions (most reals a writer puts out in full) eight
+        // digits at a time.
+        while (end - p >= 8) {
+            std::uint64_t chunk = 0;
+            std::memcpy(&chunk, p, 8);
+            if (!eightDigits(chunk)) {
+                break;
+            }
+            digits = digits * 100000000 + eightDigitsValue(chunk);
+            p += 8;
+        }
         while (p < end && digit(*p) <= 9) {
             digits = digits * 10 + digit(*p);
             ++p;

@@ -6,10 +6,13 @@
 #include "platform/cad/db/AcDbOpenObject.h"
 #include "platform/cad/db/AcDbSymbolTable.h"
 #include "platform/cad/db/AcDbTextStyleTable.h"
+#include "platform/cad/db/DbInternals.h"
+#include "platform/cad/db/NoCaseLess.h"
 #include "platform/cad/ge/Ocs.h"
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace cad::dxf_fields {
 
@@ -56,17 +59,56 @@ AcGePoint3d toWcs(const AcGePoint3d& ocs, const AcGeVector3d& normal) {
     return cad::ecsToWcs(ocs, normal).value_or(ocs);
 }
 
+namespace {
+
+/// The records of the last text style and block names looked up: reading a
+/// drawing asks for the style of every text and the block of every
+/// reference, and each lookup opened the table and walked its records. A
+/// slot answers only while its record is still a live record of that name
+/// in that database's table; names are unique among a table's live
+/// records, so it is the record the walk would find.
+struct RecordSlot {
+    long database = 0; ///< the serial number of the database
+    AcDbObjectId table;
+    AcDbObjectId record;
+};
+thread_local RecordSlot t_recordSlots[16];
+
+RecordSlot& recordSlot(AcDbObjectId tableId, const std::string& name) {
+    std::size_t h = static_cast<std::size_t>(tableId.asOldId());
+    for (const char c : name)
+        h = h * 31 + static_cast<unsigned char>(c | 0x20);
+    return t_recordSlots[h % 16];
+}
+
+} // namespace
+
 template <class Table>
 static AcDbObjectId recordIdIn(AcDbDatabase* db, const std::string& name) {
+    static_assert(std::is_same_v<Table, AcDbBlockTable> ||
+                  std::is_same_v<Table, AcDbTextStyleTable>);
     if (db == nullptr || name.empty())
         return AcDbObjectId::kNull;
+    const AcDbObjectId tableId =
+        std::is_same_v<Table, AcDbBlockTable> ? db->blockTableId() : db->textStyleTableId();
+    RecordSlot& slot = recordSlot(tableId, name);
+    if (slot.database == db->serialNumber() && slot.table == tableId && !tableId.isNull() &&
+        !slot.record.isErased()) {
+        auto* rec = AcDbSymbolTableRecord::cast(cad::DbInternals::peek(slot.record));
+        if (rec != nullptr && rec->ownerId() == tableId && rec->database() == db &&
+            cad::NoCaseEqual()(rec->nameRef(), name))
+            return slot.record;
+    }
     Table* table = nullptr;
     if (db->getSymbolTable(table, AcDb::kForRead) != Acad::eOk)
         return AcDbObjectId::kNull;
     AcDbObjectId id;
     if (table->getAt(name.c_str(), id) != Acad::eOk)
         id = AcDbObjectId::kNull;
+    const bool sameTable = table->objectId() == tableId;
     table->close();
+    if (!id.isNull() && sameTable)
+        slot = {db->serialNumber(), tableId, id};
     return id;
 }
 
