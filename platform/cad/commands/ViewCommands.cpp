@@ -14,12 +14,14 @@
 #include "platform/cad/plot/ExtentsSink.h"
 #include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/rx/adsdef.h"
+#include "platform/cad/view/ViewHistory.h"
 #include "platform/cad/view/ViewHooks.h"
 #include "platform/cad/view/ViewTransform.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace cad::commands {
@@ -48,6 +50,38 @@ void setView(const view::ViewTransform& v) {
     if (db.setViewctr({v.center().x, v.center().y, 0.0}) != Acad::eOk ||
         db.setViewsize(v.height()) != Acad::eOk)
         editor().write("\nThat view cannot be shown.");
+}
+
+// Notes the view a ZOOM or PAN started from when it ends on another, once
+// however many steps it took (ZOOM Dynamic shows the whole drawing first),
+// so ZOOM Previous goes back to it.
+class PreviousViewNote {
+public:
+    PreviousViewNote() : m_db(drawing()), m_before(view::viewOf(m_db)) {}
+    ~PreviousViewNote() {
+        if (!m_skip && !(view::viewOf(m_db) == m_before))
+            view::rememberView(m_db, m_before);
+    }
+    PreviousViewNote(const PreviousViewNote&) = delete;
+    PreviousViewNote& operator=(const PreviousViewNote&) = delete;
+    /// ZOOM Previous itself goes back; it notes nothing.
+    void skip() { m_skip = true; }
+
+private:
+    AcDbDatabase& m_db;
+    view::SavedView m_before;
+    bool m_skip = false;
+};
+
+void zoomPrevious(PreviousViewNote& note) {
+    note.skip();
+    const std::optional<view::SavedView> previous = view::takePreviousView(drawing());
+    if (!previous) {
+        editor().write("\nNo previous view saved.");
+        return;
+    }
+    const view::ViewTransform v = currentView();
+    setView(view::ViewTransform(previous->center, previous->height, v.widthPx(), v.heightPx()));
 }
 
 // What the current space draws, measured as the plot measures it.
@@ -144,9 +178,11 @@ void zoomDynamic(const view::ViewTransform& v) {
 }
 
 void zoomCommand() {
-    prompts().initget(ed::kOther, "All Center Dynamic Extents Window");
+    PreviousViewNote note;
+    prompts().initget(ed::kOther, "All Center Dynamic Extents Previous Window");
     AcGePoint3d first;
-    int rc = prompts().getPoint(nullptr, "\nAll/Center/Dynamic/Extents/Window/<Scale(X)>: ", first);
+    int rc = prompts().getPoint(nullptr,
+                                "\nAll/Center/Dynamic/Extents/Previous/Window/<Scale(X)>: ", first);
     if (rc == RTNORM) {
         zoomWindowFrom(first);
         return;
@@ -162,6 +198,8 @@ void zoomCommand() {
         setView(v.fitting(box));
     } else if (option == "Dynamic") {
         zoomDynamic(v);
+    } else if (option == "Previous") {
+        zoomPrevious(note);
     } else if (option == "Extents") {
         plot::Box2 box = drawingExtents();
         if (box.isEmpty()) {
@@ -202,6 +240,7 @@ void zoomCommand() {
 }
 
 void panCommand() {
+    PreviousViewNote note;
     AcGePoint3d first;
     if (prompts().getPoint(nullptr, "\nDisplacement: ", first) != RTNORM)
         return;

@@ -3,6 +3,8 @@
 // drawing itself is read while Qt paints.
 #include "platform/cad/view/DrawingView.h"
 
+#include "platform/cad/view/ViewHistory.h"
+
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/plot/FontRegistry.h"
 #include "platform/cad/view/DrawingScene.h"
@@ -320,12 +322,18 @@ void DrawingView::resizeEvent(QResizeEvent* event) {
     emit viewChanged();
 }
 
+void DrawingView::noteEarlierView(const ViewTransform& view) {
+    if (m_scene != nullptr && m_scene->database() != nullptr)
+        rememberView(*m_scene->database(), {view.center(), view.height()});
+}
+
 void DrawingView::wheelEvent(QWheelEvent* event) {
     const double notches = event->angleDelta().y() / 120.0;
     if (notches == 0.0) {
         event->ignore();
         return;
     }
+    noteEarlierView(m_view);
     zoomAbout(event->position(), std::pow(kWheelZoom, notches));
     event->accept();
 }
@@ -334,6 +342,7 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton) {
         m_panning = true;
         m_panFrom = event->position().toPoint();
+        m_panStart = m_view;
         setCursor(Qt::ClosedHandCursor);
         event->accept();
         return;
@@ -360,6 +369,9 @@ void DrawingView::mouseMoveEvent(QMouseEvent* event) {
 void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton && m_panning) {
         m_panning = false;
+        // One earlier view for the whole drag.
+        if (!(m_view == m_panStart))
+            noteEarlierView(m_panStart);
         unsetCursor();
         event->accept();
         return;

@@ -91,6 +91,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    /// Keeps `view` for ZOOM Previous (a wheel zoom, a drag).
+    void noteEarlierView(const ViewTransform& view);
     void setView(const ViewTransform& view);
     void followDrawing();
     void bringFrameUpToDate();
@@ -117,6 +119,8 @@ private:
 
     bool m_panning = false;
     QPoint m_panFrom;
+    /// The view a middle-button drag started from.
+    ViewTransform m_panStart;
     std::size_t m_fullFrames = 0;
     std::size_t m_partialFrames = 0;
 };

@@ -16,6 +16,7 @@
 #include "platform/cad/view/DrawingScene.h"
 #include "platform/cad/view/Renderer.h"
 #include "platform/cad/view/TransformNotice.h"
+#include "platform/cad/view/ViewHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,31 @@ TEST(DisplayList, RecordsOfIdsOfTwoDrawingsWithTheSameNumbersStayApart) {
             EXPECT_DOUBLE_EQ(list.points(*r)[0].x, static_cast<double>(i));
         }
     }
+}
+
+TEST(ViewHistory, EachDrawingKeepsItsOwnLastTenViewsAndADrawingThatGoesTakesThem) {
+    using cad::view::SavedView;
+    auto a = std::make_unique<plot_test::DrawingFixture>();
+    plot_test::DrawingFixture b;
+    for (int i = 1; i <= 12; ++i)
+        cad::view::rememberView(a->db(), SavedView{{1.0 * i, 0.0}, 1.0 * i});
+    cad::view::rememberView(a->db(), SavedView{{12.0, 0.0}, 12.0}); // the same again
+    cad::view::rememberView(b.db(), SavedView{{-1.0, -1.0}, 50.0});
+    EXPECT_EQ(cad::view::previousViewCount(a->db()), cad::view::kPreviousViews);
+    for (int i = 12; i >= 3; --i) {
+        auto v = cad::view::takePreviousView(a->db());
+        ASSERT_TRUE(v) << i;
+        EXPECT_DOUBLE_EQ(v->height, 1.0 * i);
+    }
+    EXPECT_FALSE(cad::view::takePreviousView(a->db()));
+    auto v = cad::view::takePreviousView(b.db());
+    ASSERT_TRUE(v);
+    EXPECT_DOUBLE_EQ(v->height, 50.0);
+    cad::view::rememberView(a->db(), SavedView{{0.0, 0.0}, 3.0});
+    a.reset();
+    // A new drawing, wherever it is made, starts with no earlier views.
+    plot_test::DrawingFixture c;
+    EXPECT_EQ(cad::view::previousViewCount(c.db()), 0u);
 }
 
 TEST(DrawingScene, CullingLeavesWhatIsOffScreenUndrawn) {

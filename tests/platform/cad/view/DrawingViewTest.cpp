@@ -4,6 +4,7 @@
 
 #include "platform/cad/view/DrawingScene.h"
 #include "platform/cad/view/DrawingView.h"
+#include "platform/cad/view/ViewHistory.h"
 #include "platform/cad/view/ViewHooks.h"
 
 #include "platform/cad/db/entities/AcDbMText.h"
@@ -133,6 +134,31 @@ TEST_F(DrawingViewTest, AMiddleButtonDragPansTheDrawingWithThePointer) {
     // After the release the pointer moves without panning.
     send(QEvent::MouseMove, QPointF(10, 10), Qt::NoButton, Qt::NoButton);
     EXPECT_NEAR(view->toWorld(to).x, grabbed.x, 1e-9);
+}
+
+TEST_F(DrawingViewTest, AWheelNotchAndAWholeDragEachLeaveOneEarlierView) {
+    plot_test::DrawingFixture d;
+    addCircle(d, {0, 0, 0}, 5);
+    show(d, {0, 0, 0}, 20);
+    const QPointF cursor(37, 81);
+    QWheelEvent wheel(cursor, view->mapToGlobal(cursor), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &wheel);
+    const cad::view::SavedView zoomed = cad::view::viewOf(d.db());
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &event);
+    };
+    send(QEvent::MouseButtonPress, QPointF(50, 50), Qt::MiddleButton, Qt::MiddleButton);
+    for (int x = 55; x <= 90; x += 5)
+        send(QEvent::MouseMove, QPointF(x, 40), Qt::NoButton, Qt::MiddleButton);
+    send(QEvent::MouseButtonRelease, QPointF(90, 40), Qt::MiddleButton, Qt::NoButton);
+    ASSERT_EQ(cad::view::previousViewCount(d.db()), 2u);
+    EXPECT_EQ(cad::view::takePreviousView(d.db()), std::optional(zoomed)) << "before the drag";
+    const auto first = cad::view::takePreviousView(d.db());
+    ASSERT_TRUE(first);
+    EXPECT_DOUBLE_EQ(first->height, 20.0) << "before the wheel";
+    EXPECT_DOUBLE_EQ(first->center.x, 0.0);
 }
 
 TEST_F(DrawingViewTest, AppendedMovedAndErasedEntitiesShowAfterRefreshWithoutAWholeWalk) {

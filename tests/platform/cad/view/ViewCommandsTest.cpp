@@ -76,4 +76,41 @@ TEST(ViewCommands, ZoomAndPanInAScriptChangeTheDrawingsView) {
     EXPECT_NE(out.find("Regenerating drawing."), std::string::npos) << out;
 }
 
+TEST(ViewCommands, ZoomPreviousStepsBackThroughTheLastTenViews) {
+    // Twelve views after the first (the limits' view, height 9), by ZOOM C
+    // at heights 1 to 12, and a PAN: thirteen earlier views, of which the
+    // last ten (heights 3 to 12) are kept; ZOOM P itself notes none.
+    std::string script = "LINE 0,0 100,50\n\n";
+    for (int h = 1; h <= 12; ++h)
+        script += "ZOOM C 5,5 " + std::to_string(h) + "\n";
+    script += "PAN 1,1\n\n";
+    const char* const expected[] = {
+        "VIEWCTR = 5.0000,5.0000,0.0000", // PAN undone
+        "VIEWSIZE = 12.0000",             //
+        "VIEWSIZE = 11.0000",             // then ZOOM C 12, 11, ...
+        "VIEWSIZE = 10.0000",
+        "VIEWSIZE = 9.0000",
+        "VIEWSIZE = 8.0000",
+        "VIEWSIZE = 7.0000",
+        "VIEWSIZE = 6.0000",
+        "VIEWSIZE = 5.0000",
+        "VIEWSIZE = 4.0000",
+    };
+    for (int i = 0; i < 10; ++i)
+        script += "ZOOM P\nSETVAR VIEWCTR\nSETVAR VIEWSIZE\n";
+    script += "ZOOM P\nSETVAR VIEWSIZE\n";
+    TempDir dir;
+    const std::string out = runScript(dir, script);
+    std::size_t at = 0;
+    for (const char* line : expected) {
+        const std::size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << out.substr(at);
+        at = found + 1;
+    }
+    // Ten were kept: the eleventh ZOOM P has nothing left and keeps the view.
+    const std::size_t none = out.find("No previous view saved.", at);
+    ASSERT_NE(none, std::string::npos) << out.substr(at);
+    EXPECT_NE(out.find("VIEWSIZE = 3.0000", none), std::string::npos) << out.substr(none);
+}
+
 } // namespace
