@@ -227,6 +227,7 @@ int Prompts::selectObjects(SelectionSet& result, std::string_view prompt) {
         return RTNORM;
     };
     std::string_view shown = prompt.empty() ? std::string_view("\nSelect objects: ") : prompt;
+    Selection::Choosing choosing(sel, result);
     Editor::RequestScope waiting(m_editor, InputRequest{RequestKind::Selection, std::nullopt, {}});
     while (true) {
         m_editor.write(removing ? std::string_view("\nRemove objects: ") : shown);

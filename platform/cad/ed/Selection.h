@@ -62,6 +62,25 @@ public:
     /// Its members not erased since they were chosen.
     std::vector<AcDbObjectId> livePickfirst() const;
 
+    /// The set a "Select objects: " request is filling now (a window
+    /// highlights it); null when none is.
+    const SelectionSet* beingChosen() const { return m_beingChosen; }
+    /// Marks a set as being filled for as long as it lives.
+    class Choosing {
+    public:
+        Choosing(Selection& selection, const SelectionSet& set)
+            : m_selection(selection), m_outer(selection.m_beingChosen) {
+            selection.m_beingChosen = &set;
+        }
+        ~Choosing() { m_selection.m_beingChosen = m_outer; }
+        Choosing(const Choosing&) = delete;
+        Choosing& operator=(const Choosing&) = delete;
+
+    private:
+        Selection& m_selection;
+        const SelectionSet* m_outer;
+    };
+
     // --- Queries, in world coordinates ------------------------------------
 
     /// Half the side of the pick box in drawing units: PICKBOX pixels of a
@@ -119,6 +138,7 @@ private:
     long m_nextSet = 1;
     SelectionSet m_previous;
     SelectionSet m_pickfirst;
+    const SelectionSet* m_beingChosen = nullptr;
     double m_viewScale = 0;
 };
 

@@ -122,6 +122,9 @@ MainWindow::~MainWindow() {
 
 void MainWindow::showOutput(std::string_view text) {
     m_panel->append(text);
+    // "1 found": what the selection took shows highlighted at once.
+    if (m_request && m_request->kind == ed::RequestKind::Selection)
+        m_view->update();
 }
 
 void MainWindow::refresh() {
@@ -468,15 +471,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::paintHighlight(QPainter& painter) const {
     const view::DrawingScene* scene = m_view->scene();
-    const ed::SelectionSet& chosen = m_editor.selection().pickfirst();
-    if (!scene || chosen.empty())
+    if (!scene)
+        return;
+    // Chosen before a command, or by the "Select objects: " under way.
+    std::vector<AcDbObjectId> chosen = m_editor.selection().pickfirst().ids();
+    if (const ed::SelectionSet* filling = m_editor.selection().beingChosen())
+        chosen.insert(chosen.end(), filling->ids().begin(), filling->ids().end());
+    if (chosen.empty())
         return;
     QPen pen(QColor(90, 170, 255), 2, Qt::DashLine);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     const view::DisplayList& list = scene->list();
     auto at = [&](const view::Point2& p) { return m_view->toPixel(AcGePoint3d(p.x, p.y, 0)); };
-    for (AcDbObjectId id : chosen.ids()) {
+    for (AcDbObjectId id : chosen) {
         const view::DisplayList::Record* record = id.isErased() ? nullptr : list.find(id);
         if (!record)
             continue;

@@ -100,7 +100,8 @@ private:
     void paintOverlay(QPainter& painter) const;
     /// ZOOM Dynamic's view box.
     void paintViewBox(QPainter& painter) const;
-    /// The objects chosen before a command, dashed over the drawing.
+    /// The objects chosen before a command or by the selection under way,
+    /// dashed over the drawing.
     void paintHighlight(QPainter& painter) const;
     void updateTitle();
     void updateStatus();

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,7 @@ bool samePoints(const std::vector<AcGePoint3d>& got, const std::vector<AcGePoint
 }
 
 /// A circle at (5,5) radius 2 and a line from (12,2) to (18,2).
-void drawTwo(WindowTest& test, const std::function<void(const std::string&)>& type) {
-    (void)test;
+void drawTwo(const std::function<void(const std::string&)>& type) {
     for (const char* line : {"CIRCLE", "5,5", "2", "LINE", "12,2", "18,2", ""})
         type(line);
 }
@@ -75,7 +75,7 @@ class ChooseFirst : public WindowTest, public testing::WithParamInterface<Choose
 
 TEST_P(ChooseFirst, TheCommandTakesWhatWasChosenWithoutAsking) {
     const ChooseCase& c = GetParam();
-    drawTwo(*this, [this](const std::string& line) { type(line); });
+    drawTwo([this](const std::string& line) { type(line); });
     for (const Step& s : c.steps) {
         switch (s.how) {
         case Choose::Click:
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, ChooseFirst,
                          });
 
 TEST_F(WindowTest, EscapeLetsGoOfTheChoiceAndTheCommandAsksAgain) {
-    drawTwo(*this, [this](const std::string& line) { type(line); });
+    drawTwo([this](const std::string& line) { type(line); });
     click({7, 5, 0});
     then([&] { EXPECT_EQ(editor().selection().pickfirst().size(), 1u); });
     escape();
@@ -158,7 +158,7 @@ TEST_F(WindowTest, SsgetImpliedGivesTheChoiceAndACommandEndingDropsIt) {
         }
         lengths.push_back(n);
     });
-    drawTwo(*this, [this](const std::string& line) { type(line); });
+    drawTwo([this](const std::string& line) { type(line); });
     drag({2, -1, 0}, {20, 8, 0});
     type("IMPLIED");
     // The first command had it; the second finds nothing chosen.
@@ -168,33 +168,54 @@ TEST_F(WindowTest, SsgetImpliedGivesTheChoiceAndACommandEndingDropsIt) {
     EXPECT_EQ(lengths, (std::vector<long>{2, 0}));
 }
 
+/// The pixels of the view about the circle at (5,5), with the pointer away
+/// from it so that the crosshair is not in the picture.
+QImage grabCircle(cad::app::window::MainWindow& window,
+                  const std::function<QPoint(AcGePoint3d)>& pixel) {
+    QTest::mouseMove(&window.view(), pixel({22, 13, 0}));
+    return window.view().grab(QRect(pixel({2.5, 7.5, 0}), pixel({7.5, 2.5, 0}))).toImage();
+}
+
+int pixelsChanged(const QImage& a, const QImage& b) {
+    if (a.isNull() || a.size() != b.size())
+        return -1;
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            changed += a.pixel(x, y) != b.pixel(x, y);
+    return changed;
+}
+
 TEST_F(WindowTest, WhatIsChosenIsHighlightedUntilEscape) {
-    drawTwo(*this, [this](const std::string& line) { type(line); });
+    drawTwo([this](const std::string& line) { type(line); });
     QImage before, chosen, after;
-    // The pointer away from the circle, so the crosshair is not in its box.
-    auto grabCircle = [&] {
-        QTest::mouseMove(&window().view(), pixel({22, 13, 0}));
-        QPoint a = pixel({2.5, 7.5, 0}), b = pixel({7.5, 2.5, 0});
-        return window().view().grab(QRect(a, b)).toImage();
-    };
-    then([&] { before = grabCircle(); });
+    auto at = [this](AcGePoint3d p) { return pixel(p); };
+    then([&] { before = grabCircle(window(), at); });
     click({7, 5, 0});
-    then([&] { chosen = grabCircle(); });
+    then([&] { chosen = grabCircle(window(), at); });
     escape();
-    then([&] { after = grabCircle(); });
+    then([&] { after = grabCircle(window(), at); });
     run();
-    ASSERT_FALSE(before.isNull());
-    ASSERT_EQ(before.size(), chosen.size());
-    ASSERT_EQ(before.size(), after.size());
-    int changed = 0, restored = 0;
-    for (int y = 0; y < before.height(); ++y)
-        for (int x = 0; x < before.width(); ++x) {
-            changed += before.pixel(x, y) != chosen.pixel(x, y);
-            restored += before.pixel(x, y) != after.pixel(x, y);
-        }
     // A dashed circle of radius 2 is some dozens of pixels long at this zoom.
-    EXPECT_GT(changed, 40);
-    EXPECT_EQ(restored, 0);
+    EXPECT_GT(pixelsChanged(before, chosen), 40);
+    EXPECT_EQ(pixelsChanged(before, after), 0);
+}
+
+TEST_F(WindowTest, WhatSelectObjectsHasTakenIsHighlightedWhileItAsks) {
+    drawTwo([this](const std::string& line) { type(line); });
+    QImage before, taken, done;
+    auto at = [this](AcGePoint3d p) { return pixel(p); };
+    type("MOVE");
+    then([&] { before = grabCircle(window(), at); });
+    click({7, 5, 0});
+    then([&] { taken = grabCircle(window(), at); });
+    type("");
+    then([&] { done = grabCircle(window(), at); });
+    escape();
+    run();
+    EXPECT_GT(pixelsChanged(before, taken), 40) << transcript();
+    // At the base point's prompt the selection is over.
+    EXPECT_EQ(pixelsChanged(before, done), 0);
 }
 
 } // namespace
