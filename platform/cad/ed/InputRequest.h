@@ -79,6 +79,9 @@ struct InputRequest {
     std::optional<double> viewBox = std::nullopt;
 };
 
+/// How a temporary vector of ads_grdraw is drawn.
+enum class VectorStyle { Solid, Dashed };
+
 /// The editor calls this whenever the innermost request changes: a new one
 /// starts, or one ends and the one around it (or none) is current again.
 class InputRequestObserver {
@@ -97,6 +100,12 @@ public:
     /// the request tracks them), key or line and tells which came first; a
     /// line stays queued for the request to read as any answer.
     virtual TrackedInput waitTracked() { return {}; }
+    /// ads_grdraw: a vector (world) over the drawing until the next redraw;
+    /// color an ACI number, or -1 for one that a second draw takes away.
+    virtual void drawVector(const AcGePoint3d& from, const AcGePoint3d& to, int color,
+                            VectorStyle style) {}
+    /// ads_redraw: the vectors of drawVector go.
+    virtual void clearVectors() {}
 };
 
 } // namespace cad::ed

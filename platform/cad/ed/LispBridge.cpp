@@ -18,6 +18,7 @@
 #include "platform/cad/ed/Ucs.h"
 #include "platform/cad/ed/Units.h"
 #include "platform/cad/ed/WcMatch.h"
+#include "platform/cad/ed/ads.h"
 #include "platform/cad/lisp/ArgumentChecks.h"
 #include "platform/cad/lisp/Interpreter.h"
 #include "platform/cad/lisp/LispError.h"
@@ -480,6 +481,34 @@ void LispBridge::defineHostFunctions() {
     });
     in.defineSubr("WCMATCH", 2, 2, [](lisp::Interpreter&, Arguments a) {
         return Value::boolean(wcMatch(lisp::requireString(a[0]), lisp::requireString(a[1])));
+    });
+    // (grread [track [allkeys [curtype]]]): (5 point) a move, (3 point) a
+    // click, (2 code) a key; the other arguments change nothing here.
+    in.defineSubr("GRREAD", 0, 3, [](lisp::Interpreter&, Arguments a) {
+        int type = 0;
+        resbuf result{};
+        int rc = ads_grread(!a.empty() && !a[0].isNil() ? 1 : 0, &type, &result);
+        throwIfCancelled(rc);
+        if (rc != RTNORM)
+            return Value();
+        Value what = result.restype == RT3DPOINT
+                         ? lisp::pointValue({result.resval.rpoint[0], result.resval.rpoint[1],
+                                             result.resval.rpoint[2]})
+                         : Value::integer(result.resval.rint);
+        return lisp::makeList({Value::integer(type), what});
+    });
+    // (grdraw from to color [highlight]).
+    in.defineSubr("GRDRAW", 3, 4, [](lisp::Interpreter&, Arguments a) {
+        lisp::Point from = lisp::requirePoint(a[0]), to = lisp::requirePoint(a[1]);
+        ads_point f = {from[0], from[1], from[2]}, t = {to[0], to[1], to[2]};
+        int highlight = a.size() > 3 ? lisp::requireInteger(a[3]) : 0;
+        (void)ads_grdraw(f, t, lisp::requireInteger(a[2]), highlight);
+        return Value();
+    });
+    // (redraw): the drawing again without the vectors of grdraw.
+    in.defineSubr("REDRAW", 0, 0, [](lisp::Interpreter&, Arguments) {
+        (void)ads_redraw(nullptr, 0);
+        return Value();
     });
     in.defineSubr("INITGET", 0, 2, [&editor](lisp::Interpreter&, Arguments a) {
         int flags = 0;

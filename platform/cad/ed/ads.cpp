@@ -515,6 +515,28 @@ int ads_grread(int track, int* type, resbuf* result) {
     });
 }
 
+int ads_grdraw(const ads_point from, const ads_point to, int color, int highlight) {
+    Editor* ed = editor();
+    if (!ed || !from || !to || color < -1 || color > 255)
+        return RTERROR;
+    return guarded([&] {
+        if (cad::ed::InputRequestObserver* window = ed->requestObserver())
+            window->drawVector(
+                ed->ucs().toWorld(toPoint(from)), ed->ucs().toWorld(toPoint(to)), color,
+                highlight ? cad::ed::VectorStyle::Dashed : cad::ed::VectorStyle::Solid);
+        return RTNORM;
+    });
+}
+
+int ads_redraw(const ads_name ent, int mode) {
+    Editor* ed = editor();
+    if (!ed || ent || mode != 0)
+        return RTERROR;
+    if (cad::ed::InputRequestObserver* window = ed->requestObserver())
+        window->clearVectors();
+    return RTNORM;
+}
+
 int ads_osnap(const ads_point pt, const char* mode, ads_point result) {
     Editor* ed = editor();
     if (!ed || !pt || !mode || !result)

@@ -108,11 +108,24 @@ int ads_handent(const char* handle, ads_name entres);
 
 // --- Pointer, snaps and measurement ------------------------------------------
 
-/// Without a pointing device the pointer rests where the last point was
-/// given: type 5 (pointer position) with LASTPOINT when track is non-zero,
-/// otherwise the next answer (a point: type 3, a pick; text: type 2, its
-/// first character).
+/// In the drawing window, with the user to answer: track non-zero waits for
+/// the pointer's next move (type 5, the point), a click gives type 3 (the
+/// point), a key over the drawing type 2 (its character code), a typed line
+/// as below. Without a pointer (text mode, a script) track non-zero gives
+/// type 5 at once with the last point, track 0 the next answer (a point:
+/// type 3; text: type 2, its first character; Enter: type 2, 13). RTCAN on
+/// a cancel.
 int ads_grread(int track, int* type, resbuf* result);
+/// A vector from `from` to `to` (UCS) drawn over the drawing until the next
+/// REDRAW, REGEN or ads_redraw: color an ACI number 0-255, or -1 for one
+/// drawn again to take it away (a rubber band: draw, then draw the same to
+/// erase); highlight non-zero draws it dashed. Without a window nothing
+/// shows. RTNORM; RTERROR for a colour out of range.
+int ads_grdraw(const ads_point from, const ads_point to, int color, int highlight);
+/// ent null and mode 0: the drawing again without the vectors of
+/// ads_grdraw. RTNORM; RTERROR for anything else (an entity's redraw modes
+/// are not kept here).
+int ads_redraw(const ads_name ent, int mode);
 /// "NEA" (also in a list such as "END,NEA"): the point on the entity nearest
 /// to pt within the aperture. RTERROR when nothing is near.
 int ads_osnap(const ads_point pt, const char* mode, ads_point result);

@@ -7,7 +7,9 @@
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/Selection.h"
 #include "platform/cad/ed/Ucs.h"
+#include "platform/cad/plot/ColorIndex.h"
 #include "platform/cad/view/DrawingScene.h"
+#include "platform/cad/view/ViewHooks.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -108,12 +110,22 @@ MainWindow::MainWindow(ed::Editor& editor, QWidget* parent)
         m_view->repaint();
     });
     m_editor.setRequestObserver(this);
+    // REDRAW and REGEN also take away the vectors programs drew.
+    view::lendViewHooks(this, {[this] {
+                                   m_vectors.clear();
+                                   m_view->redraw();
+                               },
+                               [this] {
+                                   m_vectors.clear();
+                                   m_view->regen();
+                               }});
     refresh();
     updateTitle();
     updateStatus();
 }
 
 MainWindow::~MainWindow() {
+    view::takeBackViewHooks(this);
     m_input->close();
     m_editor.setRequestObserver(nullptr);
     m_editor.selection().setViewScale(0);
@@ -546,6 +558,42 @@ void MainWindow::paintHighlight(QPainter& painter) const {
     }
 }
 
+void MainWindow::drawVector(const AcGePoint3d& from, const AcGePoint3d& to, int color,
+                            ed::VectorStyle style) {
+    // A vector drawn "over what is there" a second time takes itself away,
+    // which is how a program erases the rubber band it drew.
+    if (color == -1) {
+        auto same = std::find_if(m_vectors.begin(), m_vectors.end(), [&](const Vector& v) {
+            return v.color == -1 && v.from.distanceTo(from) < 1e-9 && v.to.distanceTo(to) < 1e-9;
+        });
+        if (same != m_vectors.end()) {
+            m_vectors.erase(same);
+            m_view->update();
+            return;
+        }
+    }
+    m_vectors.push_back({from, to, color, style});
+    m_view->update();
+}
+
+void MainWindow::clearVectors() {
+    m_vectors.clear();
+    m_view->update();
+}
+
+void MainWindow::paintVectors(QPainter& painter) const {
+    for (const Vector& v : m_vectors) {
+        QColor color(230, 230, 230);
+        if (v.color >= 0) {
+            plot::Rgb rgb = plot::colorOfIndex(v.color);
+            color = QColor(rgb.r, rgb.g, rgb.b);
+        }
+        painter.setPen(
+            QPen(color, 1, v.style == ed::VectorStyle::Dashed ? Qt::DashLine : Qt::SolidLine));
+        painter.drawLine(m_view->toPixel(v.from), m_view->toPixel(v.to));
+    }
+}
+
 void MainWindow::paintViewBox(QPainter& painter) const {
     // The box keeps the view's proportions: about the pointer while it is
     // placed, about its centre (the base) with the pointer on its border
@@ -573,6 +621,7 @@ void MainWindow::paintOverlay(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     paintHighlight(painter);
+    paintVectors(painter);
     if (m_boxStart && m_pointer) {
         QPointF a = m_view->toPixel(*m_boxStart), b = m_view->toPixel(*m_pointer);
         bool crossing = m_pointer->x < m_boxStart->x;

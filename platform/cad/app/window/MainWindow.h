@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QKeyEvent;
 class QLabel;
@@ -62,6 +63,11 @@ public:
     std::optional<AcGePoint3d> pointer() const override { return m_pointer; }
     bool tracksPointer() const override { return true; }
     ed::TrackedInput waitTracked() override { return m_input->readTracked(); }
+    void drawVector(const AcGePoint3d& from, const AcGePoint3d& to, int color,
+                    ed::VectorStyle style) override;
+    void clearVectors() override;
+    /// The vectors of ads_grdraw shown now.
+    std::size_t vectorCount() const { return m_vectors.size(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,6 +104,7 @@ private:
     void submitPick(const AcGePoint3d& world);
     void finishBox(const AcGePoint3d& world);
     void paintOverlay(QPainter& painter) const;
+    void paintVectors(QPainter& painter) const;
     /// ZOOM Dynamic's view box.
     void paintViewBox(QPainter& painter) const;
     /// The objects chosen before a command or by the selection under way,
@@ -123,6 +130,12 @@ private:
     bool m_boxDragged = false;
     /// A snap typed for the next point ("end"), cleared when used.
     int m_snapOverride = 0;
+    struct Vector {
+        AcGePoint3d from, to;
+        int color;
+        ed::VectorStyle style;
+    };
+    std::vector<Vector> m_vectors;
 };
 
 } // namespace cad::app::window

@@ -9,9 +9,12 @@
 #include "platform/cad/db/entities/AcDbLine.h"
 #include "platform/cad/ed/Selection.h"
 #include "platform/cad/ed/ads.h"
+#include "platform/cad/lisp/Interpreter.h"
+#include "platform/cad/lisp/Printer.h"
 #include "platform/cad/rx/adsdef.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -83,6 +86,47 @@ TEST_F(WindowTest, ARubberBandLoopSeesEachMoveOnceThenTheClick) {
     EXPECT_LT(distance(read.back().point, {6, 6, 0}), pixelSize());
     for (cad::ed::Tracking t : asked)
         EXPECT_EQ(t, cad::ed::Tracking::Moves);
+}
+
+TEST_F(WindowTest, ALispRubberBandDrawsOneVectorThatFollowsThePointer) {
+    // The loop a LISP program draws a rubber band with: each move erases
+    // the band it drew (drawn again with colour -1) and draws the new one.
+    type("(defun c:band (/ g last n) (setq n 0) (while (= 5 (car (setq g (grread T)))) (if last "
+         "(grdraw '(0 0) last -1)) (grdraw '(0 0) (cadr g) -1) (setq last (cadr g) n (1+ n))) "
+         "(setq *band* (list n (car g))))");
+    QImage before, during;
+    std::size_t vectorsDuring = 0;
+    auto grabBand = [&] {
+        // About the middle of the band from (0,0) to (6,3); the crosshair
+        // at (6,3) stays out of it.
+        return window().view().grab(QRect(pixel({2, 2.5, 0}), pixel({4, 0.5, 0}))).toImage();
+    };
+    then([&] {
+        QTest::mouseMove(&window().view(), pixel({12, 12, 0}));
+        before = grabBand();
+    });
+    type("BAND");
+    then([&] { QTest::mouseMove(&window().view(), pixel({3, 9, 0})); });
+    then([&] { QTest::mouseMove(&window().view(), pixel({6, 3, 0})); });
+    then([&] {
+        vectorsDuring = window().vectorCount();
+        during = grabBand();
+    });
+    click({8, 1, 0});
+    type("(redraw)");
+    run();
+    cad::lisp::EvalResult band = editor().lisp().evaluate("*band*");
+    EXPECT_EQ(cad::lisp::printValue(band.value, cad::lisp::PrintStyle::Prin1), "(3 3)")
+        << transcript();
+    EXPECT_EQ(vectorsDuring, 1u);
+    int changed = 0;
+    ASSERT_EQ(before.size(), during.size());
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            changed += before.pixel(x, y) != during.pixel(x, y);
+    EXPECT_GT(changed, 10) << "the band is drawn";
+    // The last band stays until (redraw) takes it away.
+    EXPECT_EQ(window().vectorCount(), 0u);
 }
 
 struct GrreadCase {
