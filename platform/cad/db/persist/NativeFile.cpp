@@ -54,6 +54,7 @@
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/HeaderVariables.h"
 #include "platform/cad/db/persist/FileDwgFiler.h"
+#include "platform/cad/db/persist/MappedFile.h"
 #include "platform/cad/db/persist/NativeFileReading.h"
 #include "platform/cad/ge/AcGePoint3d.h"
 #include "platform/cad/rx/AcRxClass.h"
@@ -843,8 +844,6 @@ class FileBytes {
 public:
     FileBytes() = default;
     ~FileBytes() {
-        if (m_mapped != nullptr)
-            ::munmap(m_mapped, m_size);
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -861,9 +860,8 @@ public:
             return false;
         if (S_ISREG(st.st_mode) && st.st_size > 0) {
             m_size = static_cast<std::size_t>(st.st_size);
-            void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, m_fd, 0);
-            if (p != MAP_FAILED) {
-                m_mapped = static_cast<std::uint8_t*>(p);
+            if (m_mapping.map(m_fd, m_size)) {
+                m_mapped = const_cast<std::uint8_t*>(m_mapping.data());
                 ::madvise(m_mapped, m_size, MADV_SEQUENTIAL);
                 return true;
             }
@@ -886,6 +884,9 @@ public:
         return true;
     }
     const std::uint8_t* data() const { return m_mapped != nullptr ? m_mapped : m_copy.data(); }
+    /// Whether another program cut the file short while it was read: what
+    /// was read past the cut was zeros.
+    bool cutShort() const { return m_mapping.cutShort(); }
     std::size_t size() const { return m_size; }
 
     /// Gives back the whole pages before `upTo`; reading them again later
@@ -916,6 +917,7 @@ public:
 
 private:
     int m_fd = -1;
+    MappedFile m_mapping;
     std::uint8_t* m_mapped = nullptr;
     std::size_t m_size = 0;
     std::size_t m_released = 0;
@@ -1376,6 +1378,14 @@ Acad::ErrorStatus readNative(AcDbDatabase& db, const std::filesystem::path& path
                 ", which this host does not know (it reads versions 1 to " +
                 std::to_string(kVersion) + ")";
         return Acad::eBadDwgHeader;
+    }
+    if (file.cutShort()) {
+        const std::string why = name + " was cut short by another program while it was read";
+        if (!losses) {
+            error = why;
+            return Acad::eDwgNeedsRecovery;
+        }
+        losses->push_back(why + "; what it held after the cut is lost");
     }
     if (es == Acad::eOk)
         db.setFilename(name.c_str());
