@@ -63,6 +63,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -707,13 +708,20 @@ Acad::ErrorStatus writeRecords(const AcDbDatabase& db, const RecordOrder& order,
                                const std::function<void()>& drain, std::string& error) {
     RecordClasses classes;
     const unsigned chosen = s_fileThreads.load();
-    const unsigned machine =
-        chosen != 0
-            ? chosen
-            : std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxFilingThreads));
-    // Two full parts per thread at least, unless a number was chosen.
-    const unsigned threads =
-        chosen != 0 ? chosen : std::min<unsigned>(machine, order.stubCount() / (2 * kStubsPerPart));
+    // Filing ahead meets the saving thread at every part: on a machine
+    // whose cores are busy with other work, waiting for each other costs
+    // more than the threads save, so they file ahead only on cores that
+    // are idle (by the load average), and with two full parts each.
+    unsigned threads = chosen;
+    if (chosen == 0) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        double load = 0.0;
+        const unsigned busy =
+            ::getloadavg(&load, 1) == 1 ? static_cast<unsigned>(std::max(0.0, load) + 0.5) : 0;
+        const unsigned idle = busy < cores ? cores - busy : 0;
+        threads = std::min(
+            {kMaxFilingThreads, idle > 1 ? idle - 1 : 0u, order.stubCount() / (2 * kStubsPerPart)});
+    }
     Acad::ErrorStatus status = Acad::eOk;
     if (threads <= 1) {
         order.forEach([&](ObjectStub& stub) {
