@@ -49,6 +49,7 @@
 #include "platform/cad/rx/AcRxDictionary.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <set>
@@ -289,29 +290,21 @@ void Writer::plan() {
     }
     // Entities owned by other entities, and the objects section. Tables,
     // their records and the entities of blocks are written in their places.
-    // The ids first (the stubs lie together), then the objects, each asked
-    // for a few steps ahead: they lie wherever they were allocated, and
+    // Each object is asked for a few ids ahead of its turn, through a ring
+    // of those ids: the objects lie wherever they were allocated, and
     // waiting for each in turn was the largest part of this pass.
-    std::vector<AcDbObjectId> all;
-    DbInternals::forEachObject(m_db, [&](AcDbObjectId id) {
-        if (!id.isErased())
-            all.push_back(id);
-    });
     constexpr std::size_t kAhead = 12;
     AcDbObjectId lastOwner;
     const AcDbObject* owner = nullptr;
     Kind ownerKind = Kind::kObject;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (i + kAhead < all.size())
-            prefetchObject(all[i + kAhead]);
-        const AcDbObjectId id = all[i];
+    auto take = [&](AcDbObjectId id) {
         const AcDbObject* obj = DbInternals::peek(id);
         if (!obj) {
-            continue;
+            return;
         }
         const Kind kind = kindOf(*obj);
         if (kind == Kind::kTable || kind == Kind::kBlock) {
-            continue;
+            return;
         }
         if (kind == Kind::kProxyObject) {
             // Tables the database does not model, kept from a file.
@@ -319,12 +312,12 @@ void Writer::plan() {
             if (data->dxfName == "TABLE") {
                 m_tableHeaders.emplace(data->className, id);
                 m_tableRecords[id];
-                continue;
+                return;
             }
             auto table = m_tableRecords.find(obj->ownerId());
             if (table != m_tableRecords.end()) {
                 table->second.push_back(id);
-                continue;
+                return;
             }
         }
         if (kind == Kind::kProxyObject || kind == Kind::kProxyEntity) {
@@ -360,14 +353,27 @@ void Writer::plan() {
                 m_report.warnings.push_back("an entity (handle " + id.handle().text() +
                                             ") without a block was not written");
             }
-            continue;
+            return;
         }
         if (id == m_roots.namedObjects) {
             m_objects.insert(m_objects.begin(), id);
         } else {
             m_objects.push_back(id);
         }
-    }
+    };
+    std::array<AcDbObjectId, kAhead> ahead;
+    std::size_t seen = 0;
+    DbInternals::forEachObject(m_db, [&](AcDbObjectId id) {
+        if (id.isErased())
+            return;
+        prefetchObject(id);
+        if (seen >= kAhead)
+            take(ahead[seen % kAhead]);
+        ahead[seen % kAhead] = id;
+        ++seen;
+    });
+    for (std::size_t i = seen > kAhead ? seen - kAhead : 0; i < seen; ++i)
+        take(ahead[i % kAhead]);
     std::stable_sort(m_children.begin(), m_children.end(), ownerBefore);
     for (std::size_t i = 0; i < m_children.size(); ++i) {
         if (i == 0 || m_children[i].first != m_children[i - 1].first)
