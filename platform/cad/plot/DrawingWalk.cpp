@@ -65,6 +65,15 @@ constexpr std::size_t kHatchPieces = 200000;
 // Where the entities of a block land and what "by block" means for them.
 struct Frame {
     AcGeMatrix3d toWorld;
+    /// toWorld's entries, read once (the matrix's accessors are calls into
+    /// another library, and every point drawn goes through them).
+    double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    void setToWorld(const AcGeMatrix3d& matrix) {
+        toWorld = matrix;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                m[i][j] = matrix(i, j);
+    }
     int byBlockColor = kColorForeground;
     /// The layer that entities on layer "0" take; null at the top.
     AcDbObjectId byBlockLayer;
@@ -102,17 +111,28 @@ struct Look {
     double linetypeScale = 1.0;
 };
 
-Point2 plan(const AcGeMatrix3d& m, const AcGePoint3d& p) {
-    AcGePoint3d q = m * p;
-    return {q.x, q.y};
+// The plan of a point of the frame: the frame's matrix applied as
+// AcGeMatrix3d's own product does it (same operations, same order).
+Point2 plan(const Frame& f, const AcGePoint3d& p) {
+    const auto& m = f.m;
+    const double x = m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3];
+    const double y = m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3];
+    const double w = m[3][0] * p.x + m[3][1] * p.y + m[3][2] * p.z + m[3][3];
+    if (w != 1.0 && w != 0.0)
+        return {x / w, y / w};
+    return {x, y};
 }
 
-// The plan view of the plane through origin spanned by x and y, mapped by m.
-Affine2 planAffine(const AcGeMatrix3d& m, const AcGePoint3d& origin, const AcGeVector3d& x,
+// The plan view of the plane through origin spanned by x and y, mapped by
+// the frame.
+Affine2 planAffine(const Frame& f, const AcGePoint3d& origin, const AcGeVector3d& x,
                    const AcGeVector3d& y) {
-    AcGePoint3d o = m * origin;
-    AcGeVector3d ex = m * x;
-    AcGeVector3d ey = m * y;
+    const auto& m = f.m;
+    const Point2 o = plan(f, origin);
+    const Point2 ex{m[0][0] * x.x + m[0][1] * x.y + m[0][2] * x.z,
+                    m[1][0] * x.x + m[1][1] * x.y + m[1][2] * x.z};
+    const Point2 ey{m[0][0] * y.x + m[0][1] * y.y + m[0][2] * y.z,
+                    m[1][0] * y.x + m[1][1] * y.y + m[1][2] * y.z};
     return {ex.x, ex.y, ey.x, ey.y, o.x, o.y};
 }
 
@@ -139,7 +159,9 @@ struct DrawingWalk::Impl {
     PlotCounts counts;
     PlotSink* sink = nullptr;
     DashedSink* dashed = nullptr;
-    LinetypePatterns linetypes;
+    /// Read at the first linetype that is not Continuous: finding the
+    /// drawing's LTYPE records means looking at every object.
+    std::optional<LinetypePatterns> linetypes;
     std::unordered_map<AcDbObjectId, LayerInfo> layers;
     std::unordered_map<AcDbObjectId, StyleInfo> styles;
     /// Patterns by interned linetype name.
@@ -150,8 +172,7 @@ struct DrawingWalk::Impl {
     /// entities one by one meets the same texts again after every edit.
     std::unordered_map<std::string, std::unique_ptr<TextLayout>> textLayouts;
 
-    Impl(const AcDbDatabase& d, PlotSpace s, FontRegistry& f)
-        : db(d), space(s), fonts(f), linetypes(d) {}
+    Impl(const AcDbDatabase& d, PlotSpace s, FontRegistry& f) : db(d), space(s), fonts(f) {}
 
     const LayerInfo& layer(AcDbObjectId id);
     const StyleInfo& style(AcDbObjectId id);
@@ -185,6 +206,9 @@ struct DrawingWalk::Impl {
         Dimension,
         Other,
     };
+    struct PolylineScratch {
+        std::vector<Point2> points, along, across, band;
+    } polylineScratch;
     /// The kinds of the classes met so far (a drawing has few).
     std::vector<std::pair<const AcRxClass*, Kind>> kinds;
     static Kind classify(const AcDbEntity& e);
@@ -291,7 +315,11 @@ const DashPattern* DrawingWalk::Impl::patternOf(const std::string* name) {
         return nullptr;
     auto it = patterns.find(name);
     if (it == patterns.end()) {
-        const DashPattern& pattern = linetypes.pattern(*name);
+        if (cad::isSpecialLinetype(*name))
+            return patterns.emplace(name, nullptr).first->second;
+        if (!linetypes)
+            linetypes.emplace(db);
+        const DashPattern& pattern = linetypes->pattern(*name);
         it = patterns.emplace(name, pattern.empty() ? nullptr : &pattern).first;
     }
     return it->second;
@@ -568,14 +596,14 @@ bool DrawingWalk::Impl::drawOther(const AcDbEntity& e, const Look& look, const F
 }
 
 void DrawingWalk::Impl::line(const AcDbLine& e, const Frame& f) {
-    Point2 points[] = {plan(f.toWorld, e.startPoint()), plan(f.toWorld, e.endPoint())};
+    Point2 points[] = {plan(f, e.startPoint()), plan(f, e.endPoint())};
     sink->polyline(points, Closure::Open);
 }
 
 void DrawingWalk::Impl::circle(const AcDbCircle& e, const Frame& f) {
     OcsAxes axes = axesOf(e.normal());
     double r = e.radius();
-    sink->arc(planAffine(f.toWorld, e.center(), axes.xAxis * r, axes.yAxis * r), 0.0,
+    sink->arc(planAffine(f, e.center(), axes.xAxis * r, axes.yAxis * r), 0.0,
               2.0 * std::numbers::pi);
 }
 
@@ -591,8 +619,7 @@ void DrawingWalk::Impl::arc(const AcDbArc& e, const Frame& f) {
         return;
     if (sweep <= 0.0)
         sweep += 2.0 * std::numbers::pi;
-    sink->arc(planAffine(f.toWorld, e.center(), axes.xAxis * r, axes.yAxis * r), start,
-              start + sweep);
+    sink->arc(planAffine(f, e.center(), axes.xAxis * r, axes.yAxis * r), start, start + sweep);
 }
 
 void DrawingWalk::Impl::polyline(const AcDbPolyline& e, const Frame& f) {
@@ -601,22 +628,25 @@ void DrawingWalk::Impl::polyline(const AcDbPolyline& e, const Frame& f) {
         return;
     OcsAxes axes = axesOf(e.normal());
     // Object coordinates of the polyline's plane to the plan.
-    Affine2 toPlan = planAffine(f.toWorld, AcGePoint3d::kOrigin + axes.zAxis * e.elevation(),
-                                axes.xAxis, axes.yAxis);
+    Affine2 toPlan =
+        planAffine(f, AcGePoint3d::kOrigin + axes.zAxis * e.elevation(), axes.xAxis, axes.yAxis);
     auto vertex = [&](unsigned i) {
         AcGePoint2d p;
         e.getPointAt(i, p);
         return Point2{p.x, p.y};
     };
-    std::vector<Point2> points;
+    // The walk's own arrays, kept between polylines (a polyline is never
+    // drawn inside another).
+    std::vector<Point2>& points = polylineScratch.points;
+    points.clear();
     points.push_back(toPlan.apply(vertex(0)));
     const bool closed = e.isClosed();
     const unsigned segments = closed ? n : n - 1;
     // A segment with a width is drawn as the band it covers: its points in
     // object coordinates, each with the direction across the segment there.
-    std::vector<Point2> along;
-    std::vector<Point2> across;
-    std::vector<Point2> band;
+    std::vector<Point2>& along = polylineScratch.along;
+    std::vector<Point2>& across = polylineScratch.across;
+    std::vector<Point2>& band = polylineScratch.band;
     for (unsigned i = 0; i < segments; ++i) {
         Point2 a = vertex(i);
         Point2 b = vertex((i + 1) % n);
@@ -681,8 +711,7 @@ void DrawingWalk::Impl::ellipse(const AcDbEllipse& e, const Frame& f) {
     // The unit circle's point (cos t, sin t) is the ellipse's point of
     // parameter t.
     const double start = e.startParam();
-    sink->arc(planAffine(f.toWorld, e.center(), e.majorAxis(), e.minorAxis()), start,
-              start + e.sweep());
+    sink->arc(planAffine(f, e.center(), e.majorAxis(), e.minorAxis()), start, start + e.sweep());
 }
 
 void DrawingWalk::Impl::spline(const AcDbSpline& e, const Frame& f) {
@@ -690,7 +719,7 @@ void DrawingWalk::Impl::spline(const AcDbSpline& e, const Frame& f) {
     std::vector<Point2> points;
     points.reserve(along.size());
     for (const AcGePoint3d& p : along)
-        points.push_back(plan(f.toWorld, p));
+        points.push_back(plan(f, p));
     sink->polyline(points, Closure::Open);
 }
 
@@ -701,8 +730,8 @@ void DrawingWalk::Impl::hatch(const AcDbHatch& e, const Frame& f) {
     if (dashed)
         dashed->setDashes({});
     const OcsAxes axes = axesOf(e.normal());
-    const Affine2 toPlan = planAffine(f.toWorld, AcGePoint3d::kOrigin + axes.zAxis * e.elevation(),
-                                      axes.xAxis, axes.yAxis);
+    const Affine2 toPlan =
+        planAffine(f, AcGePoint3d::kOrigin + axes.zAxis * e.elevation(), axes.xAxis, axes.yAxis);
     const std::vector<std::vector<AcGePoint2d>> polygons = e.loopPolygons();
     std::vector<std::vector<Point2>> loops;
     for (const std::vector<AcGePoint2d>& polygon : polygons) {
@@ -753,7 +782,7 @@ void DrawingWalk::Impl::polyline3d(const AcDb3dPolyline& e, const Frame& f) {
     for (AcDbObjectId id : e.vertexIds()) {
         AcDbObjectPointer<AcDb3dPolylineVertex> vertex(id, AcDb::kForRead);
         if (vertex && !vertex->isFrameOnly())
-            points.push_back(plan(f.toWorld, vertex->position()));
+            points.push_back(plan(f, vertex->position()));
     }
     if (!points.empty())
         sink->polyline(points, e.isClosed() ? Closure::Closed : Closure::Open);
@@ -761,7 +790,7 @@ void DrawingWalk::Impl::polyline3d(const AcDb3dPolyline& e, const Frame& f) {
 
 // A point plots as a dot, the look of the default point style.
 void DrawingWalk::Impl::point(const AcDbPoint& e, const Frame& f) {
-    Point2 dot[] = {plan(f.toWorld, e.position())};
+    Point2 dot[] = {plan(f, e.position())};
     sink->polyline(dot, Closure::Open);
 }
 
@@ -772,8 +801,8 @@ void DrawingWalk::Impl::filledCorners(const Filled& e, const Frame& f) {
     AcGePoint3d corners[4];
     for (Adesk::UInt16 i = 0; i < 4; ++i)
         e.getPointAt(i, corners[i]);
-    Point2 outline[] = {plan(f.toWorld, corners[0]), plan(f.toWorld, corners[1]),
-                        plan(f.toWorld, corners[3]), plan(f.toWorld, corners[2])};
+    Point2 outline[] = {plan(f, corners[0]), plan(f, corners[1]), plan(f, corners[3]),
+                        plan(f, corners[2])};
     sink->fill(outline);
     sink->polyline(outline, Closure::Closed);
 }
@@ -789,7 +818,7 @@ void DrawingWalk::Impl::face(const AcDbFace& e, const Frame& f) {
         const AcGePoint3d& to = corners[(i + 1) % 4];
         if (!visible || corners[i].isEqualTo(to))
             continue;
-        Point2 edge[] = {plan(f.toWorld, corners[i]), plan(f.toWorld, to)};
+        Point2 edge[] = {plan(f, corners[i]), plan(f, to)};
         sink->polyline(edge, Closure::Open);
     }
 }
@@ -865,7 +894,7 @@ void DrawingWalk::Impl::text(const AcDbText& e, const std::string& string, const
     AcGeVector3d ex = xDir * (sx * mx);
     AcGeVector3d ey = yDir * (sy * my);
     AcGePoint3d origin = ref + ex * u0 + ey * v0;
-    sink->text(layout, planAffine(f.toWorld, origin, ex, ey));
+    sink->text(layout, planAffine(f, origin, ex, ey));
 }
 
 void DrawingWalk::Impl::mtext(const AcDbMText& e, const Frame& f) {
@@ -891,7 +920,7 @@ void DrawingWalk::Impl::mtext(const AcDbMText& e, const Frame& f) {
     AcGeVector3d y = axes.zAxis.crossProduct(x);
     for (const MTextLayout::Line& line : layout.lines()) {
         AcGePoint3d origin = e.location() + x * line.origin.x + y * line.origin.y;
-        sink->text(line.layout, planAffine(f.toWorld, origin, x, y));
+        sink->text(line.layout, planAffine(f, origin, x, y));
     }
 }
 
@@ -902,7 +931,7 @@ void DrawingWalk::Impl::leader(const AcDbLeader& e, const Frame& f) {
     std::vector<Point2> points;
     points.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        points.push_back(plan(f.toWorld, e.vertexAt(i)));
+        points.push_back(plan(f, e.vertexAt(i)));
     if (e.isSplined() && n >= 3) {
         // A smooth curve through every vertex (Catmull-Rom, as Beziers),
         // leaving the first vertex towards the second like the straight one.
@@ -938,8 +967,7 @@ void DrawingWalk::Impl::arrowHead(const AcGePoint3d& tip, AcGeVector3d along, do
     along.normalize();
     AcGeVector3d side = axes.zAxis.crossProduct(along) * (size / 6.0);
     AcGePoint3d base = tip + along * size;
-    Point2 head[] = {plan(f.toWorld, tip), plan(f.toWorld, base + side),
-                     plan(f.toWorld, base - side)};
+    Point2 head[] = {plan(f, tip), plan(f, base + side), plan(f, base - side)};
     sink->fill(head);
 }
 
@@ -959,10 +987,10 @@ void DrawingWalk::Impl::rotatedDimension(const AcDbRotatedDimension& e, const Fr
     const AcGePoint3d end1 = project(e.xLine1Point());
     const AcGePoint3d end2 = project(e.xLine2Point());
     for (auto [from, to] : {std::pair{e.xLine1Point(), end1}, std::pair{e.xLine2Point(), end2}}) {
-        Point2 extension[] = {plan(f.toWorld, from), plan(f.toWorld, to)};
+        Point2 extension[] = {plan(f, from), plan(f, to)};
         sink->polyline(extension, Closure::Open);
     }
-    Point2 dimLine[] = {plan(f.toWorld, end1), plan(f.toWorld, end2)};
+    Point2 dimLine[] = {plan(f, end1), plan(f, end2)};
     sink->polyline(dimLine, Closure::Open);
     const double arrow = db.dimasz() * scale;
     if (end1.distanceTo(end2) >= 2 * arrow) {
@@ -991,13 +1019,13 @@ void DrawingWalk::Impl::rotatedDimension(const AcDbRotatedDimension& e, const Fr
         v0 = db.dimgap() * scale;
     }
     AcGePoint3d origin = middle + along * -layout.box().center().x + up * v0;
-    sink->text(layout, planAffine(f.toWorld, origin, along, up));
+    sink->text(layout, planAffine(f, origin, along, up));
 }
 
 void DrawingWalk::Impl::blockReference(const AcDbBlockReference& e, const Look& look,
                                        const Frame& f) {
     Frame inner;
-    inner.toWorld = f.toWorld * e.blockTransform();
+    inner.setToWorld(f.toWorld * e.blockTransform());
     inner.byBlockColor = look.colorIndex;
     inner.byBlockLayer = look.layer;
     inner.byBlockPattern = look.pattern;
