@@ -60,14 +60,15 @@ void AcRxClass::redefine(const char* parentName, int proxyFlags, AcRxPseudoConst
     m_factory = factory;
     m_dxfName = orEmpty(dxfName);
     m_appName = orEmpty(appName);
-    m_parent = nullptr;
+    m_parent.store(nullptr, std::memory_order_release);
 }
 
 AcRxClass* AcRxClass::resolveParent() const {
     AcRxClass* parent = cad::rx::findClass(m_parentName.c_str());
-    if (parent != this)
-        m_parent = parent;
-    return m_parent;
+    if (parent == this)
+        return nullptr;
+    m_parent.store(parent, std::memory_order_release);
+    return parent;
 }
 
 AcRxObject* AcRxClass::create() const {

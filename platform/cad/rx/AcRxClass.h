@@ -5,6 +5,7 @@
 
 #include "platform/cad/rx/AcRxObject.h"
 
+#include <atomic>
 #include <string>
 
 using AcRxPseudoConstructor = AcRxObject* (*)();
@@ -32,8 +33,11 @@ public:
     /// The parent's descriptor; null for AcRxObject and while the parent is
     /// not registered yet (it is resolved as soon as it is).
     AcRxClass* myParent() const {
-        // Inline: every cast walks the parents.
-        return m_parent != nullptr || m_parentName.empty() ? m_parent : resolveParent();
+        // Inline: every cast walks the parents. Casts run on several threads
+        // while a drawing is read or saved, so the parent found late is kept
+        // atomically.
+        AcRxClass* parent = m_parent.load(std::memory_order_acquire);
+        return parent != nullptr || m_parentName.empty() ? parent : resolveParent();
     }
     const char* parentName() const { return m_parentName.c_str(); }
     /// A new object of this class from its factory, or null when the class
@@ -70,7 +74,7 @@ private:
     std::string m_appName;
     int m_proxyFlags = 0;
     AcRxPseudoConstructor m_factory = nullptr;
-    mutable AcRxClass* m_parent = nullptr;
+    mutable std::atomic<AcRxClass*> m_parent{nullptr};
     bool m_registered = true;
 };
 
