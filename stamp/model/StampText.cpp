@@ -243,9 +243,20 @@ bool StampIsCurrent(const AcDbText* text, const VistagObj* stamp) {
 bool RefreshStamp(AcDbText* text, const VistagObj* stamp) {
     if (StampIsCurrent(text, stamp))
         return false;
-    text->setTextString(ComposeStampString(stamp).c_str());
-    text->recordGraphicsModified(true);
+    WriteStampString(text, stamp);
     return true;
+}
+
+void WriteStampString(AcDbText* text, const VistagObj* stamp) {
+    // Composed into one buffer kept for the next stamp: the text copies it.
+    static thread_local std::string t_composed;
+    std::string scratch;
+    const std::string& value = stampValue(*stamp, scratch);
+    t_composed.assign(stamp->prefix());
+    t_composed += value;
+    t_composed += stamp->suffix();
+    text->setTextString(t_composed.c_str());
+    text->recordGraphicsModified(true);
 }
 
 } // namespace vistag

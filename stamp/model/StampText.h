@@ -53,5 +53,8 @@ bool StampIsCurrent(const AcDbText* text, const VistagObj* stamp);
 /// graphics when the string differs (exact comparison); true then, false
 /// when the text already showed it.
 bool RefreshStamp(AcDbText* text, const VistagObj* stamp);
+/// Sets the text (open for write) to the composed string and flags its
+/// graphics, for a caller that found it out of date already.
+void WriteStampString(AcDbText* text, const VistagObj* stamp);
 
 } // namespace vistag

@@ -144,8 +144,8 @@ void RewriteStamps(std::initializer_list<int> kinds, const AcDbObject* notified)
         // Most rewrites find most stamps current: those are only read.
         if (StampIsCurrent(target.text(), stamp.object()) || !target.makeWritable())
             continue;
-        if (RefreshStamp(target.text(), stamp.object()))
-            state.refreshList.push_back(textId);
+        WriteStampString(target.text(), stamp.object());
+        state.refreshList.push_back(textId);
     }
     // Each text once, where it came first: a sort beside the list rather
     // than a search of the list per stamp (a rewrite changes thousands).

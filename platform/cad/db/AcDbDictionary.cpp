@@ -88,6 +88,18 @@ AcDbObjectId AcDbDictionary::findEntry(const char* key) const {
         auto it = m_index->find(std::string_view(key));
         if (it != m_index->end())
             id = it->second;
+    } else if (m_entries.size() <= kScannedEntries) {
+        // The few keys of an extension dictionary: a look at each key's
+        // length and, for the ones that fit, one equality test beat the
+        // ordered comparisons of a tree search (a stamp rewrite looks up a
+        // key of every stamp's dictionary).
+        const std::string_view wanted(key);
+        for (const auto& [name, entry] : m_entries) {
+            if (name.size() == wanted.size() && cad::sameNoCase(name, wanted)) {
+                id = entry;
+                break;
+            }
+        }
     } else {
         auto it = m_entries.find(std::string_view(key));
         if (it != m_entries.end())

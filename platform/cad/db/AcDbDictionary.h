@@ -25,7 +25,7 @@ public:
     /// Opens the entry. eKeyNotFound when there is none (or it is erased),
     /// otherwise the status of the open.
     [[nodiscard]] Acad::ErrorStatus getAt(const char* entryName, AcDbObject*& entryObj,
-                            AcDb::OpenMode mode) const;
+                                          AcDb::OpenMode mode) const;
     [[nodiscard]] Acad::ErrorStatus getAt(const char* entryName, AcDbObjectId& entryId) const;
     /// A new copy of the key of that entry (release with acutDelString);
     /// eKeyNotFound when the id is not an entry.
@@ -43,7 +43,8 @@ public:
     /// eInvalidKey for a null or empty key, eAlreadyInDb when the object
     /// belongs to another database or is already an entry of a dictionary,
     /// eNullObjectPointer for null.
-    [[nodiscard]] Acad::ErrorStatus setAt(const char* srchKey, AcDbObject* newValue, AcDbObjectId& retObjId);
+    [[nodiscard]] Acad::ErrorStatus setAt(const char* srchKey, AcDbObject* newValue,
+                                          AcDbObjectId& retObjId);
     /// Takes the entry out of the dictionary without erasing it; its owner
     /// becomes null. Requires write. eKeyNotFound when absent.
     [[nodiscard]] Acad::ErrorStatus remove(const char* key);
@@ -81,6 +82,8 @@ private:
 
     /// Ordered by key for iteration.
     Entries m_entries;
+    /// Dictionaries of at most this many entries are searched key by key.
+    static constexpr std::size_t kScannedEntries = 8;
     /// Hashed lookup, kept only for large dictionaries (a tree walk of a
     /// hundred thousand keys misses the cache at every level).
     std::unique_ptr<Index> m_index;

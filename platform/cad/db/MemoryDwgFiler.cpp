@@ -45,8 +45,11 @@ void MemoryDwgFiler::putTag(DwgItemType type) {
 }
 
 void MemoryDwgFiler::putRaw(const void* data, std::size_t length) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    m_buffer.insert(m_buffer.end(), bytes, bytes + length);
+    if (length == 0)
+        return;
+    const std::size_t at = m_buffer.size();
+    m_buffer.resize(at + length);
+    std::memcpy(m_buffer.data() + at, data, length);
 }
 
 Acad::ErrorStatus MemoryDwgFiler::takeTag(DwgItemType type) {
@@ -73,8 +76,7 @@ Acad::ErrorStatus MemoryDwgFiler::takeRaw(void* data, std::size_t length) {
 
 #define CAD_SCALAR(Name, T, TYPE)                                                                  \
     Acad::ErrorStatus MemoryDwgFiler::write##Name(T value) {                                       \
-        putTag(DwgItemType::TYPE);                                                                 \
-        putRaw(&value, sizeof(value));                                                             \
+        putTagged<sizeof(value)>(DwgItemType::TYPE, &value);                                       \
         return m_status;                                                                           \
     }                                                                                              \
     Acad::ErrorStatus MemoryDwgFiler::read##Name(T* value) {                                       \
@@ -114,13 +116,16 @@ Acad::ErrorStatus MemoryDwgFiler::readBool(Adesk::Boolean* value) {
 }
 
 Acad::ErrorStatus MemoryDwgFiler::writeString(const char* value) {
-    return writeString(std::string(value != nullptr ? value : ""));
+    return writeText(value != nullptr ? std::string_view(value) : std::string_view());
 }
 
 Acad::ErrorStatus MemoryDwgFiler::writeString(const std::string& value) {
-    putTag(DwgItemType::kString);
+    return writeText(value);
+}
+
+Acad::ErrorStatus MemoryDwgFiler::writeText(std::string_view value) {
     const auto n = static_cast<Adesk::UInt32>(value.size());
-    putRaw(&n, sizeof(n));
+    putTagged<sizeof(n)>(DwgItemType::kString, &n);
     putRaw(value.data(), value.size());
     return m_status;
 }
@@ -145,8 +150,7 @@ Acad::ErrorStatus MemoryDwgFiler::readString(char** value) {
 }
 
 Acad::ErrorStatus MemoryDwgFiler::writeBytes(const void* buffer, Adesk::UInt32 length) {
-    putTag(DwgItemType::kBytes);
-    putRaw(&length, sizeof(length));
+    putTagged<sizeof(length)>(DwgItemType::kBytes, &length);
     putRaw(buffer, length);
     return m_status;
 }
@@ -161,9 +165,8 @@ Acad::ErrorStatus MemoryDwgFiler::readBytes(void* buffer, Adesk::UInt32 length) 
 }
 
 Acad::ErrorStatus MemoryDwgFiler::writePoint2d(const AcGePoint2d& value) {
-    putTag(DwgItemType::kPoint2d);
     const double xy[2] = {value.x, value.y};
-    putRaw(xy, sizeof(xy));
+    putTagged<sizeof(xy)>(DwgItemType::kPoint2d, xy);
     return m_status;
 }
 
@@ -176,9 +179,8 @@ Acad::ErrorStatus MemoryDwgFiler::readPoint2d(AcGePoint2d* value) {
 }
 
 Acad::ErrorStatus MemoryDwgFiler::writeVector2d(const AcGeVector2d& value) {
-    putTag(DwgItemType::kVector2d);
     const double xy[2] = {value.x, value.y};
-    putRaw(xy, sizeof(xy));
+    putTagged<sizeof(xy)>(DwgItemType::kVector2d, xy);
     return m_status;
 }
 
@@ -191,9 +193,8 @@ Acad::ErrorStatus MemoryDwgFiler::readVector2d(AcGeVector2d* value) {
 }
 
 Acad::ErrorStatus MemoryDwgFiler::writePoint3d(const AcGePoint3d& value) {
-    putTag(DwgItemType::kPoint3d);
     const double xyz[3] = {value.x, value.y, value.z};
-    putRaw(xyz, sizeof(xyz));
+    putTagged<sizeof(xyz)>(DwgItemType::kPoint3d, xyz);
     return m_status;
 }
 
@@ -206,9 +207,8 @@ Acad::ErrorStatus MemoryDwgFiler::readPoint3d(AcGePoint3d* value) {
 }
 
 Acad::ErrorStatus MemoryDwgFiler::writeVector3d(const AcGeVector3d& value) {
-    putTag(DwgItemType::kVector3d);
     const double xyz[3] = {value.x, value.y, value.z};
-    putRaw(xyz, sizeof(xyz));
+    putTagged<sizeof(xyz)>(DwgItemType::kVector3d, xyz);
     return m_status;
 }
 
@@ -221,9 +221,8 @@ Acad::ErrorStatus MemoryDwgFiler::readVector3d(AcGeVector3d* value) {
 }
 
 Acad::ErrorStatus MemoryDwgFiler::writeAcDbHandle(const AcDbHandle& value) {
-    putTag(DwgItemType::kHandle);
     const Adesk::UInt64 v = value.value();
-    putRaw(&v, sizeof(v));
+    putTagged<sizeof(v)>(DwgItemType::kHandle, &v);
     return m_status;
 }
 
@@ -236,10 +235,9 @@ Acad::ErrorStatus MemoryDwgFiler::readAcDbHandle(AcDbHandle* value) {
 }
 
 Acad::ErrorStatus MemoryDwgFiler::writeId(DwgItemType kind, const AcDbObjectId& id) {
-    putTag(kind);
     const auto address = reinterpret_cast<std::uintptr_t>(id.stub());
     const Adesk::UInt64 v = address;
-    putRaw(&v, sizeof(v));
+    putTagged<sizeof(v)>(kind, &v);
     return m_status;
 }
 

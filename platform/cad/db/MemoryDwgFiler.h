@@ -18,6 +18,8 @@
 #include "platform/cad/db/FiledItem.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -107,6 +109,16 @@ protected:
     /// Low-level access for derived filers.
     void putTag(DwgItemType type);
     void putRaw(const void* data, std::size_t length);
+    /// A tag and a value of N bytes in one step: undo filing writes every
+    /// field of every object a command changes through here.
+    template <std::size_t N>
+    void putTagged(DwgItemType type, const void* data) {
+        const std::size_t at = m_buffer.size();
+        m_buffer.resize(at + 1 + N);
+        m_buffer[at] = static_cast<std::uint8_t>(type);
+        std::memcpy(m_buffer.data() + at + 1, data, N);
+    }
+    Acad::ErrorStatus writeText(std::string_view value);
     /// Checks the next tag is type and consumes it; sets the status on
     /// failure (eEndOfFile, eFilerError).
     Acad::ErrorStatus takeTag(DwgItemType type);
