@@ -532,7 +532,7 @@ public:
                 return false;
             }
             const AcRxClass* cls = obj->isA();
-            if (!alone(cls, *obj)) {
+            if (!alone(cls)) {
                 obj->close();
                 m_filed.push_back({&stub, nullptr, 0, false});
                 return true;
@@ -556,13 +556,15 @@ public:
 private:
     /// Whether objects of cls are filed on this thread (the answer is kept
     /// per class).
-    bool alone(const AcRxClass* cls, const AcDbObject& obj) {
+    bool alone(const AcRxClass* cls) {
         if (cls == m_lastClass)
             return m_lastAlone;
+        // By the class itself, not isKindOf: that resolves and keeps a
+        // class's parent on first use, which two threads must not do at once.
         auto [it, added] = m_alone.emplace(cls, false);
         if (added)
-            it->second = AcDbProxyObject::cast(&obj) != nullptr ||
-                         AcDbProxyEntity::cast(&obj) != nullptr || readsAlone(cls->name());
+            it->second = cls == AcDbProxyObject::desc() || cls == AcDbProxyEntity::desc() ||
+                         readsAlone(cls->name());
         m_lastClass = cls;
         m_lastAlone = it->second;
         return it->second;
