@@ -210,6 +210,33 @@ TEST_F(Selection, SelectObjectsSetsThePreviousSet) {
     EXPECT_NE(out.find("Select objects: s"), std::string::npos) << out;
 }
 
+TEST_F(Selection, ThePickFirstSetAnswersTheNextRequestForObjectsOnly) {
+    cad::ed::Selection& sel = host.editor.selection();
+    // Chosen before the command: taken without asking, then gone.
+    (void)sel.pickfirst().add(circle);
+    std::string out = host.run("TESTSEL\nTESTSEL 5,0 \n");
+    EXPECT_NE(out.find("TESTSEL\n=> 1: " + handleOf(circle)), std::string::npos) << out;
+    EXPECT_NE(out.find("Select objects: 5,0"), std::string::npos) << out;
+    EXPECT_NE(out.find("=> 1: " + handleOf(line)), std::string::npos) << out;
+    EXPECT_TRUE(sel.pickfirst().empty());
+
+    // "I" gives it, AutoLISP at "Command: " keeps it, a command that asks
+    // for no objects lets go of it.
+    (void)sel.pickfirst().add(line);
+    (void)sel.pickfirst().add(text);
+    out = host.run("(sslength (ssget \"I\"))\nTESTPICK 22,0\n(ssget \"I\")\n");
+    EXPECT_NE(out.find("(sslength (ssget \"I\"))\n2"), std::string::npos) << out;
+    EXPECT_NE(out.find("(ssget \"I\")\nnil"), std::string::npos) << out;
+
+    // PICKFIRST 0: the command asks as ever.
+    ASSERT_EQ(host.editor.sysvars().set("PICKFIRST", cad::ed::VarValue(0L)),
+              cad::ed::SetStatus::Ok);
+    (void)sel.pickfirst().add(circle);
+    out = host.run("TESTSEL 5,0 \n");
+    EXPECT_NE(out.find("Select objects: 5,0"), std::string::npos) << out;
+    EXPECT_NE(out.find("=> 1: " + handleOf(line)), std::string::npos) << out;
+}
+
 TEST_F(Selection, SetFunctions) {
     ads_name ss, e, result;
     ASSERT_EQ(ads_ssadd(nullptr, nullptr, ss), RTNORM);
