@@ -594,6 +594,57 @@ void MainWindow::paintVectors(QPainter& painter) const {
     }
 }
 
+void MainWindow::paintSnapMarker(QPainter& painter, const ed::SnapHit& hit) const {
+    // Each mode its own mark, so the user sees which point a click takes.
+    const QPointF s = m_view->toPixel(hit.point);
+    const double r = 5;
+    painter.setPen(QPen(QColor(255, 200, 0), 2));
+    painter.setBrush(Qt::NoBrush);
+    auto cross = [&] {
+        painter.drawLine(QPointF(s.x() - r, s.y() - r), QPointF(s.x() + r, s.y() + r));
+        painter.drawLine(QPointF(s.x() - r, s.y() + r), QPointF(s.x() + r, s.y() - r));
+    };
+    switch (hit.mode) {
+    case ed::kSnapEnd:
+        painter.drawRect(QRectF(s.x() - r, s.y() - r, 2 * r, 2 * r));
+        break;
+    case ed::kSnapMid:
+        painter.drawPolygon(QPolygonF({QPointF(s.x(), s.y() - r), QPointF(s.x() + r, s.y() + r),
+                                       QPointF(s.x() - r, s.y() + r)}));
+        break;
+    case ed::kSnapCen:
+        painter.drawEllipse(s, r, r);
+        break;
+    case ed::kSnapNod:
+        painter.drawEllipse(s, r, r);
+        cross();
+        break;
+    case ed::kSnapQua:
+        painter.drawPolygon(QPolygonF({QPointF(s.x(), s.y() - r), QPointF(s.x() + r, s.y()),
+                                       QPointF(s.x(), s.y() + r), QPointF(s.x() - r, s.y())}));
+        break;
+    case ed::kSnapInt:
+        cross();
+        break;
+    case ed::kSnapIns:
+        painter.drawRect(QRectF(s.x() - r, s.y() - r, r, r));
+        painter.drawRect(QRectF(s.x(), s.y(), r, r));
+        break;
+    case ed::kSnapPer:
+        painter.drawLine(QPointF(s.x() - r, s.y() + r), QPointF(s.x() + r, s.y() + r));
+        painter.drawLine(QPointF(s.x() - r, s.y() + r), QPointF(s.x() - r, s.y() - r));
+        painter.drawPolyline(QPolygonF(
+            {QPointF(s.x() - r, s.y()), QPointF(s.x(), s.y()), QPointF(s.x(), s.y() + r)}));
+        break;
+    case ed::kSnapNea:
+        // An hourglass.
+        painter.drawPolygon(
+            QPolygonF({QPointF(s.x() - r, s.y() - r), QPointF(s.x() + r, s.y() - r),
+                       QPointF(s.x() - r, s.y() + r), QPointF(s.x() + r, s.y() + r)}));
+        break;
+    }
+}
+
 void MainWindow::paintViewBox(QPainter& painter) const {
     // The box keeps the view's proportions: about the pointer while it is
     // placed, about its centre (the base) with the pointer on its border
@@ -647,11 +698,8 @@ void MainWindow::paintOverlay(QPainter& painter) const {
             else
                 painter.drawLine(from, to);
         }
-        if (auto hit = snapAt(*m_pointer)) {
-            QPointF s = m_view->toPixel(hit->point);
-            painter.setPen(QPen(QColor(255, 200, 0), 2));
-            painter.drawRect(QRectF(s.x() - 5, s.y() - 5, 10, 10));
-        }
+        if (auto hit = snapAt(*m_pointer))
+            paintSnapMarker(painter, *hit);
         painter.setPen(QPen(QColor(200, 200, 200), 1));
         switch (m_request->kind) {
         case ed::RequestKind::Entity:

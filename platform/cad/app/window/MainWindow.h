@@ -105,6 +105,7 @@ private:
     void finishBox(const AcGePoint3d& world);
     void paintOverlay(QPainter& painter) const;
     void paintVectors(QPainter& painter) const;
+    void paintSnapMarker(QPainter& painter, const ed::SnapHit& hit) const;
     /// ZOOM Dynamic's view box.
     void paintViewBox(QPainter& painter) const;
     /// The objects chosen before a command or by the selection under way,
