@@ -8,11 +8,14 @@
 #include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/AcDbTextStyleTable.h"
 #include "platform/cad/db/DatabaseImpl.h"
+#include "platform/cad/db/NoCaseLess.h"
 
 #include <cctype>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace cad {
 
@@ -240,11 +243,16 @@ const Entry* findEntry(const char* name) {
         return nullptr;
     if (name[0] == '$')
         ++name;
-    for (const Entry& e : entries()) {
-        if (base::equalsCaseless(e.info.name, name))
-            return &e;
-    }
-    return nullptr;
+    // By name, the first entry of a name as a walk would find it: a DXF
+    // header asks for each of its hundreds of variables, most unknown here.
+    static const auto s_byName = [] {
+        std::unordered_map<std::string_view, const Entry*, NoCaseHash, NoCaseEqual> byName;
+        for (const Entry& e : entries())
+            byName.emplace(e.info.name, &e);
+        return byName;
+    }();
+    const auto found = s_byName.find(std::string_view(name));
+    return found != s_byName.end() ? found->second : nullptr;
 }
 
 } // namespace

@@ -167,7 +167,11 @@ std::vector<Tag> entityGroups(std::string_view type, const std::vector<Tag>& gro
     const bool anyMarker = std::any_of(groups.begin() + static_cast<std::ptrdiff_t>(head),
                                        groups.end(), [](const Tag& t) { return t.code == 100; });
     const std::uint32_t line = groups.empty() ? 0 : groups[head < groups.size() ? head : 0].line;
-    std::vector<Tag> out(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(head));
+    // Room for the groups and a few markers at once: R12 files take this
+    // path for every entity.
+    std::vector<Tag> out;
+    out.reserve(groups.size() + 8);
+    out.assign(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(head));
     out.push_back(marker("AcDbEntity", line));
     if (anyMarker) {
         // Markers present, the common groups after them (dxflib): those up
@@ -262,7 +266,9 @@ std::vector<Tag> withSubclassMarkers(std::string_view type, std::string_view tab
         return groups;
     }
     const std::uint32_t line = groups.empty() ? 0 : groups[head < groups.size() ? head : 0].line;
-    std::vector<Tag> out(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(head));
+    std::vector<Tag> out;
+    out.reserve(groups.size() + 2);
+    out.assign(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(head));
     if (kind == MarkerKind::kTableHead) {
         out.push_back(marker("AcDbSymbolTable", line));
     } else {
