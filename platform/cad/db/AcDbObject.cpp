@@ -170,8 +170,8 @@ void forDatabaseReactors(AcDbDatabase* db, cad::DatabaseImpl& impl, Fn fn) {
 
 /// What one item counts against kMaxXDataBytes, by its kind; text is the
 /// size of its string or binary value.
-std::size_t xdataBytes(int code, std::size_t text) {
-    switch (acutResbufKind(code)) {
+std::size_t xdataBytesOfKind(ResbufKind kind, std::size_t text) {
+    switch (kind) {
     case ResbufKind::kString:
     case ResbufKind::kBinary:
         return 2 + text + 1;
@@ -184,6 +184,10 @@ std::size_t xdataBytes(int code, std::size_t text) {
     default:
         return 2 + 2;
     }
+}
+
+std::size_t xdataBytes(int code, std::size_t text) {
+    return xdataBytesOfKind(acutResbufKind(code), text);
 }
 
 std::size_t xdataBytes(const std::vector<cad::DxfItem>& items) {
@@ -471,7 +475,10 @@ std::size_t PackedXData::appendCounted(const resbuf& rb) {
         break;
     }
     const std::size_t at = m_bytes.size();
-    m_bytes.resize(at + sizeof(rb.restype) + valueBytes);
+    const std::size_t size = at + sizeof(rb.restype) + valueBytes;
+    if (size > m_bytes.capacity())
+        m_bytes.reserve(std::max(size, 2 * m_bytes.capacity()));
+    m_bytes.resize(size);
     char* out = m_bytes.data() + at;
     std::memcpy(out, &rb.restype, sizeof(rb.restype));
     out += sizeof(rb.restype);
@@ -510,7 +517,7 @@ std::size_t PackedXData::appendCounted(const resbuf& rb) {
         break;
     }
     ++m_count;
-    return xdataBytes(rb.restype, text);
+    return xdataBytesOfKind(kind, text);
 }
 
 std::size_t PackedXData::decodeView(std::size_t pos, resbuf& rb) const {

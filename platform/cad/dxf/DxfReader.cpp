@@ -220,6 +220,8 @@ private:
     /// form becomes the proxy of its own class again.
     void takeNativeProxyData(AcDbObject& obj);
     std::unordered_map<std::string, bool> m_regApps;
+    std::string m_lastApp; ///< the application of the last xdata read
+    bool m_lastAppKnown = false;
     std::unordered_map<std::string, const AcRxClass*> m_classCache; ///< by DXF name and place
     /// The classes of the last names asked for, looked at before the map:
     /// a drawing has a handful of entity types, one after another.
@@ -642,10 +644,15 @@ bool Reader::readXData(AcDbObject& obj, AcDbObjectId id) {
     resbuf item{};
     while (m_filer.readItem(&item) == Acad::eOk) {
         if (item.restype == 1001) {
-            std::string app = item.resval.rstring ? item.resval.rstring : "";
-            keep = regAppKnown(app);
+            const std::string_view app = item.resval.rstring ? item.resval.rstring : "";
+            // Most objects name the application the one before named.
+            if (app != m_lastApp || !m_lastAppKnown) {
+                m_lastApp.assign(app);
+                m_lastAppKnown = regAppKnown(m_lastApp);
+            }
+            keep = m_lastAppKnown;
             if (!keep) {
-                warn("extended data of the unregistered application " + app +
+                warn("extended data of the unregistered application " + std::string(app) +
                      " on the object with handle " + id.handle().text() + " was not kept");
             }
         }
