@@ -137,6 +137,11 @@ Affine2 planAffine(const Frame& f, const AcGePoint3d& origin, const AcGeVector3d
 }
 
 OcsAxes axesOf(const AcGeVector3d& normal) {
+    // Nearly every entity has the world's normal, whose axes are the
+    // world's (exactly what the arbitrary-axis rule gives for it).
+    if (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0 && !std::signbit(normal.x) &&
+        !std::signbit(normal.y))
+        return {AcGeVector3d::kXAxis, AcGeVector3d::kYAxis, AcGeVector3d::kZAxis};
     if (std::optional<OcsAxes> axes = ocsAxes(normal))
         return *axes;
     return {AcGeVector3d::kXAxis, AcGeVector3d::kYAxis, AcGeVector3d::kZAxis};
@@ -171,6 +176,7 @@ struct DrawingWalk::Impl {
     /// its texts (tags, numbers, stamps), and a display list recording
     /// entities one by one meets the same texts again after every edit.
     std::unordered_map<std::string, std::unique_ptr<TextLayout>> textLayouts;
+    std::string layoutKey;
 
     Impl(const AcDbDatabase& d, PlotSpace s, FontRegistry& f) : db(d), space(s), fonts(f) {}
 
@@ -227,7 +233,7 @@ struct DrawingWalk::Impl {
     template <class Filled>
     void filledCorners(const Filled& e, const Frame& f);
     void face(const AcDbFace& e, const Frame& f);
-    void text(const AcDbText& e, const std::string& string, const Frame& f);
+    void text(const AcDbText& e, std::string_view string, const Frame& f);
     void mtext(const AcDbMText& e, const Frame& f);
     void leader(const AcDbLeader& e, const Frame& f);
     void rotatedDimension(const AcDbRotatedDimension& e, const Frame& f);
@@ -298,7 +304,9 @@ const TextLayout& DrawingWalk::Impl::layoutOf(const StrokeFont& font, std::strin
     constexpr std::size_t kMaxLayouts = 4096;
     const StrokeFont* fontAddress = &font;
     const double numbers[] = {shape.height, shape.widthFactor, shape.obliqueAngle};
-    std::string key(reinterpret_cast<const char*>(&fontAddress), sizeof fontAddress);
+    // The key is built in a buffer kept between texts: most are found.
+    std::string& key = layoutKey;
+    key.assign(reinterpret_cast<const char*>(&fontAddress), sizeof fontAddress);
     key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
     key.append(text);
     auto found = textLayouts.find(key);
@@ -307,7 +315,7 @@ const TextLayout& DrawingWalk::Impl::layoutOf(const StrokeFont& font, std::strin
     if (textLayouts.size() >= kMaxLayouts)
         textLayouts.clear();
     auto layout = std::make_unique<TextLayout>(font, text, shape);
-    return *textLayouts.emplace(std::move(key), std::move(layout)).first->second;
+    return *textLayouts.emplace(key, std::move(layout)).first->second;
 }
 
 const DashPattern* DrawingWalk::Impl::patternOf(const std::string* name) {
@@ -478,9 +486,9 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
         if (def.isInvisible())
             return;
         if (f.depth == 0)
-            text(def, takeString(def.tag()), f);
+            text(def, def.tagConst(), f);
         else if (def.isConstant())
-            text(def, takeString(def.textString()), f);
+            text(def, def.textStringConst(), f);
         else
             return;
         break;
@@ -489,12 +497,12 @@ void DrawingWalk::Impl::draw(const AcDbEntity& e, const Frame& f, bool mayExplod
         const auto& att = static_cast<const AcDbAttribute&>(e);
         if (att.isInvisible())
             return;
-        text(att, takeString(att.textString()), f);
+        text(att, att.textStringConst(), f);
         break;
     }
     case Kind::Text: {
         const auto& t = static_cast<const AcDbText&>(e);
-        text(t, takeString(t.textString()), f);
+        text(t, t.textStringConst(), f);
         break;
     }
     case Kind::Line:
@@ -823,7 +831,7 @@ void DrawingWalk::Impl::face(const AcDbFace& e, const Frame& f) {
     }
 }
 
-void DrawingWalk::Impl::text(const AcDbText& e, const std::string& string, const Frame& f) {
+void DrawingWalk::Impl::text(const AcDbText& e, std::string_view string, const Frame& f) {
     const StyleInfo& st = style(e.textStyle());
     const double h = e.height();
     if (!(h > 0.0) || string.empty())
