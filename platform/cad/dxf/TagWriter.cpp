@@ -227,28 +227,41 @@ char* exactDecimal(double value, char* out) {
     return nullptr;
 }
 
-/// True when CodePage::encode would give `bytes` back unchanged: printable
-/// ASCII without a caret.
-bool encodesAsItself(std::string_view bytes) {
+/// Copies `bytes` to `to` (which has room for eight bytes more) and answers
+/// whether CodePage::encode would give them back unchanged: printable ASCII
+/// without a caret. Copied and tested eight bytes at a time, the last word
+/// overlapping the one before; on false the copy is to be written over.
+bool copiedAsItself(char* to, std::string_view bytes) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
     auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t w = 0;
+    // Exact for "some byte is" once no high bit is set.
+    auto plain = [&](std::uint64_t w) {
+        return (w & kHighs) == 0 && ((w - kOnes * 0x20) & ~w & kHighs) == 0 &&
+               !hasZeroByte(w ^ (kOnes * '^'));
+    };
+    const std::size_t n = bytes.size();
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto u = static_cast<unsigned char>(bytes[i]);
+            if (u >= 0x80 || u < 0x20 || u == '^') {
+                return false;
+            }
+            to[i] = bytes[i];
+        }
+        return true;
+    }
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
         std::memcpy(&w, bytes.data() + i, 8);
-        if ((w & kHighs) != 0 || ((w - kOnes * 0x20) & ~w & kHighs) != 0 ||
-            hasZeroByte(w ^ (kOnes * '^'))) {
+        std::memcpy(to + i, &w, 8);
+        if (!plain(w)) {
             return false;
         }
     }
-    for (; i < bytes.size(); ++i) {
-        const auto u = static_cast<unsigned char>(bytes[i]);
-        if (u >= 0x80 || u < 0x20 || u == '^') {
-            return false;
-        }
-    }
-    return true;
+    std::memcpy(&w, bytes.data() + n - 8, 8);
+    std::memcpy(to + n - 8, &w, 8);
+    return plain(w);
 }
 
 } // namespace
@@ -330,16 +343,17 @@ void TagWriter::flush() {
 }
 
 void TagWriter::writeString(int c, std::string_view utf8) {
-    std::string_view bytes = utf8;
-    if (!encodesAsItself(utf8)) {
+    char* p = putCode(room(kCodeRoom + utf8.size() + 1 + 8), c);
+    if (copiedAsItself(p, utf8)) {
+        p += utf8.size();
+    } else {
         m_encoded.clear();
         m_codePage.encode(utf8, m_encoded);
-        bytes = m_encoded;
-    }
-    char* p = putCode(room(kCodeRoom + bytes.size() + 1), c);
-    if (!bytes.empty()) {
-        std::memcpy(p, bytes.data(), bytes.size());
-        p += bytes.size();
+        p = putCode(room(kCodeRoom + m_encoded.size() + 1), c);
+        if (!m_encoded.empty()) {
+            std::memcpy(p, m_encoded.data(), m_encoded.size());
+            p += m_encoded.size();
+        }
     }
     *p++ = '\n';
     commit(p);

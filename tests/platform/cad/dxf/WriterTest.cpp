@@ -155,6 +155,28 @@ TEST(TagWriter, LongTextsCrossTheBufferWithAndWithoutASink) {
     EXPECT_EQ(growing.buffer(), "");
 }
 
+TEST(TagWriter, TextsAreTheirCodePageFormWhereverTheCharacterToConvertIs) {
+    // Texts are copied a word at a time: a character to convert at every
+    // place of texts of every length around the word size, in both the
+    // first and the overlapping last word.
+    for (const char* special : {"^", "\n", "\x7F", "Ø", "\xFF"}) {
+        for (std::size_t length = 0; length <= 20; ++length) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                std::string text(length, 'x');
+                if (at < length) {
+                    text.replace(at, 1, special);
+                }
+                TagWriter writer;
+                writer.writeString(1, text);
+                std::string expected = "  1\n";
+                CodePage().encode(text, expected);
+                expected += "\n";
+                ASSERT_EQ(writer.buffer(), expected) << length << " " << at << " " << special;
+            }
+        }
+    }
+}
+
 TEST(TagWriter, IntegersAndHandlesAtTheirLimits) {
     TagWriter writer;
     writer.writeInteger(90, INT64_MIN);
