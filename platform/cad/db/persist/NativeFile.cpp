@@ -383,13 +383,16 @@ private:
     std::vector<std::uint32_t> m_positions;
 };
 
-/// Puts the filed bytes into the file on a thread of its own, counting the
-/// checksum on the way, while the next objects are filed: the filer fills
-/// one buffer while the other goes into the file.
+/// Puts the filed bytes into the file on a thread of its own and counts
+/// their checksum on another, while the next objects are filed: the filer
+/// fills one buffer while the other goes into the file (writing and
+/// counting a million objects' bytes took longer than filing them on four
+/// threads, so the two are apart).
 class BackgroundWriter {
 public:
     BackgroundWriter(base::AtomicFile& file, std::uint32_t crc)
-        : m_file(file), m_crc(crc), m_thread([this] { run(); }) {}
+        : m_file(file), m_crc(crc), m_writing([this] { run(kWrite); }),
+          m_counting([this] { run(kCount); }) {}
     ~BackgroundWriter() { finish(); }
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
@@ -398,42 +401,50 @@ public:
     /// buffer, once the bytes handed over before are in the file.
     void drain(FileDwgFiler& out) {
         std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return !m_busy; });
+        m_idle.wait(lock, [this] { return m_pending == 0; });
         out.swapOutput(m_buffer, m_size, m_capacity);
         m_written += m_size;
-        m_busy = true;
-        m_wake.notify_one();
+        m_pending = 2;
+        ++m_generation;
+        m_wake.notify_all();
     }
     /// Waits until everything handed over is written; answers the checksum
     /// of it all, the header's included.
     std::uint32_t finish() {
         {
             std::unique_lock lock(m_mutex);
-            m_idle.wait(lock, [this] { return !m_busy; });
+            m_idle.wait(lock, [this] { return m_pending == 0; });
             m_stop = true;
-            m_wake.notify_one();
+            m_wake.notify_all();
         }
-        if (m_thread.joinable())
-            m_thread.join();
+        if (m_writing.joinable())
+            m_writing.join();
+        if (m_counting.joinable())
+            m_counting.join();
         return m_crc;
     }
     /// The bytes handed over.
     std::uint64_t written() const { return m_written; }
 
 private:
-    void run() {
+    enum Job { kWrite, kCount };
+
+    void run(Job job) {
+        std::uint64_t done = 0;
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_busy || m_stop; });
-            if (!m_busy)
+            m_wake.wait(lock, [&] { return m_generation != done || m_stop; });
+            if (m_generation == done)
                 return;
+            done = m_generation;
             lock.unlock();
-            m_crc = base::crc32(m_buffer.get(), m_size, m_crc);
-            // A failure is kept by the file and reported by its commit.
-            (void)m_file.write(m_buffer.get(), m_size);
+            if (job == kCount)
+                m_crc = base::crc32(m_buffer.get(), m_size, m_crc);
+            else // a failure is kept by the file and reported by its commit
+                (void)m_file.write(m_buffer.get(), m_size);
             lock.lock();
-            m_busy = false;
-            m_idle.notify_one();
+            if (--m_pending == 0)
+                m_idle.notify_all();
         }
     }
 
@@ -446,9 +457,13 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    bool m_busy = false;
+    /// Buffers handed over so far; each thread has done the ones it counts.
+    std::uint64_t m_generation = 0;
+    /// Threads still busy with the buffer handed over last.
+    int m_pending = 0;
     bool m_stop = false;
-    std::thread m_thread;
+    std::thread m_writing;
+    std::thread m_counting;
 };
 
 /// Threads that file a drawing's objects at most, and stubs a thread takes
