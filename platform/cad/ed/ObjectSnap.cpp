@@ -11,6 +11,7 @@
 #include "platform/base/Ascii.h"
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbEntity.h"
+#include "platform/cad/db/AcDbExtents.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/entities/AcDb2dPolyline.h"
 #include "platform/cad/db/entities/AcDbArc.h"
@@ -260,6 +261,37 @@ bool inReach(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, const AcGeMa
     return std::abs(world.x - p.x) <= box && std::abs(world.y - p.y) <= box;
 }
 
+/// Whether an entity inside a block reference may have a snap point in
+/// the target box: its extents, taken to the world, meet the box. Every
+/// point a snap finds on an entity lies within its extents, and a centre or
+/// an insertion point counts only when the entity itself is in reach, so an
+/// entity whose extents miss the box has nothing to give; this spares the
+/// look at each entity of a large block whenever the pointer moves. Block
+/// references are looked into instead (their extents are their contents').
+bool mayReach(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, const AcGePoint3d& p,
+              double box) {
+    if (AcDbBlockReference::cast(&entity))
+        return true;
+    AcDbExtents extents;
+    if (entity.getGeomExtents(extents) != Acad::eOk)
+        return true;
+    const AcGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        AcGePoint3d c = toWorld * AcGePoint3d(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
+                                              corner & 4 ? hi.z : lo.z);
+        if (corner == 0 || c.x < minX)
+            minX = c.x;
+        if (corner == 0 || c.x > maxX)
+            maxX = c.x;
+        if (corner == 0 || c.y < minY)
+            minY = c.y;
+        if (corner == 0 || c.y > maxY)
+            maxY = c.y;
+    }
+    return minX <= p.x + box && maxX >= p.x - box && minY <= p.y + box && maxY >= p.y - box;
+}
+
 /// The candidates of an entity and, for a block reference, its insertion
 /// point, its attributes' and those of what its block holds (nested ones
 /// too). `top` says the entity is known to cross the box (the query found
@@ -312,7 +344,8 @@ void addCandidates(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, bool t
             continue;
         AcDbObjectPointer<AcDbEntity> child(id, AcDb::kForRead);
         // Attribute definitions are the block's template, not drawn.
-        if (child && !child->isKindOf(AcDbAttributeDefinition::desc()))
+        if (child && !child->isKindOf(AcDbAttributeDefinition::desc()) &&
+            mayReach(*child.object(), inner, p, box))
             addCandidates(*child.object(), inner, false, p, box, depth + 1, out);
     }
 }
@@ -444,8 +477,8 @@ void addLightweightPieces(const AcDbPolyline& pline, const AcGeMatrix3d& toWorld
 
 /// The pieces of an entity and, for a block reference, of what its block
 /// holds (nested ones too).
-void addPieces(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, int depth,
-               std::vector<Piece>& out) {
+void addPieces(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, const AcGePoint3d& p,
+               double box, int depth, std::vector<Piece>& out) {
     if (const AcDbLine* line = AcDbLine::cast(&entity)) {
         addSegment(line->startPoint(), line->endPoint(), toWorld, out);
     } else if (const AcDbArc* arc = AcDbArc::cast(&entity)) {
@@ -479,8 +512,8 @@ void addPieces(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, int depth,
             if (id.isErased())
                 continue;
             AcDbObjectPointer<AcDbEntity> child(id, AcDb::kForRead);
-            if (child)
-                addPieces(*child.object(), inner, depth + 1, out);
+            if (child && mayReach(*child.object(), inner, p, box))
+                addPieces(*child.object(), inner, p, box, depth + 1, out);
         }
     }
 }
@@ -630,7 +663,7 @@ std::optional<SnapHit> snapPoint(const Selection& selection, const AcGePoint3d& 
             candidates.clear();
             addCandidates(*entity.object(), AcGeMatrix3d::kIdentity, true, p, box, 0, candidates);
             if (modes & (kSnapInt | kSnapPer))
-                addPieces(*entity.object(), AcGeMatrix3d::kIdentity, 0, pieces);
+                addPieces(*entity.object(), AcGeMatrix3d::kIdentity, p, box, 0, pieces);
             for (const Candidate& c : candidates) {
                 if (!(modes & c.mode))
                     continue;
