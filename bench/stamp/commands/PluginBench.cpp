@@ -3,8 +3,8 @@
 // a difference of runs so that starting the host and loading the plug-in are
 // not counted (create rate = 1,000 / (run with 1,000 PSCREATE - run with
 // none)); MOVE of 100,000 and COPY of 10,000 entities with the plug-in
-// loaded and without; and batch plotting of stamped drawings, in drawings
-// an hour.
+// loaded and without, in processor time and in instructions; and batch
+// plotting of stamped drawings, in drawings an hour.
 #include "bench/HostRun.h"
 
 #include <benchmark/benchmark.h>
@@ -123,6 +123,66 @@ void BM_Copy10kWithPlugin(benchmark::State& state) {
     pluginCost(state, 10000, "COPY W -1,-1 2001,21\n\n0,0 0,-1000\n");
 }
 BENCHMARK(BM_Copy10kWithPlugin)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
+
+// The same four runs counted in instructions under callgrind (one round:
+// the counts hardly move from run to run), for a figure that a loaded
+// machine cannot blur: processor time on a shared machine moves by more than
+// the plug-in costs. Skipped when valgrind is not installed.
+double runInstructions(const Scratch& scratch, const std::string& script, const std::string& args) {
+    const fs::path file = scratch.dir / "bench.scr";
+    const fs::path log = scratch.dir / "callgrind.log";
+    std::ofstream(file) << script;
+    const std::string cmd = "cd '" + scratch.dir.string() +
+                            "' && valgrind --tool=callgrind --callgrind-out-file=/dev/null '" +
+                            hostProgram().string() + "' --ui text -b '" + file.string() + "' " +
+                            args + " >/dev/null 2>'" + log.string() + "'";
+    if (std::system(cmd.c_str()) != 0)
+        return -1.0;
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find("Collected :");
+        if (at != std::string::npos)
+            return std::stod(line.substr(at + 11));
+    }
+    return -1.0;
+}
+
+void pluginInstructions(benchmark::State& state, int lines, const std::string& command) {
+    if (std::system("valgrind --version >/dev/null 2>&1") != 0) {
+        state.SkipWithError("valgrind is not installed");
+        return;
+    }
+    Scratch scratch;
+    writeLines(scratch.dir / "lines.dxf", lines);
+    const std::string scripts[4] = {"", kLoad, command, kLoad + command};
+    double counts[4] = {};
+    for (auto _ : state) {
+        for (int k = 0; k < 4; ++k) {
+            counts[k] = runInstructions(scratch, scripts[k], "lines.dxf");
+            if (counts[k] < 0) {
+                state.SkipWithError("cadhost failed under callgrind");
+                return;
+            }
+        }
+        state.SetIterationTime(1.0);
+    }
+    state.counters["without_Minstr"] = counts[2] / 1e6;
+    state.counters["with_Minstr"] = counts[3] / 1e6;
+    state.counters["load_Minstr"] = (counts[1] - counts[0]) / 1e6;
+    state.counters["whole_ratio"] = counts[3] / counts[2];
+    state.counters["command_ratio"] = (counts[3] - counts[1]) / (counts[2] - counts[0]);
+}
+
+void BM_Move100kInstructions(benchmark::State& state) {
+    pluginInstructions(state, 100000, "MOVE W -1,-1 2001,201\n\n0,0 0.5,0\n");
+}
+BENCHMARK(BM_Move100kInstructions)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_Copy10kInstructions(benchmark::State& state) {
+    pluginInstructions(state, 10000, "COPY W -1,-1 2001,21\n\n0,0 0,-1000\n");
+}
+BENCHMARK(BM_Copy10kInstructions)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // Batch plotting: `cadhost --publish` of 200 copies of a drawing of 1,000
 // lines and 3 stamps, with the plug-in in the start-up list, in drawings an
