@@ -263,6 +263,26 @@ DrawingScene::Update DrawingScene::update() {
             return result;
         }
     }
+    // The usual MOVE: the changes noted are exactly the entities the notices
+    // name, in the same order (each closed once, nothing else changed), so
+    // each record moves by its notice's shift, without sorting.
+    if (changed.empty() && tops.size() == moved.size() &&
+        std::equal(tops.begin(), tops.end(), moved.begin(),
+                   [](AcDbObjectId id, const Watch::Moved& m) { return id == m.id; })) {
+        if (moved.size() > m_list.size() / 8)
+            m_list.forgetIndex();
+        std::optional<plot::DrawingWalk> walk;
+        for (const Watch::Moved& m : moved) {
+            if (m_list.translate(m.id, shifts[m.shift], result.changedBox)) {
+                ++m_entitiesMoved;
+                continue;
+            }
+            if (!walk)
+                walk.emplace(*db, m_space, m_fonts);
+            recordOne(*walk, m.id, result.changedBox);
+        }
+        return result;
+    }
     // An entity noted once, for the change of the one notice that says it
     // moved, only moves its record; anything else about it (a second
     // change, two notices) walks it again.

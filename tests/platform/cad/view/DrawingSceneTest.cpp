@@ -234,7 +234,7 @@ TEST(DrawingScene, AMovedEntityHasItsRecordMovedAndItIsTheRecordOfAWalk) {
     }
 }
 
-TEST(DrawingScene, AnEntityChangedOtherwiseThanByTheNoticeIsWalkedAgain) {
+TEST(DrawingScene, AnEntityChangedOtherwiseThanByTheNoticesIsWalkedAgain) {
     struct Case {
         const char* name;
         std::function<void(plot_test::DrawingFixture&, AcDbObjectId line, AcDbObjectId ref)> make;
@@ -262,9 +262,19 @@ TEST(DrawingScene, AnEntityChangedOtherwiseThanByTheNoticeIsWalkedAgain) {
              transform(d.db(), line, AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)));
          },
          0},
-        {"two moves",
+        {"two moves, each the one change its notice names",
          [](auto& d, AcDbObjectId line, AcDbObjectId) {
              transform(d.db(), line, AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)));
+             transform(d.db(), line, AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0)));
+         },
+         2},
+        {"a move, then another change, then a move",
+         [](auto& d, AcDbObjectId line, AcDbObjectId) {
+             transform(d.db(), line, AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)));
+             {
+                 AcDbObjectPointer<AcDbLine> l(line, AcDb::kForWrite);
+                 l->setColorIndex(3);
+             }
              transform(d.db(), line, AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0)));
          },
          0},
