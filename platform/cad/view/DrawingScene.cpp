@@ -135,14 +135,16 @@ struct DrawingScene::Watch : AcDbDatabaseReactor, TransformListener {
     void note(const AcDbObject* obj) {
         if (obj == nullptr)
             return;
-        // A layer, style or block record changes how entities elsewhere look;
-        // the space's own record changes with every entity added to it.
-        if (AcDbSymbolTableRecord::cast(obj) && !AcDbBlockTableRecord::cast(obj)) {
-            tablesChanged = true;
+        // Entities first: they are nearly every change (a MOVE of 100,000),
+        // and no entity is a table record.
+        if (AcDbEntity::cast(obj)) {
+            (obj->ownerId() == spaceId ? tops : changed).push_back(obj->objectId());
             return;
         }
-        if (AcDbEntity::cast(obj))
-            (obj->ownerId() == spaceId ? tops : changed).push_back(obj->objectId());
+        // A layer, style or block record changes how entities elsewhere look;
+        // the space's own record changes with every entity added to it.
+        if (AcDbSymbolTableRecord::cast(obj) && !AcDbBlockTableRecord::cast(obj))
+            tablesChanged = true;
     }
     void objectAppended(const AcDbDatabase*, const AcDbObject* obj) override { note(obj); }
     void objectUnAppended(const AcDbDatabase*, const AcDbObject* obj) override { note(obj); }
