@@ -2,6 +2,7 @@
 // application, and the chain filed through both filers.
 #include "platform/cad/db/MemoryDwgFiler.h"
 #include "platform/cad/db/MemoryDxfFiler.h"
+#include "platform/cad/db/XDataBuilder.h"
 #include "platform/cad/db/db.h"
 #include "tests/platform/cad/db/TestEntity.h"
 
@@ -143,3 +144,58 @@ TEST_F(XDataTest, XDataTravelsThroughBothFilers) {
 }
 
 } // namespace
+
+TEST_F(XDataTest, TheReadersBuilderKeepsWhatSetXDataKeepsOfTheSameChain) {
+    // A file's xdata goes to a new object through XDataBuilder instead of
+    // setXData: same status, same xdata, for the usual chain and for each
+    // it hands back to setXData.
+    ads_point pt = {1.0, 2.0, 3.0};
+    const std::string big(300, 'x');
+    struct Case {
+        const char* what;
+        resbuf* chain;
+    };
+    resbuf* tooBig = acutBuildList(1001, "QELT_PRG", 0);
+    resbuf* tail = tooBig;
+    for (int i = 0; i < 60; ++i) {
+        tail->rbnext = acutBuildList(1000, big.c_str(), 0);
+        tail = tail->rbnext;
+    }
+    const Case cases[] = {
+        {"every kind",
+         acutBuildList(1001, "QELT_PRG", 1000, "P1", 1002, "{", 1040, 0.5, 1070, 7, 1071, 70000,
+                       1010, pt, 1002, "}", 1001, "QELT_SIZ", 1041, 2.5, 0)},
+        {"the same application twice: the later section replaces the earlier",
+         acutBuildList(1001, "QELT_PRG", 1000, "P1", 1001, "qelt_prg", 1000, "P2", 0)},
+        {"a section without items is left out",
+         acutBuildList(1001, "QELT_SIZ", 1001, "QELT_PRG", 1070, 3, 0)},
+        {"an empty later section removes the earlier",
+         acutBuildList(1001, "QELT_PRG", 1000, "P1", 1001, "QELT_SIZ", 1070, 1, 1001, "QELT_PRG",
+                       0)},
+        {"an application alone", acutBuildList(1001, "QELT_PRG", 0)},
+        {"no application first", acutBuildList(1000, "no app first", 0)},
+        {"an empty application name", acutBuildList(1001, "", 0)},
+        {"above the size limit", tooBig},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AcDbObjectId bySet = appendTestEntity(&m_db);
+        const AcDbObjectId byBuilder = appendTestEntity(&m_db);
+        TestEntity* ent = nullptr;
+        ASSERT_EQ(acdbOpenObject(ent, bySet, AcDb::kForWrite), Acad::eOk);
+        const Acad::ErrorStatus expected = ent->setXData(c.chain);
+        ent->close();
+        cad::XDataBuilder builder;
+        for (const resbuf* rb = c.chain; rb != nullptr; rb = rb->rbnext)
+            builder.add(*rb);
+        acutRelRb(c.chain);
+        ASSERT_EQ(acdbOpenObject(ent, byBuilder, AcDb::kForWrite), Acad::eOk);
+        EXPECT_EQ(builder.giveTo(*ent), expected);
+        ent->close();
+        EXPECT_TRUE(builder.empty()) << "given, the builder is ready for the next object";
+        m_id = bySet;
+        const Strings kept = get(nullptr);
+        m_id = byBuilder;
+        EXPECT_EQ(get(nullptr), kept);
+    }
+}
