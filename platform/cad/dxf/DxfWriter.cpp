@@ -175,8 +175,8 @@ private:
     enum class Kind { kObject, kEntity, kProxyObject, kProxyEntity, kBlock, kTable };
     /// A drawing has a few dozen classes at most: a short list beats a hash.
     std::vector<std::pair<const AcRxClass*, Kind>> m_kinds;
-    Kind kindOf(const AcDbObject& obj) {
-        const AcRxClass* cls = obj.isA();
+    Kind kindOf(const AcDbObject& obj) { return kindOf(obj.isA()); }
+    Kind kindOf(const AcRxClass* cls) {
         for (const auto& [known, kind] : m_kinds) {
             if (known == cls) {
                 return kind;
@@ -198,7 +198,8 @@ private:
         m_kinds.emplace_back(cls, kind);
         return kind;
     }
-    std::vector<AcDbObjectId> m_objects; ///< the OBJECTS section, in order
+    std::vector<AcDbObjectId> m_objects;    ///< the OBJECTS section, in order
+    const AcRxClass* m_lastClass = nullptr; ///< of the object writeObject opened last
     /// The number of each class of CLASSES (500 for the first).
     std::map<std::string, int> m_classNumbers;
     /// A proxy of data from a native drawing, as ACAD_PROXY_OBJECT/ENTITY.
@@ -723,17 +724,20 @@ bool Writer::writeObject(AcDbObjectId id) {
              std::to_string(es) + ")");
         return false;
     }
-    const Kind kind = kindOf(*guard.obj);
+    // Asked once: isA() goes through the class registry each time.
+    const AcRxClass* cls = guard.obj->isA();
+    m_lastClass = cls;
+    const Kind kind = kindOf(cls);
     const bool proxy = kind == Kind::kProxyObject || kind == Kind::kProxyEntity;
     if (proxy && hasOnlyDwgData(*proxyDataOf(*guard.obj))) {
         return writeAcadProxy(id, *guard.obj, kind);
     }
-    const char* dxfName = proxy ? proxyDataOf(*guard.obj)->dxfName.c_str()
-                                : (guard.obj->isA()->dxfName() ? guard.obj->isA()->dxfName() : "");
+    const char* dxfName =
+        proxy ? proxyDataOf(*guard.obj)->dxfName.c_str() : (cls->dxfName() ? cls->dxfName() : "");
     if (!*dxfName) {
         ++m_report.skipped;
         std::string className =
-            proxy ? proxyDataOf(*guard.obj)->className : std::string(guard.obj->isA()->name());
+            proxy ? proxyDataOf(*guard.obj)->className : std::string(cls->name());
         m_report.warnings.push_back("an object of class " + className + " (handle " +
                                     id.handle().text() +
                                     (proxy ? ", its application is not loaded)" : ")") +
@@ -805,9 +809,10 @@ bool Writer::writeEntity(AcDbObjectId id, bool paperSpace) {
     if (!writeObject(id)) {
         return false;
     }
-    const AcDbObject* self = DbInternals::peek(id);
-    if (!self || std::find(m_ownerClasses.begin(), m_ownerClasses.end(), self->isA()) ==
-                     m_ownerClasses.end()) {
+    // The class writeObject found for this id.
+    const AcRxClass* cls = m_lastClass;
+    if (!cls ||
+        std::find(m_ownerClasses.begin(), m_ownerClasses.end(), cls) == m_ownerClasses.end()) {
         return true;
     }
     auto child = std::lower_bound(m_children.begin(), m_children.end(),
