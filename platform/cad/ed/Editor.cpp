@@ -434,6 +434,7 @@ RunOutcome Editor::run() {
             RequestScope waiting(*this, InputRequest{RequestKind::Command, std::nullopt, {}});
             answer = readInput(AnswerEnd::Blank);
         }
+        m_prompts->answerRead();
         switch (answer.kind) {
         case AnswerKind::End:
             finishLine();

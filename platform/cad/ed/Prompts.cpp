@@ -113,6 +113,7 @@ int Prompts::getInput(std::string& result) const {
 Answer Prompts::readAnswer(AnswerEnd end) {
     while (true) {
         Answer answer = m_editor.readInput(end);
+        answerRead();
         switch (answer.kind) {
         case AnswerKind::Dialog:
             if (answer.echo == Echo::Answers)

@@ -114,6 +114,13 @@ public:
     /// with Tracking::Moves a move of the pointer) answers, the first of
     /// those or of the lines; without the pointer one raw answer.
     TrackedAnswer readTracked(Tracking tracking);
+    /// Without a pointer (a script, the terminal) the pointer rests where
+    /// the last answer left it: a tracking ads_grread reports that place
+    /// once, then waits for the next answer as an untracked one does, so a
+    /// program that tracks until a click does not loop for ever. True the
+    /// first time after each answer (and each "Command:").
+    bool takeRestingPointer();
+    void answerRead() { m_restingPointerTaken = false; }
 
     /// Asks "Select objects: " until Enter: points pick, "W" and "C" ask two
     /// corners, "L" last, "P" previous, "ALL", "R" removes and "A" adds
@@ -156,6 +163,7 @@ private:
     std::optional<double> m_viewBox;
     std::string m_lastInput;
     bool m_lastWasKeyword = false;
+    bool m_restingPointerTaken = false;
 };
 
 } // namespace cad::ed

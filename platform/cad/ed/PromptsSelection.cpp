@@ -309,6 +309,13 @@ bool Prompts::pointerAnswers() const {
            input.currentKind() == SourceKind::Terminal;
 }
 
+bool Prompts::takeRestingPointer() {
+    if (m_restingPointerTaken)
+        return false;
+    m_restingPointerTaken = true;
+    return true;
+}
+
 Prompts::TrackedAnswer Prompts::readTracked(Tracking tracking) {
     Editor::RequestScope waiting(m_editor,
                                  InputRequest{RequestKind::Track, std::nullopt, {}, tracking});

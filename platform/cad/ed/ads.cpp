@@ -460,10 +460,10 @@ int ads_grread(int track, int* type, resbuf* result) {
         return RTERROR;
     return guarded([&] {
         cad::ed::Prompts& prompts = ed->prompts();
-        if (track && !prompts.pointerAnswers()) {
+        if (track && !prompts.pointerAnswers() && prompts.takeRestingPointer()) {
             // Nothing moves a pointer here (a script, the terminal): the
             // window's last place of it if there is one, else the last
-            // point, at once.
+            // point, once; the next call waits for an answer.
             AcGePoint3d last(0, 0, 0);
             if (cad::ed::InputRequestObserver* window = ed->requestObserver();
                 window && window->pointer())

@@ -92,18 +92,26 @@ TEST(TextBox, MeasuresAsThePlotDraws) {
     acutRelRb(bad);
 }
 
-TEST(Grread, ThePointerRestsAtTheLastPoint) {
+// Without a pointer, tracking reports the resting place once and then waits
+// for an answer, so a loop that tracks until a click ends at a typed point.
+TEST(Grread, ThePointerRestsAtTheLastPointOnceThenAnAnswerIsAwaited) {
     EditorHarness host;
     cad::ed::CommandStack::instance().add("EDTESTS", "TESTGR", "TESTGR", 0, [] {
         ads_point q;
         ads_getpoint(nullptr, "\nPoint: ", q);
         int type = 0;
         resbuf rb;
-        if (ads_grread(1, &type, &rb) == RTNORM)
+        for (int round = 0; round < 5 && type != 3; ++round) {
+            if (ads_grread(1, &type, &rb) != RTNORM)
+                break;
             ads_printf("\n=> %d %g,%g", type, rb.resval.rpoint[0], rb.resval.rpoint[1]);
+        }
     });
-    std::string out = host.run("TESTGR 4,7\n");
-    EXPECT_NE(out.find("=> 5 4,7"), std::string::npos) << out;
+    std::string out = host.run("TESTGR 4,7\n1,2\n");
+    const std::size_t rest = out.find("=> 5 4,7");
+    ASSERT_NE(rest, std::string::npos) << out;
+    EXPECT_EQ(out.find("=> 5", rest + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("=> 3 1,2", rest), std::string::npos) << out;
 }
 
 TEST(Units, RtosAndAngtosTakeTheDrawingsUnits) {
@@ -137,12 +145,12 @@ TEST(Units, RtosAndAngtosStayInsideTheDocumentedBuffer) {
         std::size_t length; // of the text when RTNORM
     };
     const Case cases[] = {
-        {1e300, 2, 8, RTERROR, 0},   // 301 digits, a point and 8 decimals
-        {1e260, 2, 0, RTERROR, 0},   // 261 digits
-        {1e200, 2, 0, RTNORM, 200},  // the double just below 10^200: 200 digits
-        {1e250, 2, 4, RTNORM, 255},  // 250 digits, a point, 4 decimals: exactly fits
-        {1e250, 2, 5, RTERROR, 0},   // one byte too many
-        {-1e300, 1, 8, RTNORM, 0},   // scientific stays short
+        {1e300, 2, 8, RTERROR, 0},  // 301 digits, a point and 8 decimals
+        {1e260, 2, 0, RTERROR, 0},  // 261 digits
+        {1e200, 2, 0, RTNORM, 200}, // the double just below 10^200: 200 digits
+        {1e250, 2, 4, RTNORM, 255}, // 250 digits, a point, 4 decimals: exactly fits
+        {1e250, 2, 5, RTERROR, 0},  // one byte too many
+        {-1e300, 1, 8, RTNORM, 0},  // scientific stays short
     };
     for (const Case& c : cases) {
         char buffer[kMaxUnitsText + 1 + 16];
