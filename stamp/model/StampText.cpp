@@ -248,14 +248,16 @@ bool RefreshStamp(AcDbText* text, const VistagObj* stamp) {
 }
 
 void WriteStampString(AcDbText* text, const VistagObj* stamp) {
-    // Composed into one buffer kept for the next stamp: the text copies it.
-    static thread_local std::string t_composed;
+    // Composed in a buffer of the exact size. Not a thread_local kept for
+    // the next stamp: the plug-in is a loaded module, and the sanitizers'
+    // leak check at exit trips over the thread storage of unloaded modules.
     std::string scratch;
     const std::string& value = stampValue(*stamp, scratch);
-    t_composed.assign(stamp->prefix());
-    t_composed += value;
-    t_composed += stamp->suffix();
-    text->setTextString(t_composed.c_str());
+    const std::string_view prefix = stamp->prefix(), suffix = stamp->suffix();
+    std::string composed;
+    composed.reserve(prefix.size() + value.size() + suffix.size());
+    composed.append(prefix).append(value).append(suffix);
+    text->setTextString(composed.c_str());
     text->recordGraphicsModified(true);
 }
 
