@@ -38,6 +38,21 @@ Point2 plan(const AcGePoint3d& p) {
     return {p.x, p.y};
 }
 
+// The view of a new drawing, which the readers leave to a file without one.
+constexpr Point2 kNewDrawingCenter{6.0, 4.5};
+constexpr double kNewDrawingHeight = 9.0;
+
+bool carriesNoView(const AcDbDatabase& db) {
+    return db.viewctr().x == kNewDrawingCenter.x && db.viewctr().y == kNewDrawingCenter.y &&
+           db.viewsize() == kNewDrawingHeight;
+}
+
+bool overlaps(const Box2& a, const Box2& b) {
+    return !a.isEmpty() && !b.isEmpty() && a.lowerLeft().x <= b.upperRight().x &&
+           b.lowerLeft().x <= a.upperRight().x && a.lowerLeft().y <= b.upperRight().y &&
+           b.lowerLeft().y <= a.upperRight().y;
+}
+
 } // namespace
 
 DrawingView::DrawingView(QWidget* parent)
@@ -46,7 +61,8 @@ DrawingView::DrawingView(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 48);
-    m_view = ViewTransform({6.0, 4.5}, 9.0, std::max(width(), 1), std::max(height(), 1));
+    m_view = ViewTransform(kNewDrawingCenter, kNewDrawingHeight, std::max(width(), 1),
+                           std::max(height(), 1));
     // REDRAW and REGEN reach the view on the screen.
     lendViewHooks(this, {[this] { redraw(); }, [this] { regen(); }});
 }
@@ -78,12 +94,22 @@ DrawingScene* DrawingView::sceneOf(AcDbDatabase* db) {
 }
 
 void DrawingView::setDatabase(AcDbDatabase* db) {
+    const auto known = m_scenes.find(db);
+    const bool firstShown =
+        db != nullptr && (known == m_scenes.end() || known->second->database() == nullptr);
     m_scene = nullptr;
     m_db = db;
     m_scene = sceneOf(db);
     m_frameWhole = false;
     m_dirty = Box2();
     followDrawing();
+    if (firstShown && m_scene != nullptr && carriesNoView(*db) &&
+        !overlaps(m_view.visibleBox(), m_scene->list().extents())) {
+        // A file that kept no view (many writers leave it out) would open
+        // on an empty screen: it opens at its extents instead.
+        setView(m_view.fitting(m_scene->list().extents()));
+        return;
+    }
     update();
     emit viewChanged();
 }

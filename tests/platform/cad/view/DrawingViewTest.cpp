@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -235,6 +236,43 @@ TEST_F(DrawingViewTest, EachDrawingKeepsItsView) {
     EXPECT_NEAR(view->toWorld({100, 50}).x, firstCentre.x, 1e-9);
     view->setDatabase(nullptr);
     EXPECT_EQ(inkIn(view->frame(), 0, 0, 200, 100), 0);
+}
+
+// Many writers keep no view in the file; such a drawing opens at its
+// extents when the new drawing's view would show none of it. A view the
+// drawing kept, and a new drawing's view that shows some of it, stay.
+TEST_F(DrawingViewTest, ADrawingThatKeptNoViewOpensAtItsExtentsOnlyWhenNothingWouldShow) {
+    struct Case {
+        const char* name;
+        AcGePoint3d from, to;
+        std::optional<AcGePoint3d> keptCentre;
+        bool zoomsToExtents;
+    };
+    const Case cases[] = {
+        {"no view, far away", {1000, 1000, 0}, {1010, 1010, 0}, std::nullopt, true},
+        {"no view, in sight", {0, 0, 0}, {10, 0, 0}, std::nullopt, false},
+        {"a kept view on empty paper",
+         {1000, 1000, 0},
+         {1010, 1010, 0},
+         AcGePoint3d(-50, 0, 0),
+         false},
+    };
+    for (const Case& c : cases) {
+        plot_test::DrawingFixture d;
+        addLine(d, c.from, c.to);
+        if (c.keptCentre) {
+            ASSERT_EQ(d.db().setViewctr(*c.keptCentre), Acad::eOk);
+        }
+        const AcGePoint3d before = d.db().viewctr();
+        view->setDatabase(&d.db());
+        if (c.zoomsToExtents) {
+            EXPECT_NEAR(d.db().viewctr().x, (c.from.x + c.to.x) / 2, 1e-6) << c.name;
+            EXPECT_GT(inkIn(view->frame(), 0, 0, 200, 100), 0) << c.name;
+        } else {
+            EXPECT_EQ(d.db().viewctr(), before) << c.name;
+        }
+        view->setDatabase(nullptr);
+    }
 }
 
 TEST_F(DrawingViewTest, ADrawingDestroyedWhileShownLeavesAnEmptyView) {
