@@ -257,8 +257,9 @@ void WriteStampString(AcDbText* text, const VistagObj* stamp) {
     std::string composed;
     composed.reserve(prefix.size() + value.size() + suffix.size());
     composed.append(prefix).append(value).append(suffix);
+    // The new string flags the text's graphics as modified itself; a
+    // further recordGraphicsModified would file the whole text for undo.
     text->setTextString(composed.c_str());
-    text->recordGraphicsModified(true);
 }
 
 } // namespace vistag

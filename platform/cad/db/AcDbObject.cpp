@@ -1541,6 +1541,17 @@ void DbInternals::assertWriteForAppend(AcDbObject& block) {
     block.assertWriteEnabled(false, true);
 }
 
+void DbInternals::assertWriteForTextString(AcDbObject& text, const std::string& old) {
+    if (text.m_stub != nullptr && (text.m_flags & (kOpenedForModifySent | kAppendPending)) == 0) {
+        AcDbDatabase* db = text.m_stub->database;
+        cad::UndoRecorder* undo = db->undoRecorder();
+        if (undo != nullptr && db->undoRecording() && !undo->isUndoing())
+            undo->textStringWillChange(text, old);
+        text.m_flags |= kUndoPending;
+    }
+    text.assertWriteEnabled(false, true);
+}
+
 void DbInternals::closeQuietly(AcDbObject& obj) {
     obj.m_flags &= static_cast<Adesk::UInt16>(
         ~(kWriteOpen | kWriteFromNotify | kChangeBits | kModifyOpenBits));

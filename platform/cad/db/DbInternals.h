@@ -72,6 +72,14 @@ struct DbInternals {
     /// blockWillAppend instead of objectWillBeModified, and a later change
     /// of the same open still gets the block filed.
     static void assertWriteForAppend(AcDbObject& block);
+    /// assertWriteEnabled for a text (open for write) whose string is about
+    /// to change from `old`: on the first change of this open the recorder
+    /// hears textStringWillChange instead of objectWillBeModified, and a
+    /// later change of the same open still gets the text filed.
+    static void assertWriteForTextString(AcDbObject& text, const std::string& old);
+    /// The string of a text, for the undo engine, which puts an old string
+    /// back without filing the whole text; null for any other object.
+    static std::string* textString(AcDbObject& obj);
     static void setOwnerQuietly(AcDbObject& obj, AcDbObjectId ownerId);
     /// Gives a reference open for write the attributes whose owner it
     /// already is (a file reader; the attributes are in the database). What

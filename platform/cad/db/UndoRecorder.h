@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class AcDbDatabase;
 class AcDbObject;
@@ -27,6 +28,15 @@ public:
     /// (objectWillBeModified follows then, before that change). A recorder
     /// without that distinction files it now.
     virtual void blockWillAppend(AcDbObject& block) { objectWillBeModified(block); }
+    /// text (open for write, its first change in this open) is about to
+    /// get a new string in place of `old`. Its undo is putting `old` back;
+    /// the text is filed in full only when it changes otherwise
+    /// (objectWillBeModified follows then, before that change). A recorder
+    /// without that distinction files it now.
+    virtual void textStringWillChange(AcDbObject& text, const std::string& old) {
+        (void)old;
+        objectWillBeModified(text);
+    }
     /// obj was just added to the database (open for write, new state).
     virtual void objectAppended(AcDbObject& obj) = 0;
     /// obj's erase state is about to change to erasing (open for write).

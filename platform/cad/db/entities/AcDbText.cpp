@@ -5,6 +5,7 @@
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbDwgFiler.h"
 #include "platform/cad/db/AcDbExtents.h"
+#include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/entities/DxfFields.h"
 #include "platform/cad/db/entities/TextMetrics.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
@@ -222,8 +223,12 @@ const char* AcDbText::textStringConst() const {
 }
 
 Acad::ErrorStatus AcDbText::setTextString(const char* text) {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
+    // The undo engine keeps the old string alone when that is the first
+    // change of the open (a stamp rewrite changes thousands of texts'
+    // strings and nothing else), and the whole text when more follows.
+    if (!isWriteEnabled())
+        return assertWriteEnabled(); // the protocol's complaint and status
+    cad::DbInternals::assertWriteForTextString(*this, m_string);
     m_string = text ? text : "";
     return Acad::eOk;
 }
@@ -553,4 +558,9 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
         });
     }
     return filer->filerStatus();
+}
+
+std::string* cad::DbInternals::textString(AcDbObject& obj) {
+    auto* text = AcDbText::cast(&obj);
+    return text != nullptr ? &text->m_string : nullptr;
 }

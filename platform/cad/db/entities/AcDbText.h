@@ -114,6 +114,7 @@ protected:
     void setVerticalModeFromFile(int mode);
 
 private:
+    friend struct cad::DbInternals;
     AcGePoint3d m_position;
     AcGePoint3d m_alignment;
     AcGeVector3d m_normal = AcGeVector3d::kZAxis;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
+#include <utility>
 
 namespace cad {
 
@@ -114,11 +116,33 @@ void ChangeScope::addListLength(AcDbBlockTableRecord& block) {
     m_entries.push_back(std::move(e));
 }
 
+void ChangeScope::addTextString(const AcDbObject& text, const std::string& old) {
+    const AcDbObjectId id = text.objectId();
+    if (!m_index.insert(id))
+        return;
+    Entry e{id, nullptr, erasedState(text), AppendAction::kKeep};
+    e.text = std::make_shared<const std::string>(old);
+    m_entries.push_back(std::move(e));
+}
+
 void ChangeScope::fileListEntryInFull(const AcDbObject& obj) {
     const std::size_t position = m_index.find(obj.objectId());
     if (position == IdIndex::kNone)
         return;
     Entry& e = m_entries[position];
+    if (e.text != nullptr) {
+        // Since the entry was made only the string changed (any other
+        // change comes through here first): the state then is the state now
+        // with the old string, filed with it put back for a moment.
+        std::string* shown = DbInternals::textString(const_cast<AcDbObject&>(obj));
+        if (shown == nullptr)
+            return;
+        std::string now = std::exchange(*shown, *e.text);
+        e.state = fileObjectState(obj);
+        *shown = std::move(now);
+        e.text.reset();
+        return;
+    }
     if (e.listLength == kWholeState)
         return;
     auto* block = const_cast<AcDbBlockTableRecord*>(AcDbBlockTableRecord::cast(&obj));
@@ -252,6 +276,17 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
         w.listApplied = false;
     };
 
+    // A text-string entry: the old string back, a change of the text
+    // notified at its close as a restored filing.
+    auto applyTextEntry = [](Work& w) {
+        std::string* shown = DbInternals::textString(*w.obj);
+        if (shown == nullptr)
+            return Acad::eWrongObjectType;
+        *shown = *w.entry->text;
+        w.obj->assertWriteEnabled(false, true);
+        return Acad::eOk;
+    };
+
     // 1. Every object must be free to restore.
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
         AcDbObject* obj = DbInternals::peek(it->id);
@@ -265,8 +300,8 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
         Work w{&*it, obj, inPlace, false, false, nullptr, false, false, 0, {}};
         w.erasedNow = erasedState(*obj);
         if (it->append == AppendAction::kKeep)
-            w.needsWrite =
-                it->state != nullptr || it->listLength != kWholeState || w.erasedNow != it->erased;
+            w.needsWrite = it->state != nullptr || it->listLength != kWholeState ||
+                           it->text != nullptr || w.erasedNow != it->erased;
         work.push_back(w);
     }
 
@@ -318,13 +353,15 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
             es = readState(*w.obj, w.entry->state);
         else if (es == Acad::eOk && w.entry->listLength != kWholeState)
             es = applyListEntry(w);
+        else if (es == Acad::eOk && w.entry->text != nullptr)
+            es = applyTextEntry(w);
         if (es == Acad::eOk)
             continue;
         for (std::size_t j = 0; j <= i; ++j) {
             Work& done = work[j];
             if (!done.needsWrite || (!done.inPlace && !done.opened))
                 continue;
-            if (done.entry->state != nullptr)
+            if (done.entry->state != nullptr || done.entry->text != nullptr)
                 readState(*done.obj, done.now);
             else if (done.listApplied)
                 revertListEntry(done);
@@ -366,7 +403,7 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
                     DbInternals::setErasedQuietly(*w.obj, e.erased);
             }
             if (mode == RestoreMode::kNotify) {
-                if (e.state != nullptr || e.listLength != kWholeState)
+                if (e.state != nullptr || e.listLength != kWholeState || e.text != nullptr)
                     DbInternals::notifyModifyUndone(*w.obj);
                 if (w.opened)
                     w.obj->close();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
         /// kWholeState otherwise.
         std::size_t listLength = kWholeState;
         std::vector<AcDbObjectId> listTail;
+        /// For a text whose only change was its string: the string to put
+        /// back (null otherwise).
+        std::shared_ptr<const std::string> text;
     };
 
     ChangeScope() = default;
@@ -89,6 +93,10 @@ public:
     /// at the end of its list; rollback cuts the list back to its present
     /// length. A block already recorded is left alone.
     void addListLength(AcDbBlockTableRecord& block);
+    /// A text (open for write, still as before) is about to get a new
+    /// string; rollback puts `old` back. A text already recorded is left
+    /// alone.
+    void addTextString(const AcDbObject& text, const std::string& old);
     bool has(AcDbObjectId id) const { return m_index.contains(id); }
     bool empty() const { return m_index.empty(); }
     /// Drops what the scope knows of the object (it was taken out by the
@@ -138,7 +146,9 @@ private:
     void forgetEverywhere(AcDbObjectId id, const FiledState& onlyWith,
                           std::size_t onlyListLength = kWholeState) const;
     /// Turns a list-length entry of the object into a whole filing of its
-    /// state before the appends; other entries are left as they are.
+    /// state before the appends, and a text-string entry into a whole
+    /// filing of the text with its old string; other entries are left as
+    /// they are.
     void fileListEntryInFull(const AcDbObject& obj);
 
     std::vector<Entry> m_entries;

@@ -127,6 +127,19 @@ void UndoManager::blockWillAppend(AcDbObject& block) {
     ChangeScope::noteListLength(*record, &current());
 }
 
+void UndoManager::textStringWillChange(AcDbObject& text, const std::string& old) {
+    if (beingRead())
+        return;
+    // A transaction or clone operation hearing the change shares one filing
+    // with the group; the old string alone is kept only where nobody else
+    // listens.
+    if (!ChangeScope::activeScopes().empty()) {
+        ChangeScope::noteState(text, &current());
+        return;
+    }
+    current().addTextString(text, old);
+}
+
 void UndoManager::objectAppended(AcDbObject& obj) {
     if (beingRead())
         return;

@@ -50,6 +50,7 @@ public:
     // reader building it).
     void objectWillBeModified(AcDbObject& obj) override;
     void blockWillAppend(AcDbObject& block) override;
+    void textStringWillChange(AcDbObject& text, const std::string& old) override;
     void objectAppended(AcDbObject& obj) override;
     void objectWillBeErased(AcDbObject& obj, bool erasing) override;
     bool isUndoing() const override { return m_restoring > 0; }

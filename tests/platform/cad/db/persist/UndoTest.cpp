@@ -6,13 +6,18 @@
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/AcDbOpenObject.h"
+#include "platform/cad/db/AcTransactionManager.h"
 #include "platform/cad/db/entities/AcDbLine.h"
+#include "platform/cad/db/entities/AcDbText.h"
 #include "platform/cad/db/persist/UndoManager.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -484,3 +489,101 @@ TEST_F(UndoTest, AppendsAndOtherChangesOfTheBlockComeBackTogether) {
 }
 
 } // namespace
+
+namespace {
+
+enum class Step { String, Move, Erase, StringInAbortedTransaction };
+
+struct TextCase {
+    const char* name;
+    /// Each inner list is one write open of the text.
+    std::vector<std::vector<Step>> opens;
+};
+
+} // namespace
+
+// A text whose first change in a group is its string keeps only the old
+// string; whatever else the group does to it still comes back on undo, and
+// redo brings the group's end state back.
+TEST_F(UndoTest, ATextStringChangeUndoesAloneOrWithWhateverElseChanged) {
+    const TextCase cases[] = {
+        {"string", {{Step::String}}},
+        {"string in two opens", {{Step::String}, {Step::String}}},
+        {"string then move, one open", {{Step::String, Step::Move}}},
+        {"string then move, two opens", {{Step::String}, {Step::Move}}},
+        {"move then string", {{Step::Move, Step::String}}},
+        {"string then erase", {{Step::String}, {Step::Erase}}},
+        {"string in an aborted transaction, then string",
+         {{Step::StringInAbortedTransaction}, {Step::String}}},
+    };
+    for (const TextCase& c : cases) {
+        AcDbObjectId id;
+        {
+            AcDbBlockTableRecord* space = nullptr;
+            ASSERT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+            auto* text = new AcDbText(AcGePoint3d(1, 2, 0), "A", db.textstyle(), 1.0, 0.0);
+            ASSERT_EQ(space->appendAcDbEntity(id, text), Acad::eOk);
+            text->close();
+            space->close();
+        }
+        undo->clear();
+        undo->beginGroup("EDIT");
+        int strings = 0;
+        for (const std::vector<Step>& open : c.opens) {
+            if (open.front() == Step::StringInAbortedTransaction) {
+                AcTransactionManager* tm = actrTransactionManager;
+                tm->startTransaction();
+                AcDbObject* obj = nullptr;
+                ASSERT_EQ(tm->getObject(obj, id, AcDb::kForWrite), Acad::eOk);
+                AcDbText::cast(obj)->setTextString("aborted");
+                ASSERT_EQ(tm->abortTransaction(), Acad::eOk);
+                continue;
+            }
+            AcDbText* text = nullptr;
+            ASSERT_EQ(acdbOpenObject(text, id, AcDb::kForWrite), Acad::eOk);
+            for (Step step : open) {
+                if (step == Step::String) {
+                    text->setTextString(("B" + std::to_string(++strings)).c_str());
+                } else if (step == Step::Move) {
+                    text->setPosition(AcGePoint3d(5, 6, 0));
+                } else if (step == Step::Erase) {
+                    ASSERT_EQ(text->erase(), Acad::eOk);
+                }
+            }
+            text->close();
+        }
+        ASSERT_EQ(undo->endGroup(), Acad::eOk);
+        auto state = [&] {
+            AcDbText* text = nullptr;
+            if (acdbOpenObject(text, id, AcDb::kForRead, true) != Acad::eOk)
+                return std::string("?");
+            std::string s = std::string(text->textStringConst()) + " at " +
+                            std::to_string(static_cast<int>(text->position().x)) +
+                            (text->isErased() ? " erased" : "");
+            text->close();
+            return s;
+        };
+        const std::string after = state();
+        ASSERT_NE(after, "A at 1") << c.name;
+        NoteWatcher watcher;
+        {
+            AcDbText* text = nullptr;
+            ASSERT_EQ(acdbOpenObject(text, id, AcDb::kForRead, true), Acad::eOk);
+            text->addReactor(&watcher);
+            text->close();
+        }
+        ASSERT_EQ(undo->undo(), Acad::eOk) << c.name;
+        EXPECT_EQ(state(), "A at 1") << c.name;
+        EXPECT_NE(std::find(watcher.heard.begin(), watcher.heard.end(), "modifyUndone"),
+                  watcher.heard.end())
+            << c.name;
+        ASSERT_EQ(undo->redo(), Acad::eOk) << c.name;
+        EXPECT_EQ(state(), after) << c.name;
+        {
+            AcDbText* text = nullptr;
+            ASSERT_EQ(acdbOpenObject(text, id, AcDb::kForRead, true), Acad::eOk);
+            text->removeReactor(&watcher);
+            text->close();
+        }
+    }
+}
