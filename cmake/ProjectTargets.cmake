@@ -2,6 +2,13 @@
 # include root, warnings and sanitizer flags.
 
 set(QELT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# GCC 12 warns of overlapping copies in std::string's operator+ once it
+# inlines it in an optimised build (GCC bug 105329): every "text" + string
+# would warn, none of them real.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND QELT_WARNINGS -Wno-restrict)
+endif()
 if(QELT_WERROR)
     list(APPEND QELT_WARNINGS -Werror)
 endif()

@@ -103,7 +103,7 @@ std::vector<SymbolNameRepair> planSymbolNameRepairs(const std::vector<std::strin
         const std::string base = sanitized(repair.oldName, rule);
         std::string candidate = base;
         for (unsigned n = 1; taken.count(candidate) != 0; ++n) {
-            const std::string suffix = std::string(1, '$').append(std::to_string(n));
+            const std::string suffix = "$" + std::to_string(n);
             candidate = cutAt(base, kMaxSymbolNameLength - suffix.size()) + suffix;
         }
         taken.insert(candidate);

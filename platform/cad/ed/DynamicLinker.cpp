@@ -88,7 +88,7 @@ LoadStatus DynamicLinker::load(std::string_view name) {
     }
     if (findMutable(name)) {
         m_lastError = "already loaded";
-        m_editor.write(std::string(1, '\n').append(withArx(name)).append(" is already loaded."));
+        m_editor.write("\n" + withArx(name) + " is already loaded.");
         return LoadStatus::AlreadyLoaded;
     }
     // Only a file in a trusted folder is mapped: dlopen runs a module's
@@ -179,7 +179,7 @@ UnloadStatus DynamicLinker::unload(std::string_view name) {
     LoadedApp* app = findMutable(name);
     if (!app) {
         m_lastError = "not loaded";
-        m_editor.write(std::string(1, '\n').append(withArx(name)).append(" is not loaded."));
+        m_editor.write("\n" + withArx(name) + " is not loaded.");
         return UnloadStatus::NotLoaded;
     }
     if (app->locked) {
