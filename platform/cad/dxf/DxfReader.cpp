@@ -1786,6 +1786,10 @@ DxfReport readDxf(const std::filesystem::path& path, AcDbDatabase& db) {
     }
     DxfReport report =
         readDrawing(file.bytes(), db, [&](std::size_t done) { file.releaseBefore(done); });
+    if (file.cutShort()) {
+        report.ok = false;
+        report.message = "was cut short by another program while it was read";
+    }
     if (!report.ok) {
         report.message = "\"" + path.filename().string() + "\" " + report.message;
     }

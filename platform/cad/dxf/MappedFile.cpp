@@ -24,11 +24,7 @@ MappedFile::~MappedFile() {
 }
 
 void MappedFile::close() {
-    if (m_data) {
-        munmap(m_data, m_size);
-    }
-    m_data = nullptr;
-    m_size = 0;
+    m_mapping.reset();
     m_released = 0;
 }
 
@@ -54,26 +50,29 @@ bool MappedFile::open(const std::filesystem::path& path, std::string& error) {
         ::close(fd);
         return true;
     }
-    void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    m_mapping.emplace();
+    const bool mapped = m_mapping->map(fd, size);
     int err = errno;
     ::close(fd);
-    if (data == MAP_FAILED) {
+    if (!mapped) {
+        m_mapping.reset();
         error = reason("cannot read", path, err);
         return false;
     }
-    madvise(data, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
-    m_data = data;
-    m_size = static_cast<std::size_t>(st.st_size);
+    madvise(const_cast<std::uint8_t*>(m_mapping->data()), size, MADV_SEQUENTIAL);
     return true;
 }
 
 void MappedFile::releaseBefore(std::size_t offset) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::size_t end = std::min(offset, m_size) / page * page;
-    if (!m_data || end <= m_released) {
+    if (!m_mapping)
         return;
-    }
-    madvise(static_cast<char*>(m_data) + m_released, end - m_released, MADV_DONTNEED);
+    std::size_t end = std::min(offset, m_mapping->size()) / page * page;
+    if (end <= m_released)
+        return;
+    madvise(const_cast<std::uint8_t*>(m_mapping->data()) + m_released, end - m_released,
+            MADV_DONTNEED);
     m_released = end;
 }
 

@@ -46,3 +46,21 @@ TEST(MappedFile, ReleasedBytesReadTheSameAgain) {
     file.releaseBefore(content.size() * 2);
     EXPECT_EQ(file.bytes(), content);
 }
+
+// Another program cutting the file short while it is mapped must not stop
+// the host: the bytes past the cut read as zeros and the cut is told.
+TEST(MappedFile, AFileCutShortWhileMappedReadsZerosAndSaysSo) {
+    TempDir dir;
+    const std::string content(3 * 65536, 'x');
+    writeFile(dir / "cut.dxf", content);
+    std::string error;
+    MappedFile file;
+    ASSERT_TRUE(file.open(dir / "cut.dxf", error)) << error;
+    EXPECT_FALSE(file.cutShort());
+    ASSERT_EQ(::truncate((dir / "cut.dxf").c_str(), 100), 0);
+    const std::string_view bytes = file.bytes();
+    ASSERT_EQ(bytes.size(), content.size());
+    EXPECT_EQ(bytes.substr(0, 100), content.substr(0, 100));
+    EXPECT_EQ(bytes.back(), '\0');
+    EXPECT_TRUE(file.cutShort());
+}
