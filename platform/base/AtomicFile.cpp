@@ -220,7 +220,20 @@ AtomicFile::~AtomicFile() {
 bool AtomicFile::write(std::string_view bytes) {
     if (m_error)
         return false;
-    return writeAll(m_fd, bytes, m_target, m_error);
+    if (!writeAll(m_fd, bytes, m_target, m_error))
+        return false;
+    // The disk starts on what is written while the rest is made, so the
+    // sync at commit waits for the last part only, not for all of a large
+    // file at once. Only a start: commit's fsync is still what makes the
+    // file safe, and a file system without this ignores it.
+    m_written += bytes.size();
+    if (m_written - m_writebackFrom >= kWritebackStep) {
+        (void)::sync_file_range(m_fd, static_cast<off_t>(m_writebackFrom),
+                                static_cast<off_t>(m_written - m_writebackFrom),
+                                SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_written;
+    }
+    return true;
 }
 
 std::error_code AtomicFile::keepBackup() {

@@ -21,6 +21,7 @@
 //     temporary continuously and renames it within seconds).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -133,6 +134,10 @@ private:
     Mode m_mode;
     std::filesystem::perms m_bits = std::filesystem::perms::none;
     int m_fd = -1;
+    /// Bytes written, and where the disk was last asked to start writing.
+    std::uint64_t m_written = 0;
+    std::uint64_t m_writebackFrom = 0;
+    static constexpr std::uint64_t kWritebackStep = 8u << 20;
     bool m_committed = false;
     bool m_backupFailed = false;
     std::error_code m_error;
