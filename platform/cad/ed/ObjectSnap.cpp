@@ -35,6 +35,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,56 @@ void bulgeSegment(const AcGePoint3d& a, const AcGePoint3d& b, double bulge,
         to.add(middle + inward * (radius / away), kSnapCen);
 }
 
+/// The vertices of a polyline of any kind, with their bulges (none for a
+/// 3D polyline), in the polyline's own coordinates.
+struct PolylineChain {
+    std::vector<AcGePoint3d> vertices;
+    std::vector<double> bulges;
+    bool closed = false;
+    AcGeVector3d normal = AcGeVector3d::kZAxis;
+};
+
+PolylineChain lightweightChain(const AcDbPolyline& pline) {
+    PolylineChain chain;
+    chain.closed = pline.isClosed();
+    chain.normal = pline.normal();
+    for (unsigned int i = 0; i < pline.numVerts(); ++i) {
+        AcGePoint3d v;
+        double bulge = 0;
+        if (pline.getPointAt(i, v) != Acad::eOk)
+            continue;
+        if (pline.getBulgeAt(i, bulge) != Acad::eOk)
+            bulge = 0;
+        chain.vertices.push_back(v);
+        chain.bulges.push_back(bulge);
+    }
+    return chain;
+}
+
+/// Null for an entity that is no polyline, or a 2D one that has no
+/// lightweight form.
+std::optional<PolylineChain> polylineChain(const AcDbEntity& entity) {
+    if (const AcDbPolyline* pline = AcDbPolyline::cast(&entity))
+        return lightweightChain(*pline);
+    if (const AcDb2dPolyline* pline2d = AcDb2dPolyline::cast(&entity)) {
+        AcDbPolyline flat;
+        if (pline2d->getLightweight(flat) != Acad::eOk)
+            return std::nullopt;
+        return lightweightChain(flat);
+    }
+    if (const AcDb3dPolyline* pline3d = AcDb3dPolyline::cast(&entity)) {
+        PolylineChain chain;
+        chain.closed = pline3d->isClosed();
+        for (AcDbObjectId id : pline3d->vertexIds()) {
+            AcDbObjectPointer<AcDb3dPolylineVertex> vertex(id, AcDb::kForRead);
+            if (vertex)
+                chain.vertices.push_back(vertex->position());
+        }
+        return chain;
+    }
+    return std::nullopt;
+}
+
 /// The vertices' snaps of a chain of straight or bulged segments.
 void chainCandidates(const std::vector<AcGePoint3d>& vertices, const std::vector<double>& bulges,
                      bool closed, const AcGeVector3d& normal, const Collector& to) {
@@ -129,22 +180,6 @@ void chainCandidates(const std::vector<AcGePoint3d>& vertices, const std::vector
         else
             bulgeSegment(vertices[i], vertices[next], bulge, normal, to);
     }
-}
-
-void lightweightCandidates(const AcDbPolyline& pline, const Collector& to) {
-    std::vector<AcGePoint3d> vertices;
-    std::vector<double> bulges;
-    for (unsigned int i = 0; i < pline.numVerts(); ++i) {
-        AcGePoint3d v;
-        double bulge = 0;
-        if (pline.getPointAt(i, v) != Acad::eOk)
-            continue;
-        if (pline.getBulgeAt(i, bulge) != Acad::eOk)
-            bulge = 0;
-        vertices.push_back(v);
-        bulges.push_back(bulge);
-    }
-    chainCandidates(vertices, bulges, pline.isClosed(), pline.normal(), to);
 }
 
 /// The point at an angle of a circle in its own plane (measured from the
@@ -215,20 +250,8 @@ void addOwnCandidates(const AcDbEntity& entity, const Collector& to) {
                     to.add(*half, kSnapMid);
             }
         }
-    } else if (const AcDbPolyline* pline = AcDbPolyline::cast(&entity)) {
-        lightweightCandidates(*pline, to);
-    } else if (const AcDb2dPolyline* pline2d = AcDb2dPolyline::cast(&entity)) {
-        AcDbPolyline flat;
-        if (pline2d->getLightweight(flat) == Acad::eOk)
-            lightweightCandidates(flat, to);
-    } else if (const AcDb3dPolyline* pline3d = AcDb3dPolyline::cast(&entity)) {
-        std::vector<AcGePoint3d> vertices;
-        for (AcDbObjectId id : pline3d->vertexIds()) {
-            AcDbObjectPointer<AcDb3dPolylineVertex> vertex(id, AcDb::kForRead);
-            if (vertex)
-                vertices.push_back(vertex->position());
-        }
-        chainCandidates(vertices, {}, pline3d->isClosed(), AcGeVector3d::kZAxis, to);
+    } else if (std::optional<PolylineChain> chain = polylineChain(entity)) {
+        chainCandidates(chain->vertices, chain->bulges, chain->closed, chain->normal, to);
     } else if (const AcDbPoint* point = AcDbPoint::cast(&entity)) {
         to.add(point->position(), kSnapNod);
     } else if (const AcDbText* text = AcDbText::cast(&entity)) {
@@ -458,23 +481,6 @@ void addChain(const std::vector<AcGePoint3d>& vertices, const std::vector<double
     }
 }
 
-void addLightweightPieces(const AcDbPolyline& pline, const AcGeMatrix3d& toWorld,
-                          std::vector<Piece>& out) {
-    std::vector<AcGePoint3d> vertices;
-    std::vector<double> bulges;
-    for (unsigned int i = 0; i < pline.numVerts(); ++i) {
-        AcGePoint3d v;
-        double bulge = 0;
-        if (pline.getPointAt(i, v) != Acad::eOk)
-            continue;
-        if (pline.getBulgeAt(i, bulge) != Acad::eOk)
-            bulge = 0;
-        vertices.push_back(v);
-        bulges.push_back(bulge);
-    }
-    addChain(vertices, bulges, pline.isClosed(), pline.normal(), toWorld, out);
-}
-
 /// The pieces of an entity and, for a block reference, of what its block
 /// holds (nested ones too).
 void addPieces(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, const AcGePoint3d& p,
@@ -487,20 +493,8 @@ void addPieces(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, const AcGe
                     toWorld, out);
     } else if (const AcDbCircle* circle = AcDbCircle::cast(&entity)) {
         addCircular(circle->center(), circle->normal(), circle->radius(), 0, kTwoPi, toWorld, out);
-    } else if (const AcDbPolyline* pline = AcDbPolyline::cast(&entity)) {
-        addLightweightPieces(*pline, toWorld, out);
-    } else if (const AcDb2dPolyline* pline2d = AcDb2dPolyline::cast(&entity)) {
-        AcDbPolyline flat;
-        if (pline2d->getLightweight(flat) == Acad::eOk)
-            addLightweightPieces(flat, toWorld, out);
-    } else if (const AcDb3dPolyline* pline3d = AcDb3dPolyline::cast(&entity)) {
-        std::vector<AcGePoint3d> vertices;
-        for (AcDbObjectId id : pline3d->vertexIds()) {
-            AcDbObjectPointer<AcDb3dPolylineVertex> vertex(id, AcDb::kForRead);
-            if (vertex)
-                vertices.push_back(vertex->position());
-        }
-        addChain(vertices, {}, pline3d->isClosed(), AcGeVector3d::kZAxis, toWorld, out);
+    } else if (std::optional<PolylineChain> chain = polylineChain(entity)) {
+        addChain(chain->vertices, chain->bulges, chain->closed, chain->normal, toWorld, out);
     } else if (const AcDbBlockReference* ref = AcDbBlockReference::cast(&entity)) {
         if (depth >= kMaxDepth)
             return;
