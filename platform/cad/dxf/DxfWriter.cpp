@@ -224,6 +224,8 @@ private:
     bool writeKeptRecordAsFiled(AcDbObjectId id);
     /// A kept *ACTIVE viewport record, showing the drawing's view now.
     bool writeActiveViewport(AcDbObjectId id);
+    /// A kept record's xdata after its groups, and whether all went out.
+    bool endKeptRecord(const AcDbObject& record);
 };
 
 void Writer::noteLinetype(std::string_view name) {
@@ -599,6 +601,16 @@ bool Writer::writeDbTable(const char* name, AcDbObjectId tableId) {
     return true;
 }
 
+bool Writer::endKeptRecord(const AcDbObject& record) {
+    resbuf* xdata = record.xData();
+    for (resbuf* rb = xdata; rb; rb = rb->rbnext) {
+        m_filer.writeItem(*rb);
+    }
+    acutRelRb(xdata);
+    ++m_report.objects;
+    return m_filer.filerStatus() == Acad::eOk && !m_out.failed();
+}
+
 bool Writer::writeKeptRecordAsFiled(AcDbObjectId id) {
     ReadGuard guard;
     if (acdbOpenAcDbObject(guard.obj, id, AcDb::kForRead) != Acad::eOk) {
@@ -617,13 +629,7 @@ bool Writer::writeKeptRecordAsFiled(AcDbObjectId id) {
         cad::dxfItemToResbufView(item, rb);
         m_filer.writeItem(rb);
     }
-    resbuf* xdata = guard.obj->xData();
-    for (resbuf* rb = xdata; rb; rb = rb->rbnext) {
-        m_filer.writeItem(*rb);
-    }
-    acutRelRb(xdata);
-    ++m_report.objects;
-    return m_filer.filerStatus() == Acad::eOk && !m_out.failed();
+    return endKeptRecord(*guard.obj);
 }
 
 bool Writer::writeActiveViewport(AcDbObjectId id) {
@@ -645,13 +651,7 @@ bool Writer::writeActiveViewport(AcDbObjectId id) {
         cad::dxfItemToResbufView(item, rb);
         m_filer.writeItem(rb);
     }
-    resbuf* xdata = guard.obj->xData();
-    for (resbuf* rb = xdata; rb; rb = rb->rbnext) {
-        m_filer.writeItem(*rb);
-    }
-    acutRelRb(xdata);
-    ++m_report.objects;
-    return m_filer.filerStatus() == Acad::eOk && !m_out.failed();
+    return endKeptRecord(*guard.obj);
 }
 
 bool Writer::writeKeptTable(const char* name, AcDbObjectId header) {
