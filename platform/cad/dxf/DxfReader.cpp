@@ -345,7 +345,11 @@ bool Reader::header(HeaderPlace place) {
     }
     while (true) {
         if (place == HeaderPlace::kAfterSection && tag.code == 0) {
-            m_tags.pushBack();
+            // Older dxflib writers end the HEADER after $HANDSEED, write the
+            // rest of the variables and end the section a second time.
+            if (!isZero(tag, "ENDSEC")) {
+                m_tags.pushBack();
+            }
             return true;
         }
         if (isZero(tag, "ENDSEC")) {

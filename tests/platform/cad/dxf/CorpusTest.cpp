@@ -114,10 +114,10 @@ std::string census(const AcDbDatabase& db, std::size_t& drawable) {
 
 /// Reads each original and each export given as "original<TAB>export"
 /// lines of a list file; prints per pair: whether ezdxf reads the
-/// original, its census after ezdxf's audit, the export's audit errors and
+/// original (or only recovers it), its census after ezdxf's audit, the export's audit errors and
 /// census after the audit.
 const char* const kEzdxfSide = R"PY(
-import sys, ezdxf
+import sys, ezdxf, ezdxf.recover
 def census(doc):
     counts = {}
     for block in doc.blocks:
@@ -133,7 +133,13 @@ for line in open(sys.argv[1], encoding="utf-8"):
         doc.audit()
         print("original\t%s\tread\t%s" % (original, census(doc)))
     except Exception as e:
-        print("original\t%s\trefused\t%s" % (original, str(e).replace("\n", " ")[:200]))
+        # A file ezdxf's strict reader refuses but its recovering reader
+        # takes still gives the census the export must match.
+        try:
+            doc, auditor = ezdxf.recover.readfile(original)
+            print("original\t%s\trecovered\t%s" % (original, census(doc)))
+        except Exception:
+            print("original\t%s\trefused\t%s" % (original, str(e).replace("\n", " ")[:200]))
     if export == "-":
         continue
     try:
@@ -227,6 +233,8 @@ TEST_P(DxfCorpus, OpensExportsAndPlotsWhatOtherProgramsWrote) {
             ++ezdxfReads;
             r.ezdxfCensus = f.size() > 3 ? f[3] : "";
             EXPECT_TRUE(r.opened) << f[1] << " is read by ezdxf but refused here: " << r.message;
+        } else if (f[0] == "original" && f[2] == "recovered") {
+            r.ezdxfCensus = f.size() > 3 ? f[3] : "";
         } else if (f[0] == "export" && knownExportFault(f[1])) {
             std::printf("known: %s: %s\n", f[1].c_str(), knownExportFault(f[1]));
         } else if (f[0] == "export" && f.size() >= 3) {

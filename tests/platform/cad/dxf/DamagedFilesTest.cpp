@@ -414,7 +414,28 @@ const char* const kDxflib =
     " 21\n0.0\n 97\n0\n 75\n0\n 76\n1\n 98\n0\n"
     "  0\nENDSEC\n  0\nEOF\n";
 
+/// Older dxflib (LibreCAD's library parts and its empty template): the header
+/// ends after $HANDSEED, the other variables follow and end it a second time.
+const char* const kDxflibSecondHeaderEnd =
+    "999\ndxflib 2.0.0.0\n"
+    "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\nFFFF\n"
+    "  0\nENDSEC\n"
+    "  9\n$INSUNITS\n 70\n4\n  9\n$DIMASZ\n 40\n3.0\n"
+    "  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nLINE\n100\nAcDbEntity\n100\nAcDbLine\n  8\n0\n 62\n4\n"
+    " 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n0.0\n 21\n5.0\n 31\n0.0\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
 } // namespace
+
+TEST(OtherWritersHeader, VariablesAfterAnEarlyEndOfTheHeaderAreRead) {
+    AcDbDatabase db(false);
+    DxfReport read = readDxfText(kDxflibSecondHeaderEnd, db);
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_EQ(modelSpaceEntities(db), "LINE/0/4");
+    EXPECT_DOUBLE_EQ(db.dimasz(), 3.0);
+}
 
 TEST_P(OtherWriters, OpenWithTheirEntitiesAndWriteBackAsR2000) {
     const OtherWriter& w = GetParam();
