@@ -6,10 +6,9 @@
 #include "platform/cad/app/Publish.h"
 #include "platform/cad/app/WindowModule.h"
 
-#include "platform/base/Ascii.h"
 #include "platform/cad/commands/BuiltinCommands.h"
+#include "platform/cad/commands/FileCommands.h"
 #include "platform/cad/db/AcDbDatabase.h"
-#include "platform/cad/dxf/Dxf.h"
 #include "platform/cad/ed/DynamicLinker.h"
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/FileSearch.h"
@@ -152,31 +151,13 @@ fs::path moduleFolder() {
     return fs::is_directory(lib, ec) ? lib : exe.parent_path();
 }
 
-std::string lowerExtension(const fs::path& path) {
-    return base::lowerAscii(path.extension().string());
-}
-
 // Opens the drawing named on the command line; on failure says why and
 // keeps the unnamed drawing.
 void openStartDrawing(cad::ed::Editor& editor, const fs::path& path) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        editor.write("\nCannot open \"" + path.string() + "\": no such file.");
-        return;
-    }
-    if (lowerExtension(path) == ".dxf") {
-        cad::dxf::DxfReport report;
-        std::unique_ptr<AcDbDatabase> db = cad::dxf::loadDxf(path, report);
-        if (!db) {
-            editor.write("\nCannot open \"" + path.string() + "\": " + report.message);
-            return;
-        }
-        editor.replaceDrawing(std::move(db), path);
-        return;
-    }
-    auto db = std::make_unique<AcDbDatabase>(false);
-    if (db->readDwgFile(path.c_str()) != Acad::eOk) {
-        editor.write("\nCannot open \"" + path.string() + "\": " + db->lastFileError());
+    std::string why;
+    std::unique_ptr<AcDbDatabase> db = cad::commands::loadDrawing(path, why);
+    if (!db) {
+        editor.write("\nCannot open \"" + path.string() + "\": " + why);
         return;
     }
     editor.replaceDrawing(std::move(db), path);

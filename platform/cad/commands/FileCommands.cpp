@@ -19,12 +19,28 @@
 #include "platform/cad/ge/AcGeMatrix3d.h"
 #include "platform/cad/rx/adsdef.h"
 
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace cad::commands {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The native reader's messages begin with the file's name, as any caller of
+// readDwgFile needs them; the commands name the file before the reason.
+std::string reasonWithoutFileName(std::string_view message, std::string_view name) {
+    if (message.starts_with(name) && message.substr(name.size()).starts_with(' '))
+        return "it" + std::string(message.substr(name.size()));
+    const std::string cannotOpen = "Cannot open " + std::string(name) + ": ";
+    if (message.starts_with(cannotOpen))
+        return std::string(message.substr(cannotOpen.size()));
+    return std::string(message);
+}
+
+} // namespace
 
 std::unique_ptr<AcDbDatabase> loadDrawing(const fs::path& path, std::string& why) {
     std::error_code ec;
@@ -51,7 +67,7 @@ std::unique_ptr<AcDbDatabase> loadDrawing(const fs::path& path, std::string& why
     }
     auto db = std::make_unique<AcDbDatabase>(false);
     if (db->readDwgFile(path.c_str()) != Acad::eOk) {
-        why = db->lastFileError();
+        why = reasonWithoutFileName(db->lastFileError(), path.string());
         return nullptr;
     }
     return db;

@@ -125,8 +125,12 @@ TEST_P(OpenRefusal, SaysWhyAndKeepsTheCurrentDrawing) {
     h.run("LINE 0,0 1,1\n\n");
     AcDbDatabase* before = &h.db();
     std::string out = h.run("OPEN " + path.string() + "\n");
-    EXPECT_NE(out.find("Cannot open \"" + path.string() + "\": "), std::string::npos) << out;
-    EXPECT_NE(out.find(GetParam().reason), std::string::npos) << out;
+    const std::size_t said = out.find("Cannot open \"" + path.string() + "\": ");
+    ASSERT_NE(said, std::string::npos) << out;
+    const std::string line = out.substr(said, out.find('\n', said) - said);
+    EXPECT_NE(line.find(GetParam().reason), std::string::npos) << line;
+    // The reason does not name the file a second time.
+    EXPECT_EQ(line.find(path.string(), line.find(": ")), std::string::npos) << line;
     EXPECT_NE(out.find("The current drawing is kept."), std::string::npos);
     EXPECT_EQ(&h.db(), before);
     EXPECT_EQ(h.modelSpace().size(), 1u);
@@ -137,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     FileCommands, OpenRefusal,
     ::testing::Values(BadFile{"missing.dwg", nullptr, "no such file"},
                       BadFile{"foreign.dwg", "AC1015\x00\x00\x00\x00garbage", "DXF"},
-                      BadFile{"corrupt.dwg", "not a drawing at all", ""},
+                      BadFile{"corrupt.dwg", "not a drawing at all",
+                              "it is not a drawing file of this host"},
                       BadFile{"broken.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n", "line"}),
     [](const auto& info) {
         std::string n = info.param.name;
