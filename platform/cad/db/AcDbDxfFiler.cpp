@@ -1,5 +1,6 @@
 // The DXF filer interface: status, precision, subclass detection and the
-// typed writers, which all become one result buffer for writeGroup.
+// typed writers, which all become one result buffer for writeGroup, and
+// the typed readers, which all read through readItem.
 #include "platform/cad/db/AcDbDxfFiler.h"
 
 #include "platform/cad/db/AcDbOpenObject.h"
@@ -53,6 +54,115 @@ Adesk::Boolean AcDbDxfFiler::atEmbeddedObjectStart() {
         return false;
     pushBackItem();
     return rb.restype == AcDb::kDxfEmbeddedObjectStart;
+}
+
+// --- the typed readers, through readItem ----------------------------------
+
+Acad::ErrorStatus AcDbDxfFiler::readGroupCode(int& code) {
+    m_haveGroup = false;
+    const Acad::ErrorStatus es = readItem(&m_group);
+    if (es != Acad::eOk)
+        return es;
+    m_haveGroup = true;
+    code = m_group.restype;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::readDouble(double& value) {
+    if (!m_haveGroup)
+        return Acad::eInvalidResBuf;
+    const ResbufKind kind = acutResbufKind(m_group.restype);
+    if (kind != ResbufKind::kReal && kind != ResbufKind::kPoint)
+        return Acad::eInvalidResBuf;
+    value = m_group.resval.rreal;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::readPoint2d(AcGePoint2d& value) {
+    if (!m_haveGroup || acutResbufKind(m_group.restype) != ResbufKind::kPoint)
+        return Acad::eInvalidResBuf;
+    value = AcGePoint2d(m_group.resval.rpoint[0], m_group.resval.rpoint[1]);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::readPoint3d(AcGePoint3d& value) {
+    if (!m_haveGroup || acutResbufKind(m_group.restype) != ResbufKind::kPoint)
+        return Acad::eInvalidResBuf;
+    value =
+        AcGePoint3d(m_group.resval.rpoint[0], m_group.resval.rpoint[1], m_group.resval.rpoint[2]);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::readVector3d(AcGeVector3d& value) {
+    if (!m_haveGroup || acutResbufKind(m_group.restype) != ResbufKind::kPoint)
+        return Acad::eInvalidResBuf;
+    value =
+        AcGeVector3d(m_group.resval.rpoint[0], m_group.resval.rpoint[1], m_group.resval.rpoint[2]);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::readInt16(Adesk::Int16& value) {
+    if (!m_haveGroup)
+        return Acad::eInvalidResBuf;
+    switch (acutResbufKind(m_group.restype)) {
+    case ResbufKind::kShort:
+        value = m_group.resval.rint;
+        return Acad::eOk;
+    case ResbufKind::kLong:
+        value = static_cast<Adesk::Int16>(m_group.resval.rlong);
+        return Acad::eOk;
+    default:
+        return Acad::eInvalidResBuf;
+    }
+}
+
+Acad::ErrorStatus AcDbDxfFiler::readInt32(Adesk::Int32& value) {
+    if (!m_haveGroup)
+        return Acad::eInvalidResBuf;
+    switch (acutResbufKind(m_group.restype)) {
+    case ResbufKind::kShort:
+        value = m_group.resval.rint;
+        return Acad::eOk;
+    case ResbufKind::kLong:
+        value = m_group.resval.rlong;
+        return Acad::eOk;
+    default:
+        return Acad::eInvalidResBuf;
+    }
+}
+
+Acad::ErrorStatus AcDbDxfFiler::readString(std::string& value) {
+    if (!m_haveGroup)
+        return Acad::eInvalidResBuf;
+    const ResbufKind kind = acutResbufKind(m_group.restype);
+    if (kind != ResbufKind::kString && kind != ResbufKind::kNone)
+        return Acad::eInvalidResBuf;
+    value.assign(m_group.resval.rstring != nullptr ? m_group.resval.rstring : "");
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::readObjectId(AcDbObjectId& value) {
+    if (!m_haveGroup || acutResbufKind(m_group.restype) != ResbufKind::kEntityName)
+        return Acad::eInvalidResBuf;
+    if (m_group.resval.rlname[0] == 0 && m_group.resval.rlname[1] == 0) {
+        value = AcDbObjectId::kNull;
+        return Acad::eOk;
+    }
+    AcDbObjectId id;
+    if (acdbGetObjectId(id, m_group.resval.rlname) != Acad::eOk)
+        return Acad::eInvalidResBuf;
+    value = id;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDxfFiler::readHandle(AcDbHandle& value) {
+    const int code = m_group.restype;
+    const bool handleCode =
+        code == 5 || code == 105 || (code >= 320 && code <= 329) || code == 1005;
+    if (!m_haveGroup || !handleCode || m_group.resval.rstring == nullptr)
+        return Acad::eInvalidResBuf;
+    value = AcDbHandle(m_group.resval.rstring);
+    return Acad::eOk;
 }
 
 namespace {

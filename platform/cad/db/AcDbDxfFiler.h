@@ -11,6 +11,8 @@
 #include "platform/cad/rx/AdeskTypes.h"
 #include "platform/cad/rx/adsdef.h"
 
+#include <string>
+
 class AcDbDatabase;
 class AcGePoint2d;
 class AcGePoint3d;
@@ -57,6 +59,40 @@ public:
     virtual Adesk::Boolean atExtendedData();
     /// The next group is 101 (an embedded object); nothing is consumed.
     virtual Adesk::Boolean atEmbeddedObjectStart();
+
+    // --- typed reading ----------------------------------------------------
+    // A class reads a group in two steps: readGroupCode reads the next group
+    // whole (a point with its 20 and 30, every check readItem makes) and
+    // answers its code, then one of the value readers below puts the value
+    // straight into the class's member. A group whose value is not asked for
+    // is simply passed over. readGroupCode answers what readItem would
+    // (eEndOfObject, failures, groups it drops); pushBackItem makes the
+    // group read last, by either way, the next one again. The defaults go
+    // through readItem, so every filer has them; a filer reading text
+    // overrides them to skip the result buffer and, for texts and ids, the
+    // copies and lookups it needs.
+    virtual Acad::ErrorStatus readGroupCode(int& code);
+    // The value of the group readGroupCode answered last. eInvalidResBuf,
+    // the destination untouched, when the group's kind is not the one asked
+    // for (or no group was read). Integers take both 16- and 32-bit groups;
+    // a real takes the real groups (40-59, 140-149, ... and the 3x of a
+    // point read alone, such as 39); points and vectors take the point
+    // groups, a 2D point dropping z.
+    virtual Acad::ErrorStatus readDouble(double& value);
+    virtual Acad::ErrorStatus readPoint2d(AcGePoint2d& value);
+    virtual Acad::ErrorStatus readPoint3d(AcGePoint3d& value);
+    virtual Acad::ErrorStatus readVector3d(AcGeVector3d& value);
+    virtual Acad::ErrorStatus readInt16(Adesk::Int16& value);
+    virtual Acad::ErrorStatus readInt32(Adesk::Int32& value);
+    /// A text group (0-9, 100-109, 300-309, 1000, ... and codes of no known
+    /// kind), in UTF-8. Handles written as text (5, 105, 320-329, 1005)
+    /// come as their text too.
+    virtual Acad::ErrorStatus readString(std::string& value);
+    /// A reference (330-369, 390-399, 480-481): the id of its handle in the
+    /// filer's database; the null id for a null handle.
+    virtual Acad::ErrorStatus readObjectId(AcDbObjectId& value);
+    /// A handle written as text (5, 105, 320-329, 1005).
+    virtual Acad::ErrorStatus readHandle(AcDbHandle& value);
 
     // --- writing ----------------------------------------------------------
     /// Writes one group; the value member follows from the code's kind.
@@ -117,4 +153,7 @@ private:
     Acad::ErrorStatus m_status = Acad::eOk;
     int m_precision = AcDb::kMaxPrec;
     bool m_readingXData = false;
+    /// The group the default typed readers answer from.
+    bool m_haveGroup = false;
+    resbuf m_group{};
 };

@@ -1,4 +1,4 @@
-// Group-to-result-buffer conversion for reading DXF files.
+// Reading the groups of DXF files into result buffers and typed members.
 #include "platform/cad/dxf/DxfInputFiler.h"
 
 #include "platform/cad/db/AcDbDatabase.h"
@@ -6,8 +6,12 @@
 #include "platform/cad/dxf/GroupCode.h"
 #include "platform/cad/dxf/TagReader.h"
 #include "platform/cad/dxf/TagValue.h"
+#include "platform/cad/ge/AcGePoint2d.h"
+#include "platform/cad/ge/AcGePoint3d.h"
+#include "platform/cad/ge/AcGeVector3d.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace cad::dxf {
@@ -19,19 +23,10 @@ bool isPointCode(int code) {
            (code >= 1010 && code <= 1013);
 }
 
-/// How readItem reads the value of a group, by its code (0 to 1071): one
-/// look in a table instead of the tests below for every group.
-enum class ValueRead : std::uint8_t {
-    kPoint,
-    kReal,
-    kShort,
-    kLong,
-    kEntityName,
-    kBinary,
-    kHandleText, ///< a handle that travels as text (5, 105, 320-329, 1005)
-    kText,       ///< strings, and codes of no kind
-};
+using ValueRead = DxfInputFiler::ValueRead;
 
+/// How a group's value is read, by its code (0 to 1071): one look in a
+/// table instead of the tests below for every group.
 const std::array<ValueRead, 1072> kValueReads = [] {
     std::array<ValueRead, 1072> reads{};
     for (int code = 0; code < 1072; ++code) {
@@ -44,8 +39,10 @@ const std::array<ValueRead, 1072> kValueReads = [] {
             // from.
             switch (acutResbufKind(code)) {
             case ResbufKind::kReal:
-            case ResbufKind::kPoint:
                 read = ValueRead::kReal;
+                break;
+            case ResbufKind::kPoint:
+                read = ValueRead::kPointAlone;
                 break;
             case ResbufKind::kShort:
                 read = ValueRead::kShort;
@@ -71,44 +68,8 @@ const std::array<ValueRead, 1072> kValueReads = [] {
     return reads;
 }();
 
-/// Copies the value of `from` to `to` by the member its kind fills, the
-/// rest of the value zero: member by member, so that each load reads what
-/// one store wrote (a whole-buffer copy right after the value was parsed
-/// into it waits for the stores to drain, a good part of reading a group).
-void storeItem(resbuf& to, const resbuf& from, ValueRead read) {
-    to.rbnext = nullptr;
-    to.restype = from.restype;
-    to.resval.rpoint[0] = 0.0;
-    to.resval.rpoint[1] = 0.0;
-    to.resval.rpoint[2] = 0.0;
-    switch (read) {
-    case ValueRead::kPoint:
-        to.resval.rpoint[0] = from.resval.rpoint[0];
-        to.resval.rpoint[1] = from.resval.rpoint[1];
-        to.resval.rpoint[2] = from.resval.rpoint[2];
-        break;
-    case ValueRead::kReal:
-        to.resval.rreal = from.resval.rreal;
-        break;
-    case ValueRead::kShort:
-        to.resval.rint = from.resval.rint;
-        break;
-    case ValueRead::kLong:
-        to.resval.rlong = from.resval.rlong;
-        break;
-    case ValueRead::kEntityName:
-        to.resval.rlname[0] = from.resval.rlname[0];
-        to.resval.rlname[1] = from.resval.rlname[1];
-        break;
-    case ValueRead::kBinary:
-        to.resval.rbinary.clen = from.resval.rbinary.clen;
-        to.resval.rbinary.buf = from.resval.rbinary.buf;
-        break;
-    case ValueRead::kHandleText:
-    case ValueRead::kText:
-        to.resval.rstring = from.resval.rstring;
-        break;
-    }
+bool isPointRead(ValueRead read) {
+    return read == ValueRead::kPoint || read == ValueRead::kPointAlone;
 }
 
 int hexDigit(char c) {
@@ -185,17 +146,17 @@ bool DxfInputFiler::idForHandle(std::uint64_t value, AcDbObjectId& id) {
     return true;
 }
 
-Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
+// Inline in its three callers: it is the whole of reading a group.
+[[gnu::always_inline]] inline Acad::ErrorStatus DxfInputFiler::readGroup() {
     if (m_pushedBack) {
         m_pushedBack = false;
-        *item = m_last;
-        item->rbnext = nullptr;
         return Acad::eOk;
     }
     // Not through the virtual call: this filer keeps the status as its base does.
     if (AcDbDxfFiler::filerStatus() != Acad::eOk) {
         return AcDbDxfFiler::filerStatus();
     }
+    Group& g = m_current == &m_groups[0] ? m_groups[1] : m_groups[0];
     for (;;) {
         Tag tag;
         if (!m_reader.next(tag)) {
@@ -209,15 +170,14 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
             m_reader.pushBack();
             return Acad::eEndOfObject;
         }
-        resbuf rb{};
-        rb.restype = static_cast<short>(tag.code);
         const int code = tag.code;
         // Codes come from the tag reader, 0 to 1071.
         const ValueRead read = kValueReads[static_cast<std::size_t>(code)];
         switch (read) {
         case ValueRead::kPoint: {
-            double xyz[3] = {0.0, 0.0, 0.0};
-            if (!parseReal(tag.value, xyz[0])) {
+            g.xyz[1] = 0.0;
+            g.xyz[2] = 0.0;
+            if (!parseReal(tag.value, g.xyz[0])) {
                 return fail(tag, "a real number");
             }
             for (int axis = 1; axis <= 2; ++axis) {
@@ -233,19 +193,19 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
                     m_reader.pushBack();
                     break;
                 }
-                if (!parseReal(next.value, xyz[axis])) {
+                if (!parseReal(next.value, g.xyz[axis])) {
                     return fail(next, "a real number");
                 }
             }
-            rb.resval.rpoint[0] = xyz[0];
-            rb.resval.rpoint[1] = xyz[1];
-            rb.resval.rpoint[2] = xyz[2];
             break;
         }
         case ValueRead::kReal:
-            if (!parseReal(tag.value, rb.resval.rreal)) {
+        case ValueRead::kPointAlone:
+            if (!parseReal(tag.value, g.xyz[0])) {
                 return fail(tag, "a real number");
             }
+            g.xyz[1] = 0.0;
+            g.xyz[2] = 0.0;
             break;
         case ValueRead::kShort: {
             std::int64_t v = 0;
@@ -260,7 +220,7 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
                 }
                 continue;
             }
-            rb.resval.rint = static_cast<short>(v);
+            g.integer = v;
             break;
         }
         case ValueRead::kLong: {
@@ -275,11 +235,10 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
                 }
                 continue;
             }
-            rb.resval.rlong = static_cast<std::int32_t>(v);
+            g.integer = v;
             break;
         }
         case ValueRead::kEntityName: {
-            AcDbObjectId id;
             std::uint64_t value = 0;
             if (!parseHandle(tag.value, value)) {
                 // LibreCAD puts a text style's name in 340 and nothing in
@@ -289,15 +248,9 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
                 }
                 continue;
             }
-            if (!idForHandle(value, id)) {
+            if (!idForHandle(value, g.id)) {
                 return Acad::eBadDxfSequence;
             }
-            ads_name name = {0, 0};
-            if (!id.isNull()) {
-                acdbGetAdsName(name, id);
-            }
-            rb.resval.rlname[0] = name[0];
-            rb.resval.rlname[1] = name[1];
             break;
         }
         case ValueRead::kBinary: {
@@ -314,41 +267,226 @@ Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
                 }
                 m_bytes[i] = static_cast<char>(hi * 16 + lo);
             }
-            rb.resval.rbinary.clen = static_cast<short>(m_bytes.size());
-            rb.resval.rbinary.buf = m_bytes.data();
             break;
         }
         case ValueRead::kHandleText: {
             // Own handles (5, 105), handles of other drawings (320-329)
             // and xdata handles (1005) travel as text.
             std::uint64_t value = 0;
-            const bool blankOwn = (code == 5 || code == 105) && trimBlanks(tag.value).empty();
-            if (!blankOwn && !parseHandle(tag.value, value)) {
+            const std::string_view trimmed = trimBlanks(tag.value);
+            const bool own = code == 5 || code == 105;
+            if (!(own && trimmed.empty()) && !parseHandle(tag.value, value)) {
                 return fail(tag, "a handle (hexadecimal)");
             }
-            if (code == 5 || code == 105) {
+            if (own) {
                 noteHandle(value);
             }
-            m_text.assign(trimBlanks(tag.value));
-            rb.resval.rstring = m_text.data();
+            g.integer = static_cast<std::int64_t>(value);
+            g.raw = trimmed;
             break;
         }
         case ValueRead::kText:
-            if (CodePage::isPlain(tag.value)) {
-                m_text.assign(tag.value);
-            } else {
-                m_text.clear();
-                m_codePage.decode(tag.value, m_text);
-            }
-            // Codes of no kind come as strings, so a class can skip them.
-            rb.resval.rstring = m_text.data();
+            g.raw = tag.value;
             break;
         }
-        storeItem(m_last, rb, read);
+        g.code = code;
+        g.read = read;
+        m_current = &g;
         m_haveLast = true;
-        storeItem(*item, rb, read);
         return Acad::eOk;
     }
+}
+
+Acad::ErrorStatus DxfInputFiler::readItem(resbuf* item) {
+    m_haveValue = false;
+    const Acad::ErrorStatus es = readGroup();
+    if (es != Acad::eOk) {
+        return es;
+    }
+    // Member by member, the rest of the value zero.
+    const Group& g = *m_current;
+    item->rbnext = nullptr;
+    item->restype = static_cast<short>(g.code);
+    item->resval.rpoint[0] = 0.0;
+    item->resval.rpoint[1] = 0.0;
+    item->resval.rpoint[2] = 0.0;
+    switch (g.read) {
+    case ValueRead::kPoint:
+        item->resval.rpoint[0] = g.xyz[0];
+        item->resval.rpoint[1] = g.xyz[1];
+        item->resval.rpoint[2] = g.xyz[2];
+        break;
+    case ValueRead::kReal:
+    case ValueRead::kPointAlone:
+        item->resval.rreal = g.xyz[0];
+        break;
+    case ValueRead::kShort:
+        item->resval.rint = static_cast<short>(g.integer);
+        break;
+    case ValueRead::kLong:
+        item->resval.rlong = static_cast<std::int32_t>(g.integer);
+        break;
+    case ValueRead::kEntityName: {
+        ads_name name = {0, 0};
+        if (!g.id.isNull()) {
+            acdbGetAdsName(name, g.id);
+        }
+        item->resval.rlname[0] = name[0];
+        item->resval.rlname[1] = name[1];
+        break;
+    }
+    case ValueRead::kBinary:
+        item->resval.rbinary.clen = static_cast<short>(m_bytes.size());
+        item->resval.rbinary.buf = m_bytes.data();
+        break;
+    case ValueRead::kHandleText:
+        m_text.assign(g.raw);
+        item->resval.rstring = m_text.data();
+        break;
+    case ValueRead::kText:
+        if (CodePage::isPlain(g.raw)) {
+            m_text.assign(g.raw);
+        } else {
+            m_text.clear();
+            m_codePage.decode(g.raw, m_text);
+        }
+        // Codes of no kind come as strings, so a class can skip them.
+        item->resval.rstring = m_text.data();
+        break;
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus DxfInputFiler::readGroupCode(int& code) {
+    const Acad::ErrorStatus es = readGroup();
+    m_haveValue = es == Acad::eOk;
+    if (m_haveValue) {
+        code = m_current->code;
+    }
+    return es;
+}
+
+Acad::ErrorStatus DxfInputFiler::readDouble(double& value) {
+    if (!m_haveValue || (m_current->read != ValueRead::kReal && !isPointRead(m_current->read))) {
+        return Acad::eInvalidResBuf;
+    }
+    value = m_current->xyz[0];
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus DxfInputFiler::readPoint2d(AcGePoint2d& value) {
+    if (!m_haveValue || !isPointRead(m_current->read)) {
+        return Acad::eInvalidResBuf;
+    }
+    value = AcGePoint2d(m_current->xyz[0], m_current->xyz[1]);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus DxfInputFiler::readPoint3d(AcGePoint3d& value) {
+    if (!m_haveValue || !isPointRead(m_current->read)) {
+        return Acad::eInvalidResBuf;
+    }
+    value = AcGePoint3d(m_current->xyz[0], m_current->xyz[1], m_current->xyz[2]);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus DxfInputFiler::readVector3d(AcGeVector3d& value) {
+    if (!m_haveValue || !isPointRead(m_current->read)) {
+        return Acad::eInvalidResBuf;
+    }
+    value = AcGeVector3d(m_current->xyz[0], m_current->xyz[1], m_current->xyz[2]);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus DxfInputFiler::readInt16(Adesk::Int16& value) {
+    if (!m_haveValue ||
+        (m_current->read != ValueRead::kShort && m_current->read != ValueRead::kLong)) {
+        return Acad::eInvalidResBuf;
+    }
+    value = static_cast<Adesk::Int16>(m_current->integer);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus DxfInputFiler::readInt32(Adesk::Int32& value) {
+    if (!m_haveValue) {
+        return Acad::eInvalidResBuf;
+    }
+    if (m_current->read == ValueRead::kShort) {
+        value = static_cast<Adesk::Int16>(m_current->integer);
+    } else if (m_current->read == ValueRead::kLong) {
+        value = static_cast<Adesk::Int32>(m_current->integer);
+    } else {
+        return Acad::eInvalidResBuf;
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus DxfInputFiler::readString(std::string& value) {
+    if (!m_haveValue) {
+        return Acad::eInvalidResBuf;
+    }
+    if (m_current->read == ValueRead::kText) {
+        if (CodePage::isPlain(m_current->raw)) {
+            value.assign(m_current->raw);
+        } else {
+            value.clear();
+            m_codePage.decode(m_current->raw, value);
+            // A result buffer's text ends at a zero byte; so does this one.
+            if (const std::size_t zero = value.find('\0'); zero != std::string::npos) {
+                value.resize(zero);
+            }
+        }
+        return Acad::eOk;
+    }
+    if (m_current->read == ValueRead::kHandleText) {
+        value.assign(m_current->raw);
+        return Acad::eOk;
+    }
+    return Acad::eInvalidResBuf;
+}
+
+Acad::ErrorStatus DxfInputFiler::readObjectId(AcDbObjectId& value) {
+    if (!m_haveValue || m_current->read != ValueRead::kEntityName) {
+        return Acad::eInvalidResBuf;
+    }
+    value = m_current->id;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus DxfInputFiler::readHandle(AcDbHandle& value) {
+    if (!m_haveValue || m_current->read != ValueRead::kHandleText) {
+        return Acad::eInvalidResBuf;
+    }
+    value = AcDbHandle(static_cast<std::uint64_t>(m_current->integer));
+    return Acad::eOk;
+}
+
+Adesk::Boolean DxfInputFiler::atSubclassData(const char* subClassName) {
+    m_haveValue = false;
+    if (readGroup() != Acad::eOk) {
+        return false;
+    }
+    if (m_current->code == AcDb::kDxfSubclass && subClassName != nullptr) {
+        // Names of classes are plain ASCII, so the file's bytes are compared
+        // first; only a marker with bytes to convert is converted to compare.
+        std::string_view raw = m_current->raw;
+        std::size_t i = 0;
+        while (i < raw.size() && raw[i] == subClassName[i]) {
+            ++i;
+        }
+        const bool same = i == raw.size() && subClassName[i] == '\0';
+        if (!CodePage::isPlain(raw)) {
+            raw = text(raw);
+            raw = raw.substr(0, raw.find('\0')); // where a result buffer's text ends
+            if (std::strcmp(std::string(raw).c_str(), subClassName) == 0) {
+                return true;
+            }
+        } else if (same) {
+            return true;
+        }
+    }
+    pushBackItem();
+    return false;
 }
 
 void DxfInputFiler::note(const Tag& tag, const char* what) {

@@ -1,7 +1,8 @@
 // The DXF filer objects read themselves from while a DXF file is loaded: it
-// hands the groups of one object to its dxfInFields as result buffers, turns
-// handles into ids of the database being filled (forward references included),
-// and texts from the file's code page into UTF-8.
+// hands the groups of one object to its dxfInFields as result buffers or
+// straight into typed members, turns handles into ids of the database being
+// filled (forward references included), and texts from the file's code page
+// into UTF-8.
 #pragma once
 
 #include "platform/cad/db/AcDbDxfFiler.h"
@@ -37,6 +38,7 @@ public:
     void startObject() {
         m_pushedBack = false;
         m_haveLast = false;
+        m_haveValue = false;
         resetFilerStatus();
     }
 
@@ -55,6 +57,23 @@ public:
     void pushBackItem() override;
     Adesk::Boolean atEOF() override;
     Adesk::Boolean atEndOfObject() override;
+    /// Compares the marker as the file spells it, without making a text.
+    Adesk::Boolean atSubclassData(const char* subClassName) override;
+
+    // The typed readers take the value from the group as readItem parsed
+    // it (the same checks, messages and dropped groups), without the result
+    // buffer: a text is converted straight into the destination and a
+    // reference is answered as its id, not as an entity name.
+    Acad::ErrorStatus readGroupCode(int& code) override;
+    Acad::ErrorStatus readDouble(double& value) override;
+    Acad::ErrorStatus readPoint2d(AcGePoint2d& value) override;
+    Acad::ErrorStatus readPoint3d(AcGePoint3d& value) override;
+    Acad::ErrorStatus readVector3d(AcGeVector3d& value) override;
+    Acad::ErrorStatus readInt16(Adesk::Int16& value) override;
+    Acad::ErrorStatus readInt32(Adesk::Int32& value) override;
+    Acad::ErrorStatus readString(std::string& value) override;
+    Acad::ErrorStatus readObjectId(AcDbObjectId& value) override;
+    Acad::ErrorStatus readHandle(AcDbHandle& value) override;
 
     /// The next group without its conversion, for the reader's framing (0,
     /// section names, CLASSES, header variables). False at the end or on an
@@ -89,11 +108,37 @@ public:
     /// entry count of a table, a hint other writers fill as they like).
     void setQuietRange(bool quiet) { m_quietRange = quiet; }
 
+    /// How a group's value is read, by its code (0 to 1071).
+    enum class ValueRead : std::uint8_t {
+        kPoint,
+        kReal,
+        kPointAlone, ///< a real whose code is a point's (20-39, ...), read alone
+        kShort,
+        kLong,
+        kEntityName,
+        kBinary,
+        kHandleText, ///< a handle that travels as text (5, 105, 320-329, 1005)
+        kText,       ///< strings, and codes of no kind
+    };
+
 protected:
     /// A reading filer does not write: eNotApplicable.
     Acad::ErrorStatus writeGroup(const resbuf& item, int precision) override;
 
 private:
+    /// A group as read from the file, its value parsed by its kind.
+    struct Group {
+        int code = 0;
+        ValueRead read = ValueRead::kText;
+        double xyz[3] = {0.0, 0.0, 0.0}; ///< points and reals (the rest zero)
+        std::int64_t integer = 0;        ///< shorts and longs, range checked
+        AcDbObjectId id;                 ///< references
+        std::string_view raw;            ///< texts as the file has them; handles trimmed
+    };
+    /// The next group (or the one pushed back) into *m_current. The parse
+    /// goes to the other slot, so that a failed read leaves the group read
+    /// before it in place, as pushBackItem expects.
+    Acad::ErrorStatus readGroup();
     Acad::ErrorStatus fail(const Tag& tag, const char* expected);
     bool isEndOfData(const Tag& tag) const {
         return tag.code == 0 || (m_stopAtXData && tag.code == 1001);
@@ -110,9 +155,11 @@ private:
     std::string m_text;    ///< the string of the last item
     std::string m_bytes;   ///< the binary data of the last item
     std::string m_scratch; ///< for text()
-    resbuf m_last{};
+    Group m_groups[2];
+    Group* m_current = &m_groups[0];
     bool m_haveLast = false;
     bool m_pushedBack = false;
+    bool m_haveValue = false; ///< readGroupCode answered a group
     std::uint64_t m_largestHandle = 0;
     struct HandleSlot {
         std::uint64_t handle = 0;
