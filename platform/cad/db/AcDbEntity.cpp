@@ -12,6 +12,7 @@
 #include "platform/cad/db/Linetypes.h"
 
 #include <cmath>
+#include <string>
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbEntity, AcDbObject)
 
@@ -319,24 +320,29 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     if (!filer->atSubclassData("AcDbEntity"))
         return Acad::eBadDxfSequence;
     AcDbDatabase* db = filer->database() != nullptr ? filer->database() : database();
-    resbuf rb{};
-    while ((es = filer->readItem(&rb)) == Acad::eOk) {
-        if (rb.restype == AcDb::kDxfSubclass) {
+    std::string name;
+    int code = 0;
+    while ((es = filer->readGroupCode(code)) == Acad::eOk) {
+        if (code == AcDb::kDxfSubclass) {
             filer->pushBackItem();
             break;
         }
-        if (rb.restype == AcDb::kDxfLayerName) {
-            m_layerId = findLayer(db, rb.resval.rstring);
-        } else if (rb.restype == AcDb::kDxfColor) {
-            const int color = rb.resval.rint;
+        if (code == AcDb::kDxfLayerName) {
+            if (filer->readString(name) == Acad::eOk)
+                m_layerId = findLayer(db, name.c_str());
+        } else if (code == AcDb::kDxfColor) {
+            Adesk::Int16 color = 0;
+            (void)filer->readInt16(color);
             m_colorIndex = static_cast<Adesk::UInt16>(color >= 0 && color <= 256 ? color : 256);
-        } else if (rb.restype == AcDb::kDxfLinetypeName) {
+        } else if (code == AcDb::kDxfLinetypeName) {
             // Kept as the file names it, defined or not: the plot draws a
             // name it cannot find continuous, and writing keeps it.
-            setLinetypeUse(cad::internLinetype(rb.resval.rstring ? rb.resval.rstring : ""),
-                           m_linetype ? m_linetype->scale : 1.0);
-        } else if (rb.restype == AcDb::kDxfLinetypeScale) {
-            const double scale = rb.resval.rreal;
+            name.clear();
+            (void)filer->readString(name);
+            setLinetypeUse(cad::internLinetype(name), m_linetype ? m_linetype->scale : 1.0);
+        } else if (code == AcDb::kDxfLinetypeScale) {
+            double scale = 0.0;
+            (void)filer->readDouble(scale);
             setLinetypeUse(linetypeRef(), scale > 0.0 && std::isfinite(scale) ? scale : 1.0);
         }
     }

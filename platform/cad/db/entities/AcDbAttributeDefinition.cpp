@@ -40,20 +40,21 @@ void writeAttributeGroups(AcDbDxfFiler* filer, Adesk::UInt8 flags, Adesk::UInt16
 
 /// Takes a 2 tag, 70 flags, 73 field length or 74 vertical mode group;
 /// false for any other group.
-bool readAttributeGroup(const resbuf& rb, std::string& tag, Adesk::UInt8& flags,
+bool readAttributeGroup(AcDbDxfFiler* filer, int code, std::string& tag, Adesk::UInt8& flags,
                         Adesk::UInt16& fieldLength, int& vertical) {
-    switch (rb.restype) {
+    switch (code) {
     case 2:
-        tag = cad::dxf_fields::text(rb);
+        tag.clear();
+        (void)filer->readString(tag);
         return true;
     case 70:
-        flags = static_cast<Adesk::UInt8>(rb.resval.rint & 15);
+        flags = static_cast<Adesk::UInt8>(cad::dxf_fields::shortOf(filer) & 15);
         return true;
     case 73:
-        fieldLength = static_cast<Adesk::UInt16>(rb.resval.rint);
+        fieldLength = static_cast<Adesk::UInt16>(cad::dxf_fields::shortOf(filer));
         return true;
     case 74:
-        vertical = rb.resval.rint;
+        vertical = cad::dxf_fields::shortOf(filer);
         return true;
     default:
         return false;
@@ -200,9 +201,9 @@ Acad::ErrorStatus AcDbAttributeDefinition::dxfInFields(AcDbDxfFiler* filer) {
     if (!filer->atSubclassData("AcDbAttributeDefinition"))
         return Acad::eBadDxfSequence;
     int vertical = -1;
-    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
-        if (!readAttributeGroup(rb, m_tag, m_flags, m_fieldLength, vertical) && rb.restype == 3)
-            m_prompt = fields::text(rb);
+    Acad::ErrorStatus es = fields::readSubclassGroups(filer, [&](int code) {
+        if (!readAttributeGroup(filer, code, m_tag, m_flags, m_fieldLength, vertical) && code == 3)
+            m_prompt = fields::textOf(filer);
     });
     if (vertical >= 0)
         setVerticalModeFromFile(vertical);
@@ -342,8 +343,8 @@ Acad::ErrorStatus AcDbAttribute::dxfInFields(AcDbDxfFiler* filer) {
     if (!filer->atSubclassData("AcDbAttribute"))
         return Acad::eBadDxfSequence;
     int vertical = -1;
-    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
-        readAttributeGroup(rb, m_tag, m_flags, m_fieldLength, vertical);
+    Acad::ErrorStatus es = fields::readSubclassGroups(filer, [&](int code) {
+        readAttributeGroup(filer, code, m_tag, m_flags, m_fieldLength, vertical);
     });
     if (vertical >= 0)
         setVerticalModeFromFile(vertical);

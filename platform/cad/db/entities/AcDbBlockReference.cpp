@@ -396,34 +396,34 @@ Acad::ErrorStatus AcDbBlockReference::dxfInFields(AcDbDxfFiler* filer) {
         return Acad::eBadDxfSequence;
     AcGePoint3d position;
     AcGeVector3d normal = AcGeVector3d::kZAxis;
-    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
+    Acad::ErrorStatus es = fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
         case 2: {
-            std::string name = fields::text(rb);
+            std::string name = fields::textOf(filer);
             m_block = fields::blockId(filer->database(), name);
             m_unresolvedBlockName = m_block.isNull() ? name : std::string();
             break;
         }
         case 10:
-            position = fields::point(rb);
+            position = fields::pointOf(filer);
             break;
         case 41:
-            if (isUsableFactor(rb.resval.rreal))
-                m_scale.sx = rb.resval.rreal;
+            if (const double factor = fields::realOf(filer); isUsableFactor(factor))
+                m_scale.sx = factor;
             break;
         case 42:
-            if (isUsableFactor(rb.resval.rreal))
-                m_scale.sy = rb.resval.rreal;
+            if (const double factor = fields::realOf(filer); isUsableFactor(factor))
+                m_scale.sy = factor;
             break;
         case 43:
-            if (isUsableFactor(rb.resval.rreal))
-                m_scale.sz = rb.resval.rreal;
+            if (const double factor = fields::realOf(filer); isUsableFactor(factor))
+                m_scale.sz = factor;
             break;
         case 50:
-            m_rotation = fields::radians(rb.resval.rreal);
+            m_rotation = fields::radians(fields::realOf(filer));
             break;
         case 210:
-            normal = fields::sanitizedNormal(fields::vector(rb));
+            normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         default:
             break;

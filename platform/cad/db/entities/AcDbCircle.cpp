@@ -169,20 +169,20 @@ Acad::ErrorStatus AcDbCircle::dxfInCircleFields(AcDbDxfFiler* filer) {
         return Acad::eBadDxfSequence;
     AcGePoint3d center;
     AcGeVector3d normal = AcGeVector3d::kZAxis;
-    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
+    Acad::ErrorStatus es = fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
         case 10:
-            center = fields::point(rb);
+            center = fields::pointOf(filer);
             break;
         case 39:
-            m_thickness = rb.resval.rreal;
+            m_thickness = fields::realOf(filer);
             break;
         case 40:
-            if (rb.resval.rreal > 0.0 && std::isfinite(rb.resval.rreal))
-                m_radius = rb.resval.rreal;
+            if (const double radius = fields::realOf(filer); radius > 0.0 && std::isfinite(radius))
+                m_radius = radius;
             break;
         case 210:
-            normal = fields::sanitizedNormal(fields::vector(rb));
+            normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         default:
             break;
@@ -345,10 +345,10 @@ Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!filer->atSubclassData("AcDbArc"))
         return Acad::eBadDxfSequence;
-    return fields::readSubclass(filer, [&](const resbuf& rb) {
-        if (rb.restype == 50)
-            m_start = cad::normalizeAngle(fields::radians(rb.resval.rreal));
-        else if (rb.restype == 51)
-            m_end = cad::normalizeAngle(fields::radians(rb.resval.rreal));
+    return fields::readSubclassGroups(filer, [&](int code) {
+        if (code == 50)
+            m_start = cad::normalizeAngle(fields::radians(fields::realOf(filer)));
+        else if (code == 51)
+            m_end = cad::normalizeAngle(fields::radians(fields::realOf(filer)));
     });
 }

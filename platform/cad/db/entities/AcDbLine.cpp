@@ -141,19 +141,19 @@ Acad::ErrorStatus AcDbLine::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!filer->atSubclassData("AcDbLine"))
         return Acad::eBadDxfSequence;
-    return fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
+    return fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
         case 10:
-            m_start = fields::point(rb);
+            m_start = fields::pointOf(filer);
             break;
         case 11:
-            m_end = fields::point(rb);
+            m_end = fields::pointOf(filer);
             break;
         case 39:
-            m_thickness = rb.resval.rreal;
+            m_thickness = fields::realOf(filer);
             break;
         case 210:
-            m_normal = fields::sanitizedNormal(fields::vector(rb));
+            m_normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         default:
             break;

@@ -132,20 +132,20 @@ Acad::ErrorStatus AcDbPoint::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!fields::enterSubclass(filer, "AcDbPoint"))
         return Acad::eBadDxfSequence;
-    return fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
+    return fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
         case 10:
-            m_position = fields::point(rb);
+            m_position = fields::pointOf(filer);
             break;
         case 39:
-            m_thickness = rb.resval.rreal;
+            m_thickness = fields::realOf(filer);
             break;
         case 50:
-            if (std::isfinite(rb.resval.rreal))
-                m_ecsRotation = fields::radians(rb.resval.rreal);
+            if (const double degrees = fields::realOf(filer); std::isfinite(degrees))
+                m_ecsRotation = fields::radians(degrees);
             break;
         case 210:
-            m_normal = fields::sanitizedNormal(fields::vector(rb));
+            m_normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         default:
             break;

@@ -490,50 +490,54 @@ Acad::ErrorStatus AcDbText::dxfInTextFields(AcDbDxfFiler* filer) {
     AcGeVector3d normal = AcGeVector3d::kZAxis;
     // A text without a style group is in the drawing's "STANDARD" style.
     std::string styleName = "STANDARD";
-    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
+    Acad::ErrorStatus es = fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
         case 1:
-            m_string = fields::text(rb);
+            m_string.clear();
+            (void)filer->readString(m_string);
             break;
         case 7:
-            styleName = fields::text(rb);
+            styleName.clear();
+            (void)filer->readString(styleName);
             break;
         case 10:
-            position = fields::point(rb);
+            position = fields::pointOf(filer);
             break;
         case 11:
-            alignment = fields::point(rb);
+            alignment = fields::pointOf(filer);
             haveAlignment = true;
             break;
         case 39:
-            m_thickness = rb.resval.rreal;
+            m_thickness = fields::realOf(filer);
             break;
         case 40:
-            if (rb.resval.rreal > 0.0 && std::isfinite(rb.resval.rreal))
-                m_height = rb.resval.rreal;
+            if (const double height = fields::realOf(filer); height > 0.0 && std::isfinite(height))
+                m_height = height;
             break;
         case 41:
-            if (rb.resval.rreal > 0.0 && std::isfinite(rb.resval.rreal))
-                m_widthFactor = rb.resval.rreal;
+            if (const double width = fields::realOf(filer); width > 0.0 && std::isfinite(width))
+                m_widthFactor = width;
             break;
         case 50:
-            m_rotation = fields::radians(rb.resval.rreal);
+            m_rotation = fields::radians(fields::realOf(filer));
             break;
         case 51:
-            m_oblique = fields::radians(rb.resval.rreal);
+            m_oblique = fields::radians(fields::realOf(filer));
             break;
         case 71:
-            m_generation = rb.resval.rint & 6;
+            m_generation = fields::shortOf(filer) & 6;
             break;
-        case 72:
-            m_horizontal = static_cast<Adesk::UInt8>(
-                rb.resval.rint >= 0 && rb.resval.rint <= 5 ? rb.resval.rint : 0);
+        case 72: {
+            const int horizontal = fields::shortOf(filer);
+            m_horizontal =
+                static_cast<Adesk::UInt8>(horizontal >= 0 && horizontal <= 5 ? horizontal : 0);
             break;
+        }
         case 73:
-            setVerticalModeFromFile(rb.resval.rint);
+            setVerticalModeFromFile(fields::shortOf(filer));
             break;
         case 210:
-            normal = fields::sanitizedNormal(fields::vector(rb));
+            normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         default:
             break;
@@ -552,9 +556,9 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
     if (Acad::ErrorStatus es = dxfInTextFields(filer); es != Acad::eOk)
         return es;
     if (filer->atSubclassData("AcDbText")) {
-        return fields::readSubclass(filer, [&](const resbuf& rb) {
-            if (rb.restype == 73)
-                setVerticalModeFromFile(rb.resval.rint);
+        return fields::readSubclassGroups(filer, [&](int code) {
+            if (code == 73)
+                setVerticalModeFromFile(fields::shortOf(filer));
         });
     }
     return filer->filerStatus();

@@ -34,6 +34,60 @@ Acad::ErrorStatus readSubclass(AcDbDxfFiler* filer, OnGroup&& onGroup) {
     return filer->filerStatus();
 }
 
+/// readSubclass through the filer's typed readers: onGroup gets each
+/// group's code and takes the value it wants with the filer's value readers
+/// (or the helpers below); a group it does not take is passed over.
+template <class OnGroup>
+Acad::ErrorStatus readSubclassGroups(AcDbDxfFiler* filer, OnGroup&& onGroup) {
+    int code = 0;
+    while (true) {
+        Acad::ErrorStatus es = filer->readGroupCode(code);
+        if (es == Acad::eEndOfObject)
+            break;
+        if (es != Acad::eOk)
+            return es;
+        if (code == AcDb::kDxfSubclass) {
+            filer->pushBackItem();
+            break;
+        }
+        onGroup(code);
+    }
+    return filer->filerStatus();
+}
+
+// The value of the group readGroupCode answered last, as a result buffer
+// of its code would carry it (zero when the group is of another kind).
+inline double realOf(AcDbDxfFiler* filer) {
+    double value = 0.0;
+    (void)filer->readDouble(value);
+    return value;
+}
+inline Adesk::Int16 shortOf(AcDbDxfFiler* filer) {
+    Adesk::Int16 value = 0;
+    (void)filer->readInt16(value);
+    return value;
+}
+inline Adesk::Int32 longOf(AcDbDxfFiler* filer) {
+    Adesk::Int32 value = 0;
+    (void)filer->readInt32(value);
+    return value;
+}
+inline AcGePoint3d pointOf(AcDbDxfFiler* filer) {
+    AcGePoint3d value;
+    (void)filer->readPoint3d(value);
+    return value;
+}
+inline AcGeVector3d vectorOf(AcDbDxfFiler* filer) {
+    AcGeVector3d value;
+    (void)filer->readVector3d(value);
+    return value;
+}
+inline std::string textOf(AcDbDxfFiler* filer) {
+    std::string value;
+    (void)filer->readString(value);
+    return value;
+}
+
 /// Enters the subclass `name`: true at its marker, and true where no marker
 /// follows at all, as in files of writers that leave the markers out (R12,
 /// and later entities from some libraries); false at another subclass's
