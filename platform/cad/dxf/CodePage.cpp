@@ -229,6 +229,21 @@ void CodePage::decode(std::string_view s, std::string& out) const {
             continue;
         }
         flushPending();
+        if (u < 0x80 && c != '\\' && c != '^') {
+            // Texts with a character to convert are mostly ASCII around it:
+            // a run of bytes that stay as they are goes over in one piece.
+            std::size_t end = i + 1;
+            while (end < s.size()) {
+                const auto v = static_cast<unsigned char>(s[end]);
+                if (v >= 0x80 || v == '\\' || v == '^') {
+                    break;
+                }
+                ++end;
+            }
+            out.append(s.data() + i, end - i);
+            i = end;
+            continue;
+        }
         if (c == '^' && i + 1 < s.size() && isCaretTarget(s[i + 1])) {
             out.push_back(s[i + 1] == ' ' ? '^' : static_cast<char>(s[i + 1] - '@'));
             i += 2;

@@ -10,6 +10,25 @@ namespace cad::dxf {
 
 bool parseInteger(std::string_view value, std::int64_t& out) {
     std::string_view v = trimBlanks(value);
+    // The usual flags and counts: a sign and up to 18 digits, which cannot
+    // overflow, without from_chars.
+    {
+        const bool negative = !v.empty() && v.front() == '-';
+        const std::size_t first = negative ? 1 : 0;
+        const std::size_t count = v.size() - first;
+        if (count > 0 && count <= 18) {
+            std::int64_t n = 0;
+            std::size_t i = first;
+            while (i < v.size() && static_cast<unsigned>(v[i] - '0') <= 9) {
+                n = n * 10 + (v[i] - '0');
+                ++i;
+            }
+            if (i == v.size()) {
+                out = negative ? -n : n;
+                return true;
+            }
+        }
+    }
     if (!v.empty() && v.front() == '+') {
         v.remove_prefix(1);
     }

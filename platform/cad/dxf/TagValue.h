@@ -11,7 +11,12 @@ namespace cad::dxf {
 
 /// The value without leading and trailing blanks and tabs. Inline: nearly
 /// every group passes here.
-inline std::string_view trimBlanks(std::string_view value) {
+[[gnu::always_inline]] inline std::string_view trimBlanks(std::string_view value) {
+    // Most values have no blank at either end: two tests.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (value.empty() || (!blank(value.front()) && !blank(value.back()))) {
+        return value;
+    }
     std::size_t b = 0;
     std::size_t e = value.size();
     while (b < e && (value[b] == ' ' || value[b] == '\t')) {

@@ -9,10 +9,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace cad::dxf;
@@ -171,8 +173,24 @@ TEST(TagValue, ParsesNumbersAndHandlesAndRefusesTheRest) {
     EXPECT_EQ(i, 3);
     EXPECT_TRUE(parseInteger("-7", i));
     EXPECT_EQ(i, -7);
-    for (const char* bad : {"", " ", "1.0", "12a", "0x10", "--1"}) {
+    for (const char* bad : {"", " ", "1.0", "12a", "0x10", "--1", "-", "+", "-+1", "1-",
+                            "9223372036854775808", "-9223372036854775809"}) {
         EXPECT_FALSE(parseInteger(bad, i)) << bad;
+    }
+    const std::pair<const char*, std::int64_t> integers[] = {
+        {"-0", 0},
+        {"007", 7},
+        {"\t65535", 65535},
+        {"999999999999999999", 999999999999999999},
+        {"-999999999999999999", -999999999999999999},
+        {"1000000000000000000", 1000000000000000000},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+    };
+    for (const auto& [text, value] : integers) {
+        i = 1;
+        EXPECT_TRUE(parseInteger(text, i)) << text;
+        EXPECT_EQ(i, value) << text;
     }
     double d = 0;
     EXPECT_TRUE(parseReal(" 1e+20", d));
