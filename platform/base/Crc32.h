@@ -11,4 +11,9 @@ namespace base {
 /// pieces (the CRC of the bytes so far; 0 before the first piece).
 std::uint32_t crc32(const void* data, std::size_t length, std::uint32_t previous = 0);
 
+/// The CRC-32 of bytes A followed by bytes B from the CRC of each and B's
+/// length, so pieces counted apart (on several threads) join without being
+/// read again.
+std::uint32_t crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength);
+
 } // namespace base

@@ -98,8 +98,9 @@ public:
     /// that has them (and the format's version goes up with such a change).
     /// Every other filer answers the current version.
     /// 3: entities file their linetype and linetype scale, and a rotated
-    /// dimension what it measures (2 has neither).
-    static constexpr Adesk::UInt32 kNativeFormatVersion = 3;
+    /// dimension what it measures (2 has neither). 4: the same values, the
+    /// file's records in chunks that each name their classes.
+    static constexpr Adesk::UInt32 kNativeFormatVersion = 4;
     virtual Adesk::UInt32 nativeFormatVersion() const { return kNativeFormatVersion; }
 
     /// Reads the next value whatever its type, for proxies that keep the

@@ -1,4 +1,5 @@
-// CRC-32 against published check values, whole and in pieces.
+// CRC-32 against published check values, whole, in pieces, and joined from
+// pieces counted apart.
 #include "platform/base/Crc32.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,13 @@ TEST(Crc32, MatchesTheCheckValues) {
         for (char byte : c.bytes)
             pieces = base::crc32(&byte, 1, pieces);
         EXPECT_EQ(pieces, c.crc) << c.bytes;
+        // Cut anywhere, the two halves' CRCs join into the whole one.
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            const std::uint32_t first = base::crc32(c.bytes.data(), cut);
+            const std::uint32_t second = base::crc32(c.bytes.data() + cut, c.bytes.size() - cut);
+            EXPECT_EQ(base::crc32Combine(first, second, c.bytes.size() - cut), c.crc)
+                << c.bytes << " cut at " << cut;
+        }
     }
 }
 

@@ -1,18 +1,22 @@
 // Writing and reading the native drawing file.
 //
-// File layout, versions 2 and 3 (integers little-endian):
+// File layout, versions 2 to 4 (integers little-endian):
 //
 //   offset  size  meaning
 //   0       8     magic "QELTDWG" and 0x1A
-//   8       4     format version, 3 (AcDbDwgFiler::kNativeFormatVersion;
-//                 2 has the same layout, its entities without linetype)
+//   8       4     format version, 4 (AcDbDwgFiler::kNativeFormatVersion;
+//                 3 has the same layout with its records in one chunk,
+//                 2 also its entities without linetype)
 //   12      4     reserved, 0
 //   16      B     body (below)
 //   16+B    8     B, the length of the body in bytes
 //   24+B    4     CRC-32 of bytes 0 to 24+B-1
 //
 // The length and checksum close the file, so a save writes it in one pass
-// as the objects are filed; a file cut short has no valid end.
+// as the objects are filed; a file cut short has no valid end. Chunks that
+// name their own classes let threads file whole chunks at once: the
+// saving thread puts them into the file as they are and joins their
+// checksums.
 //
 // Body, in this order; "value" is a typed value of the file filer
 // (FileDwgFiler.h), "varint" a bare varint:
@@ -26,10 +30,12 @@
 //     this table is the id i + 1 of the values
 //   value HardOwnershipId x5: block table, layer table, text style table,
 //     regapp table, named-objects dictionary
-//   m object records, in the table's order:
+//   m object records, in the table's order, in chunks of 1024 records
+//   (the last one fewer; before version 4, all of them are one chunk):
 //     varint c * 4 + flags (1 erased, 2 entity); c is the record's class:
-//       the c-th class named so far in the file, or, when c is the number
-//       named so far, a new class whose name follows as value String
+//       the c-th class named so far in its chunk, or, when c is the number
+//       its chunk has named so far, a new class whose name follows as
+//       value String (so each chunk names the classes of its records)
 //     varint k, then k bytes: the object's own values, its dwgOutFields
 //       from AcDbObject down
 //
@@ -68,6 +74,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -235,6 +242,11 @@ constexpr std::size_t kTrailerSize = 12;
 constexpr std::size_t kSmallestFile = 28;
 /// The writer puts its bytes into the file whenever this many are filed.
 constexpr std::size_t kWriteChunk = std::size_t{1} << 18;
+/// From version 4, records come in chunks of this many (the last one
+/// fewer), each naming the classes of its records afresh: threads file
+/// chunks whole, each numbering its classes alone.
+constexpr std::uint32_t kChunkRecords = 1024;
+constexpr std::uint32_t kFirstChunkedVersion = 4;
 
 std::string systemReason() {
     return std::strerror(errno);
@@ -259,8 +271,8 @@ void putLe(std::uint8_t* out, std::uint64_t value, int bytes) {
 
 // --- writing -----------------------------------------------------------------
 
-/// The classes records are filed under, numbered in the order the file
-/// names them.
+/// The classes records are filed under, numbered in the order a chunk of
+/// records names them (the numbers count from 0 again at every chunk).
 class RecordClasses {
 public:
     struct Entry {
@@ -268,48 +280,64 @@ public:
         bool isNew;
         bool entity;
     };
-    Entry of(const AcDbObject& obj) { return of(obj.isA(), obj); }
-    /// The same, for an object of class cls.
-    Entry of(const AcRxClass* cls, const AcDbObject& obj) {
+    /// The records from now on are of a new chunk: every class is named
+    /// again at its first record there.
+    void startChunk() {
+        ++m_chunk;
+        m_count = 0;
+        m_byName.clear();
+        for (Recent& recent : m_recent)
+            recent = {};
+    }
+    Entry of(const AcDbObject& obj) {
+        const AcRxClass* cls = obj.isA();
         // A drawing's objects are of a few classes, met again and again: a
         // small cache by address answers most without the map.
         Recent& recent = m_recent[(reinterpret_cast<std::uintptr_t>(cls) >> 4) % kRecent];
         if (recent.cls == cls)
-            return {recent.known.index, false, recent.known.entity};
+            return {recent.index, false, recent.entity};
         auto [it, added] = m_byClass.emplace(cls, Known{});
         Known& known = it->second;
-        if (!added && !known.proxy)
-            recent = {cls, known};
         if (added) {
             known.proxy = AcDbProxyObject::cast(&obj) || AcDbProxyEntity::cast(&obj);
             known.entity = AcDbEntity::cast(&obj) != nullptr;
-            if (!known.proxy)
-                known.index = m_count++;
         }
-        if (!known.proxy)
-            return {known.index, added, known.entity};
-        // Proxies of several classes share one class of ours: by name.
-        auto [named, fresh] = m_byName.emplace(recordClassName(obj), m_count);
-        if (fresh)
-            ++m_count;
-        return {named->second, fresh, known.entity};
+        if (known.proxy) {
+            // Proxies of several classes share one class of ours: by name.
+            auto [named, fresh] = m_byName.emplace(recordClassName(obj), m_count);
+            if (fresh)
+                ++m_count;
+            return {named->second, fresh, known.entity};
+        }
+        const bool fresh = known.chunk != m_chunk;
+        if (fresh) {
+            known.chunk = m_chunk;
+            known.index = m_count++;
+        }
+        recent = {cls, known.index, known.entity};
+        return {known.index, fresh, known.entity};
     }
 
 private:
     struct Known {
+        /// The chunk that named the class last, and its number there.
+        std::uint64_t chunk = 0;
         std::uint32_t index = 0;
         bool proxy = false;
         bool entity = false;
     };
     struct Recent {
         const AcRxClass* cls = nullptr;
-        Known known;
+        std::uint32_t index = 0;
+        bool entity = false;
     };
     static constexpr std::size_t kRecent = 16;
-    /// Classes met before that are not proxies (a proxy's name decides).
+    /// Classes of this chunk met before that are not proxies (a proxy's
+    /// name decides).
     Recent m_recent[kRecent];
     std::unordered_map<const AcRxClass*, Known> m_byClass;
     std::unordered_map<std::string, std::uint32_t> m_byName;
+    std::uint64_t m_chunk = 1;
     std::uint32_t m_count = 0;
 };
 
@@ -330,15 +358,27 @@ public:
         m_positions.assign(impl.stubCount, 0);
         std::uint32_t position = 0;
         for (std::uint32_t i = 0; i < impl.stubCount; ++i) {
-            if (written(*impl.stubAt(i)))
-                m_positions[i] = ++position;
+            if (!written(*impl.stubAt(i)))
+                continue;
+            if (position % kChunkRecords == 0)
+                m_chunkStarts.push_back(i);
+            m_positions[i] = ++position;
         }
     }
     std::uint32_t size() const { return m_count; }
     /// The stubs of the database, written or not.
     std::uint32_t stubCount() const { return m_impl.stubCount; }
-    /// Calls fn(ObjectStub&) for each object written of the stubs [first,
-    /// last), in order, until it answers false.
+    /// The chunks of records (kChunkRecords each, the last one fewer).
+    std::uint32_t chunks() const { return (m_count + kChunkRecords - 1) / kChunkRecords; }
+    /// The first stub of chunk c's records; stubCount() past the last.
+    std::uint32_t chunkStart(std::uint32_t c) const {
+        if (m_positions.empty())
+            return static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(std::uint64_t{c} * kChunkRecords, m_count));
+        return c < m_chunkStarts.size() ? m_chunkStarts[c] : m_impl.stubCount;
+    }
+    /// Calls fn(index, ObjectStub&) for each object written of the stubs
+    /// [first, last), in order, until it answers false.
     template <typename Fn>
     void forEachIn(std::uint32_t first, std::uint32_t last, Fn&& fn) const {
         constexpr std::uint32_t kAhead = 8;
@@ -346,7 +386,7 @@ public:
             if (i + kAhead < last)
                 __builtin_prefetch(m_impl.stubAt(i + kAhead)->object);
             ObjectStub* stub = m_impl.stubAt(i);
-            if (written(*stub) && !fn(*stub))
+            if (written(*stub) && !fn(i, *stub))
                 return;
         }
     }
@@ -381,13 +421,13 @@ private:
     const DatabaseImpl& m_impl;
     std::uint32_t m_count = 0;
     std::vector<std::uint32_t> m_positions;
+    /// With positions: the first stub of each chunk.
+    std::vector<std::uint32_t> m_chunkStarts;
 };
 
 /// Puts the filed bytes into the file on a thread of its own and counts
 /// their checksum on another, while the next objects are filed: the filer
-/// fills one buffer while the other goes into the file (writing and
-/// counting a million objects' bytes took longer than filing them on four
-/// threads, so the two are apart).
+/// fills one buffer while the other goes into the file.
 class BackgroundWriter {
 public:
     BackgroundWriter(base::AtomicFile& file, std::uint32_t crc)
@@ -466,15 +506,8 @@ private:
     std::thread m_counting;
 };
 
-/// Threads that file a drawing's objects at most, and stubs a thread takes
-/// at a time at most (a part).
+/// Threads that file a drawing's objects at most.
 constexpr unsigned kMaxFilingThreads = 4;
-constexpr std::uint32_t kStubsPerPart = 4096;
-
-/// Stubs to a part: a few parts per thread at least.
-std::uint32_t partSize(std::uint32_t stubs, unsigned threads) {
-    return std::clamp<std::uint32_t>(stubs / (8 * threads), 16, kStubsPerPart);
-}
 
 /// Opens the object of a stub for read; error says why it cannot be.
 AcDbObject* openForSaving(ObjectStub& stub, Acad::ErrorStatus& status, std::string& error) {
@@ -498,6 +531,22 @@ Acad::ErrorStatus fileObject(const AcDbObject& obj, FileDwgFiler& out, std::stri
     return es;
 }
 
+/// Writes the whole record of an open object into out.
+Acad::ErrorStatus writeOpenRecord(const AcDbObject& obj, RecordClasses& classes, FileDwgFiler& out,
+                                  std::string& error) {
+    const RecordClasses::Entry cls = classes.of(obj);
+    const std::uint8_t flags = static_cast<std::uint8_t>((obj.isErased() ? kRecordErased : 0) |
+                                                         (cls.entity ? kRecordEntity : 0));
+    out.putVarint(std::uint64_t{cls.index} * 4 + flags);
+    if (cls.isNew)
+        out.writeString(recordClassName(obj));
+    const std::size_t run = out.beginSizedRun();
+    const Acad::ErrorStatus status = fileObject(obj, out, error);
+    if (status == Acad::eOk)
+        out.endSizedRun(run);
+    return status;
+}
+
 /// Writes one object's whole record into out.
 Acad::ErrorStatus writeRecord(ObjectStub& stub, RecordClasses& classes, FileDwgFiler& out,
                               std::string& error) {
@@ -505,65 +554,59 @@ Acad::ErrorStatus writeRecord(ObjectStub& stub, RecordClasses& classes, FileDwgF
     AcDbObject* obj = openForSaving(stub, status, error);
     if (obj == nullptr)
         return status;
-    const RecordClasses::Entry cls = classes.of(*obj);
-    const std::uint8_t flags = static_cast<std::uint8_t>((obj->isErased() ? kRecordErased : 0) |
-                                                         (cls.entity ? kRecordEntity : 0));
-    out.putVarint(std::uint64_t{cls.index} * 4 + flags);
-    if (cls.isNew)
-        out.writeString(recordClassName(*obj));
-    const std::size_t run = out.beginSizedRun();
-    status = fileObject(*obj, out, error);
+    status = writeOpenRecord(*obj, classes, out, error);
     obj->close();
-    if (status == Acad::eOk)
-        out.endSizedRun(run);
     return status;
 }
 
-/// Files a part of the objects on one of several threads: their values
-/// into a buffer of its own, and what the record heads need beside.
+/// Files one chunk of records, whole, on one of several threads: the bytes
+/// the file holds for it, and their checksum.
 class PartFiler {
 public:
-    struct Filed {
-        ObjectStub* stub;
-        /// Null: the object is of a class filed on the saving thread only.
-        const AcRxClass* cls;
-        std::uint32_t length;
-        bool erased;
-    };
-
     PartFiler(const AcDbDatabase& db, const RecordOrder& order)
         : m_out(const_cast<AcDbDatabase*>(&db), order.positions(), order.size()) {}
 
-    /// Files the objects of the stubs [first, last) that the file holds;
-    /// stops at the first that cannot be.
-    void file(const RecordOrder& order, std::uint32_t first, std::uint32_t last) {
+    /// What file() files: only the classes that may be filed on several
+    /// threads (stopping before the first object of any other), or all.
+    enum Reach { kAloneOnly, kEvery };
+    static constexpr std::uint32_t kDone = ~std::uint32_t{0};
+
+    /// Forgets the chunk filed before: the next file() starts a chunk.
+    void start() {
         m_out.clearOutput();
-        m_filed.clear();
+        m_classes.startChunk();
         m_status = Acad::eOk;
-        order.forEachIn(first, last, [&](ObjectStub& stub) {
+        m_error.clear();
+    }
+    /// Files the records of the stubs [first, last) after those filed
+    /// since start(); stops at the first object that cannot be filed, and,
+    /// for kAloneOnly, before the first one of a class that is filed on the
+    /// saving thread only (resumeAt() is its stub then).
+    void file(const RecordOrder& order, std::uint32_t first, std::uint32_t last, Reach reach) {
+        m_resumeAt = kDone;
+        order.forEachIn(first, last, [&](std::uint32_t i, ObjectStub& stub) {
             AcDbObject* obj = openForSaving(stub, m_status, m_error);
-            if (obj == nullptr) {
-                m_filed.push_back({&stub, nullptr, 0, false});
+            if (obj == nullptr)
+                return false;
+            if (reach == kAloneOnly && !alone(obj->isA())) {
+                obj->close();
+                m_resumeAt = i;
                 return false;
             }
-            const AcRxClass* cls = obj->isA();
-            if (!alone(cls)) {
-                obj->close();
-                m_filed.push_back({&stub, nullptr, 0, false});
-                return true;
-            }
-            const std::size_t start = m_out.size();
-            m_out.beginRun();
-            m_status = fileObject(*obj, m_out, m_error);
-            const bool erased = obj->isErased();
+            m_status = writeOpenRecord(*obj, m_classes, m_out, m_error);
             obj->close();
-            m_filed.push_back({&stub, m_status == Acad::eOk ? cls : nullptr,
-                               static_cast<std::uint32_t>(m_out.size() - start), erased});
             return m_status == Acad::eOk;
         });
+        // Counted here, while the bytes are in this core's cache.
+        if (m_resumeAt == kDone && m_status == Acad::eOk)
+            m_crc = base::crc32(m_out.data(), m_out.size());
     }
-    const std::vector<Filed>& filed() const { return m_filed; }
     const std::uint8_t* data() const { return m_out.data(); }
+    std::size_t size() const { return m_out.size(); }
+    std::uint32_t crc() const { return m_crc; }
+    /// The stub where a kAloneOnly filing stopped for the saving thread;
+    /// kDone when it did not.
+    std::uint32_t resumeAt() const { return m_resumeAt; }
     /// The failure of the last object filed, if it failed.
     Acad::ErrorStatus status() const { return m_status; }
     const std::string& error() const { return m_error; }
@@ -572,39 +615,50 @@ private:
     /// Whether objects of cls are filed on this thread (the answer is kept
     /// per class).
     bool alone(const AcRxClass* cls) {
-        if (cls == m_lastClass)
-            return m_lastAlone;
-        // By the class itself, not isKindOf: that resolves and keeps a
-        // class's parent on first use, which two threads must not do at once.
-        auto [it, added] = m_alone.emplace(cls, false);
-        if (added)
-            it->second = cls == AcDbProxyObject::desc() || cls == AcDbProxyEntity::desc() ||
-                         readsAlone(cls->name());
-        m_lastClass = cls;
-        m_lastAlone = it->second;
+        // Classes alternate (a text, a line...): a small cache by address
+        // answers most without the map.
+        Known& known = m_recent[(reinterpret_cast<std::uintptr_t>(cls) >> 4) % kRecent];
+        if (known.cls == cls)
+            return known.alone;
+        auto it = m_alone.find(cls);
+        if (it == m_alone.end()) {
+            // By the class itself, not isKindOf: that resolves and keeps a
+            // class's parent on first use, which two threads must not do at
+            // once.
+            it = m_alone
+                     .emplace(cls, cls == AcDbProxyObject::desc() ||
+                                       cls == AcDbProxyEntity::desc() || readsAlone(cls->name()))
+                     .first;
+        }
+        known = {cls, it->second};
         return it->second;
     }
 
     FileDwgFiler m_out;
-    std::vector<Filed> m_filed;
+    RecordClasses m_classes;
+    std::uint32_t m_crc = 0;
+    std::uint32_t m_resumeAt = kDone;
     Acad::ErrorStatus m_status = Acad::eOk;
     std::string m_error;
+    struct Known {
+        const AcRxClass* cls = nullptr;
+        bool alone = false;
+    };
+    static constexpr std::size_t kRecent = 16;
+    Known m_recent[kRecent];
     std::unordered_map<const AcRxClass*, bool> m_alone;
-    const AcRxClass* m_lastClass = nullptr;
-    bool m_lastAlone = false;
 };
 
-/// Parts of a large drawing's objects filed by threads ahead of the saving
-/// thread, which writes the records from them in order. A thread takes
-/// the next part not yet taken and files it into a slot of a ring; it
+/// The chunks of a large drawing's records filed by threads ahead of the
+/// saving thread, which puts them into the file in order. A thread takes
+/// the next chunk not yet taken and files it into a slot of a ring; it
 /// waits only while the ring is full (so memory stays bounded) or while
 /// the saving thread files an object only it files: a plug-in's filing
 /// then meets no other thread.
 class AheadFiling {
 public:
     AheadFiling(const AcDbDatabase& db, const RecordOrder& order, unsigned threads)
-        : m_order(order), m_partSize(partSize(order.stubCount(), threads)),
-          m_parts((order.stubCount() + m_partSize - 1) / m_partSize) {
+        : m_order(order), m_parts(order.chunks()) {
         for (unsigned i = 0; i < threads + 2; ++i) {
             m_slots.push_back(std::make_unique<Slot>(db, order));
             m_slots.back()->part = i;
@@ -625,10 +679,10 @@ public:
 
     std::uint32_t parts() const { return m_parts; }
 
-    /// Waits for part p (taken in order from 0) and answers it; release()
+    /// Waits for chunk p (taken in order from 0) and answers it; release()
     /// gives its slot back. With the other threads held (hold), the
     /// saving thread may file objects itself.
-    const PartFiler& take(std::uint32_t p) {
+    PartFiler& take(std::uint32_t p) {
         Slot& slot = *m_slots[p % m_slots.size()];
         std::unique_lock lock(m_mutex);
         m_partReady.wait(lock, [&] { return slot.part == p && slot.ready; });
@@ -645,7 +699,7 @@ public:
         }
         m_slotFree.notify_all();
     }
-    /// Keeps the threads from starting parts and waits for those filing.
+    /// Keeps the threads from starting chunks and waits for those filing.
     void hold() {
         std::unique_lock lock(m_mutex);
         m_held = true;
@@ -663,7 +717,7 @@ private:
     struct Slot {
         Slot(const AcDbDatabase& db, const RecordOrder& order) : filer(db, order) {}
         PartFiler filer;
-        /// The part the slot holds or is for next.
+        /// The chunk the slot holds or is for next.
         std::uint32_t part = 0;
         bool ready = false;
         std::exception_ptr thrown;
@@ -687,10 +741,9 @@ private:
                 ++m_busy;
             }
             try {
-                const std::uint32_t first = p * m_partSize;
-                slot->filer.file(m_order, first,
-                                 std::min<std::uint64_t>(m_order.stubCount(),
-                                                         std::uint64_t{first} + m_partSize));
+                slot->filer.start();
+                slot->filer.file(m_order, m_order.chunkStart(p), m_order.chunkStart(p + 1),
+                                 PartFiler::kAloneOnly);
             } catch (...) {
                 slot->thrown = std::current_exception();
             }
@@ -705,7 +758,6 @@ private:
     }
 
     const RecordOrder& m_order;
-    const std::uint32_t m_partSize;
     const std::uint32_t m_parts;
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::mutex m_mutex;
@@ -719,80 +771,22 @@ private:
     std::vector<std::jthread> m_threads;
 };
 
-/// Files the objects into out, emptying it into the file as it fills; a
-/// large drawing with threads filing ahead (AheadFiling).
-Acad::ErrorStatus writeRecords(const AcDbDatabase& db, const RecordOrder& order, FileDwgFiler& out,
-                               const std::function<void()>& drain, std::string& error) {
-    RecordClasses classes;
-    const unsigned chosen = s_fileThreads.load();
-    // Filing ahead meets the saving thread at every part: on a machine
+/// The threads that file a drawing's records ahead of the saving thread;
+/// 0 or 1: none, the saving thread files them all.
+unsigned filingThreads(const RecordOrder& order) {
+    if (const unsigned chosen = s_fileThreads.load(); chosen != 0)
+        return chosen;
+    // Filing ahead meets the saving thread at every chunk: on a machine
     // whose cores are busy with other work, waiting for each other costs
     // more than the threads save, so they file ahead only on cores that
-    // are idle (by the load average), and with two full parts each.
-    unsigned threads = chosen;
-    if (chosen == 0) {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        double load = 0.0;
-        const unsigned busy =
-            ::getloadavg(&load, 1) == 1 ? static_cast<unsigned>(std::max(0.0, load) + 0.5) : 0;
-        const unsigned idle = busy < cores ? cores - busy : 0;
-        threads = std::min(
-            {kMaxFilingThreads, idle > 1 ? idle - 1 : 0u, order.stubCount() / (2 * kStubsPerPart)});
-    }
-    Acad::ErrorStatus status = Acad::eOk;
-    if (threads <= 1) {
-        order.forEach([&](ObjectStub& stub) {
-            status = writeRecord(stub, classes, out, error);
-            if (status != Acad::eOk)
-                return false;
-            if (out.size() >= kWriteChunk)
-                drain();
-            return true;
-        });
-        return status;
-    }
-
-    AheadFiling ahead(db, order, threads);
-    for (std::uint32_t p = 0; p < ahead.parts() && status == Acad::eOk; ++p) {
-        const PartFiler& part = ahead.take(p);
-        bool held = false;
-        const std::uint8_t* bytes = part.data();
-        for (const PartFiler::Filed& filed : part.filed()) {
-            if (filed.cls == nullptr) {
-                // Filed here: a class that only this thread files, or the
-                // object the part failed at, which fails again.
-                if (!held) {
-                    ahead.hold();
-                    held = true;
-                }
-                status = writeRecord(*filed.stub, classes, out, error);
-                if (status != Acad::eOk)
-                    break;
-            } else {
-                const RecordClasses::Entry cls = classes.of(filed.cls, *filed.stub->object);
-                const std::uint8_t flags = static_cast<std::uint8_t>(
-                    (filed.erased ? kRecordErased : 0) | (cls.entity ? kRecordEntity : 0));
-                out.putVarint(std::uint64_t{cls.index} * 4 + flags);
-                if (cls.isNew)
-                    out.writeString(recordClassName(*filed.stub->object));
-                out.putVarint(filed.length);
-                out.putBytes(bytes, filed.length);
-                bytes += filed.length;
-            }
-            if (out.size() >= kWriteChunk)
-                drain();
-        }
-        // What the part could not file fails here too, or else ends the
-        // save (the part stopped there).
-        if (status == Acad::eOk && part.status() != Acad::eOk) {
-            status = part.status();
-            error = part.error();
-        }
-        ahead.release(p);
-        if (held)
-            ahead.resume();
-    }
-    return status;
+    // are idle (by the load average), and with eight chunks each at least.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    double load = 0.0;
+    const unsigned busy =
+        ::getloadavg(&load, 1) == 1 ? static_cast<unsigned>(std::max(0.0, load) + 0.5) : 0;
+    const unsigned idle = busy < cores ? cores - busy : 0;
+    return std::min(
+        {kMaxFilingThreads, idle > 1 ? idle - 1 : 0u, order.size() / (8 * kChunkRecords)});
 }
 
 } // namespace
@@ -818,10 +812,17 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     std::memcpy(header, kNativeMagic, sizeof kNativeMagic);
     putLe(header + 8, kVersion, 4);
     file.write(header, sizeof header);
-    BackgroundWriter writer(file, base::crc32(header, sizeof header));
-    auto drain = [&] { writer.drain(out); };
+    std::optional<BackgroundWriter> writer(std::in_place, file, base::crc32(header, sizeof header));
+    auto drain = [&] { writer->drain(out); };
 
+    // The header variables open objects (the current layer's record...):
+    // before any thread files.
     writeHeaderVariables(db, out);
+    const unsigned threads = filingThreads(order);
+    std::optional<AheadFiling> ahead;
+    if (threads > 1)
+        ahead.emplace(db, order, threads);
+
     out.writeUInt64(order.size());
     std::uint64_t previous = 0;
     order.forEach(
@@ -837,14 +838,51 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
     for (AcDbObjectId id : {roots.blockTable, roots.layerTable, roots.textStyleTable,
                             roots.regAppTable, roots.namedObjects})
         out.writeHardOwnershipId(id);
-    std::string objectError;
-    if (Acad::ErrorStatus es = writeRecords(db, order, out, drain, objectError); es != Acad::eOk) {
-        error = objectError;
-        return es;
+
+    if (!ahead) {
+        RecordClasses classes;
+        std::uint32_t records = 0;
+        Acad::ErrorStatus status = Acad::eOk;
+        order.forEach([&](ObjectStub& stub) {
+            if (records++ % kChunkRecords == 0)
+                classes.startChunk();
+            status = writeRecord(stub, classes, out, error);
+            if (status != Acad::eOk)
+                return false;
+            if (out.size() >= kWriteChunk)
+                drain();
+            return true;
+        });
+        if (status != Acad::eOk)
+            return status;
     }
     drain();
-    std::uint32_t crc = writer.finish();
-    const std::uint64_t written = sizeof header + writer.written();
+    std::uint32_t crc = writer->finish();
+    std::uint64_t written = sizeof header + writer->written();
+    writer.reset();
+
+    if (ahead) {
+        // The chunks go into the file as they are, their checksums joined:
+        // this thread copies and counts nothing.
+        for (std::uint32_t p = 0; p < ahead->parts(); ++p) {
+            PartFiler& part = ahead->take(p);
+            if (part.status() == Acad::eOk && part.resumeAt() != PartFiler::kDone) {
+                // A class only this thread files: the rest of the chunk is
+                // filed here, with the other threads held.
+                ahead->hold();
+                part.file(order, part.resumeAt(), order.chunkStart(p + 1), PartFiler::kEvery);
+                ahead->resume();
+            }
+            if (part.status() != Acad::eOk) {
+                error = part.error();
+                return part.status();
+            }
+            crc = base::crc32Combine(crc, part.crc(), part.size());
+            file.write(part.data(), part.size());
+            written += part.size();
+            ahead->release(p);
+        }
+    }
 
     std::uint8_t trailer[kTrailerSize];
     putLe(trailer, written - kHeaderSize, 8);
@@ -949,7 +987,8 @@ private:
     std::vector<std::uint8_t> m_copy;
 };
 
-/// A record's class as the file names it.
+/// A record's class as the file names it (each chunk of records names its
+/// own).
 struct FileClass {
     std::string name;
     /// A class of database objects with a constructor; null: its objects
@@ -1024,12 +1063,24 @@ std::string readObject(FileDwgFiler& record, const FileClass& fileClass, std::ui
                             : " holds data its class does not read");
 }
 
+/// The classes the records name: record i's class number n is the class
+/// at chunkBase[i / chunkRecords] + n (a file before version 4 is one
+/// chunk).
+struct RecordClassTable {
+    std::vector<FileClass> classes;
+    std::vector<std::size_t> chunkBase;
+    std::size_t chunkRecords = 0;
+    const FileClass& of(std::size_t record, std::uint64_t number) const {
+        return classes[chunkBase[record / chunkRecords] + static_cast<std::size_t>(number)];
+    }
+};
+
 /// Reads object records whose heads the scan of the records checked: on
 /// one thread, or one of several each with a range of records.
 class RecordReader {
 public:
     RecordReader(AcDbDatabase& db, const std::vector<AcDbObjectId>& ids,
-                 const std::vector<FileClass>& classes, std::uint32_t version, FileBytes& file,
+                 const RecordClassTable& classes, std::uint32_t version, FileBytes& file,
                  const std::uint8_t* bodyEnd, std::vector<std::string>* losses)
         : m_ids(ids), m_classes(classes), m_file(file), m_bodyEnd(bodyEnd), m_losses(losses),
           m_heads(&db, &ids), m_record(&db, &ids) {
@@ -1054,7 +1105,7 @@ public:
         std::uint64_t length = 0;
         // The scan read these already: they cannot fail here.
         (void)m_heads.takeVarint(head);
-        const FileClass& fileClass = m_classes[static_cast<std::size_t>(head / 4)];
+        const FileClass& fileClass = m_classes.of(index, head / 4);
         if (fileClass.firstRecord == index) {
             std::string name;
             (void)m_heads.readString(name);
@@ -1096,7 +1147,7 @@ private:
     }
 
     const std::vector<AcDbObjectId>& m_ids;
-    const std::vector<FileClass>& m_classes;
+    const RecordClassTable& m_classes;
     FileBytes& m_file;
     const std::uint8_t* m_bodyEnd;
     std::vector<std::string>* m_losses;
@@ -1188,7 +1239,9 @@ Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint3
     // after the other; then the objects are read, on several threads when
     // the drawing is large. A fault found either way refuses the file at
     // the first record that has one, as a reading in order would.
-    std::vector<FileClass> classes;
+    RecordClassTable table;
+    std::vector<FileClass>& classes = table.classes;
+    table.chunkRecords = version >= kFirstChunkedVersion ? kChunkRecords : ~std::size_t{0};
     std::vector<RecordStart> marks;
     const std::uint8_t* const recordsStart = body.inputPosition();
     // The scan notes where every so many records start, a thousand marks
@@ -1201,12 +1254,16 @@ Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint3
     std::size_t records = 0;
     for (; records < ids.size(); ++records) {
         const std::size_t i = records;
+        if (i % table.chunkRecords == 0)
+            table.chunkBase.push_back(classes.size());
+        // The classes this record's chunk has named so far.
+        const std::size_t base = table.chunkBase.back();
         const std::uint8_t* at = body.inputPosition();
         std::uint64_t head = 0;
         std::uint64_t length = 0;
         bool stepped = body.takeVarint(head);
         const std::uint64_t classIndex = head / 4;
-        if (stepped && classIndex == classes.size()) {
+        if (stepped && classIndex == classes.size() - base) {
             FileClass fresh;
             stepped = body.readString(fresh.name) == Acad::eOk;
             // Only a class that makes objects of the database can; any
@@ -1219,7 +1276,7 @@ Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint3
             fresh.concurrent = fresh.cls == nullptr || readsAlone(fresh.name);
             classes.push_back(std::move(fresh));
         }
-        stepped = stepped && classIndex < classes.size() && body.takeVarint(length);
+        stepped = stepped && classIndex < classes.size() - base && body.takeVarint(length);
         if (!stepped) {
             stop = {i, "object record " + std::to_string(i + 1) + " cannot be read",
                     body.inputPosition()};
@@ -1229,7 +1286,7 @@ Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint3
         }
         const std::uint8_t* data = body.inputPosition();
         if (length > static_cast<std::uint64_t>(body.inputEnd() - data)) {
-            const FileClass& fileClass = classes[static_cast<std::size_t>(classIndex)];
+            const FileClass& fileClass = classes[base + static_cast<std::size_t>(classIndex)];
             const std::string handle = ids[i].handle().text();
             stop = {i, "the data of object " + handle + " is cut short", data};
             stopLoss = "object " + handle + " of class " + fileClass.name +
@@ -1248,7 +1305,7 @@ Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint3
     const unsigned threads = readerThreads(records, losses != nullptr);
     RecordFault fault;
     if (threads <= 1) {
-        RecordReader reader(db, ids, classes, version, file, bytes + bodyEnd, losses);
+        RecordReader reader(db, ids, table, version, file, bytes + bodyEnd, losses);
         if (records > 0)
             reader.readRange(0, records, recordsStart, false);
         fault = std::move(reader.fault());
@@ -1264,7 +1321,7 @@ Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint3
         }
         std::vector<std::unique_ptr<RecordReader>> readers;
         for (std::size_t r = 0; r < cuts.size(); ++r)
-            readers.push_back(std::make_unique<RecordReader>(db, ids, classes, version, file,
+            readers.push_back(std::make_unique<RecordReader>(db, ids, table, version, file,
                                                              bytes + bodyEnd, nullptr));
         std::vector<std::exception_ptr> thrown(cuts.size());
         auto readPart = [&](std::size_t r) {
@@ -1289,7 +1346,7 @@ Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint3
             fault.keepFirst(std::move(reader->fault()));
         // Records of the classes read on this thread only, in the file's
         // order, as far as a reading in order would have got.
-        RecordReader alone(db, ids, classes, version, file, bytes + bodyEnd, nullptr);
+        RecordReader alone(db, ids, table, version, file, bytes + bodyEnd, nullptr);
         for (auto& reader : readers)
             for (const RecordStart& start : reader->deferred()) {
                 if (start.index > fault.index || alone.fault().index != RecordFault::kNone)

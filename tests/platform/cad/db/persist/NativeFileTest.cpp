@@ -364,6 +364,14 @@ std::vector<std::string> dump(AcDbDatabase& db) {
     return lines;
 }
 
+/// The version field of a file saved now.
+std::string currentVersionBytes() {
+    std::string bytes(4, '\0');
+    for (int k = 0; k < 4; ++k)
+        bytes[k] = static_cast<char>(AcDbDwgFiler::kNativeFormatVersion >> (8 * k));
+    return bytes;
+}
+
 std::filesystem::path fixture(const char* name) {
     return testing_support::sourceDir() / "tests/platform/cad/db/persist/data" / name;
 }
@@ -377,7 +385,7 @@ TEST_F(NativeFile, ADrawingOfFormatVersion1StillOpensAndSavesAsTheCurrentVersion
     EXPECT_EQ(TestNote::versionRead, 1u) << "a class can tell which fields the file has";
     auto path = m_dir / "again.dwg";
     ASSERT_EQ(v1->saveAs(path.c_str()), Acad::eOk) << v1->lastFileError();
-    EXPECT_EQ(readFile(path).substr(8, 4), std::string("\x03\0\0\0", 4));
+    EXPECT_EQ(readFile(path).substr(8, 4), currentVersionBytes());
     auto v2 = load(path);
     expectSampleDrawing(*v2);
     EXPECT_EQ(TestNote::versionRead, AcDbDwgFiler::kNativeFormatVersion);
@@ -463,7 +471,7 @@ TEST_F(NativeFile, EntitiesOfAVersion2DrawingReadWithoutTheirLinetype) {
 
     auto path = m_dir / "again.dwg";
     ASSERT_EQ(v2->saveAs(path.c_str()), Acad::eOk) << v2->lastFileError();
-    EXPECT_EQ(readFile(path).substr(8, 4), std::string("\x03\0\0\0", 4));
+    EXPECT_EQ(readFile(path).substr(8, 4), currentVersionBytes());
     auto v3 = load(path);
     EXPECT_EQ(dump(*v3), before);
 }
@@ -692,6 +700,53 @@ TEST_F(NativeFile, ADrawingReadAndSavedOnSeveralThreadsIsTheOneOfOne) {
     EXPECT_EQ(dumps[1], dumps[0]);
     EXPECT_EQ(saved[0], readFile(path));
     EXPECT_EQ(saved[1], readFile(path));
+}
+
+// version3-lines.dwg was saved by the code of format version 3, which
+// numbered the classes of all records at once: 1,100 entities, every tenth
+// from the fourth a text "T<i>" at (i, 1), the others lines from (i, 0) to
+// (i, 2i), then three circles of radius 1.5 + k, whose class the file
+// names after its 1,024th record. It opens whole on one thread and on
+// several, and saves as the current version.
+TEST_F(NativeFile, ADrawingOfFormatVersion3WithMoreRecordsThanAChunkStillOpens) {
+    std::vector<std::string> dumps[2];
+    for (unsigned threads : {1u, 4u}) {
+        FileThreads reading(threads);
+        auto v3 = load(fixture("version3-lines.dwg"));
+        AcDbObjectPointer<AcDbBlockTableRecord> model(v3->modelSpaceId(), AcDb::kForRead);
+        ASSERT_EQ(model.openStatus(), Acad::eOk);
+        AcDbBlockTableRecordIterator it(*model.operator->(), true, false);
+        int i = 0;
+        int circles = 0;
+        for (; !it.done(); it.step(true, false), ++i) {
+            AcDbEntity* entity = nullptr;
+            ASSERT_EQ(it.getEntity(entity, AcDb::kForRead), Acad::eOk);
+            if (i < 1100 && i % 10 == 3) {
+                auto* text = AcDbText::cast(entity);
+                ASSERT_NE(text, nullptr) << i;
+                EXPECT_EQ(text->textStringConst(), "T" + std::to_string(i));
+                EXPECT_EQ(text->position(), AcGePoint3d(i, 1, 0));
+            } else if (i < 1100) {
+                auto* line = AcDbLine::cast(entity);
+                ASSERT_NE(line, nullptr) << i;
+                EXPECT_EQ(line->endPoint(), AcGePoint3d(i, 2 * i, 0)) << i;
+            } else {
+                auto* circle = AcDbCircle::cast(entity);
+                ASSERT_NE(circle, nullptr) << i;
+                EXPECT_EQ(circle->radius(), 1.5 + circles++);
+            }
+            entity->close();
+        }
+        EXPECT_EQ(i, 1103);
+        dumps[threads == 1 ? 0 : 1] = dump(*v3);
+
+        auto path = m_dir / "again.dwg";
+        ASSERT_EQ(v3->saveAs(path.c_str()), Acad::eOk) << v3->lastFileError();
+        EXPECT_EQ(readFile(path).substr(8, 4), currentVersionBytes());
+        auto again = load(path);
+        EXPECT_EQ(dump(*again), dumps[threads == 1 ? 0 : 1]);
+    }
+    EXPECT_EQ(dumps[1], dumps[0]);
 }
 
 // A save that cannot file an object fails with the same message whether the
