@@ -14,6 +14,7 @@
 #include "host/acdb.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -86,23 +87,32 @@ private:
 };
 
 /// Removes the repeats of ids from the list, keeping the first of each in
-/// its place.
+/// its place. One pass with an open-addressed table of the ids seen: a PLOT
+/// lists ten thousand texts, and sorting them beside their positions cost
+/// more than composing their strings.
 void keepFirstOfEach(std::vector<AcDbObjectId>& ids) {
-    std::vector<std::pair<AcDbObjectId, std::size_t>> sorted;
-    sorted.reserve(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        sorted.emplace_back(ids[i], i);
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
-    std::vector<bool> repeat(ids.size(), false);
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        if (sorted[i].first == sorted[i - 1].first)
-            repeat[sorted[i].second] = true;
-    }
+    std::size_t slots = 16;
+    while (slots < 2 * ids.size())
+        slots *= 2;
+    std::vector<const void*> seen(slots, nullptr);
+    const std::size_t mask = slots - 1;
+    bool nullSeen = false;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (!repeat[i])
+        // The table's empty slot is null, so a null id has a flag of its own.
+        const void* key = ids[i].stub();
+        bool repeat = false;
+        if (key == nullptr) {
+            repeat = std::exchange(nullSeen, true);
+        } else {
+            const auto bits = reinterpret_cast<std::uintptr_t>(key);
+            std::size_t slot = ((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+            while (seen[slot] != nullptr && seen[slot] != key)
+                slot = (slot + 1) & mask;
+            repeat = seen[slot] == key;
+            seen[slot] = key;
+        }
+        if (!repeat)
             ids[kept++] = ids[i];
     }
     ids.resize(kept);
@@ -160,6 +170,26 @@ void DrainRefreshList() {
     std::vector<AcDbObjectId> texts;
     texts.swap(engineState().refreshList);
     std::reverse(texts.begin(), texts.end());
+    // Only a text of a block definition can be shown by a reference. A text
+    // drawn straight in model or paper space (almost every stamp) needs no
+    // walk, which would open every entity of model space.
+    std::vector<std::pair<AcDbObjectId, bool>> owners;
+    auto inLayout = [&owners](AcDbObjectId owner) {
+        for (const auto& [id, layout] : owners) {
+            if (id == owner)
+                return layout;
+        }
+        AcDbObjectPointer<AcDbBlockTableRecord> block(owner, AcDb::kForRead);
+        const bool layout = block && block->isLayout();
+        owners.emplace_back(owner, layout);
+        return layout;
+    };
+    texts.erase(std::remove_if(texts.begin(), texts.end(),
+                               [&](AcDbObjectId id) {
+                                   AcDbObjectPointer<AcDbEntity> text(id, AcDb::kForRead);
+                                   return text && inLayout(text->ownerId());
+                               }),
+                texts.end());
     RefreshReferencesTo(texts);
 }
 

@@ -2,6 +2,7 @@
 // values, and the refresh of a stamp text.
 #include "StampFixture.h"
 
+#include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/win/Environment.h"
 
 #include <algorithm>
@@ -209,6 +210,101 @@ TEST_F(StampText, OneRewriteGivesEachStampTheStringOfItsOwnOptions) {
     AcDbObjectPointer<AcDbText> reader(ids[0], AcDb::kForRead);
     vistag::RewriteStamps({vistag::kPlotBy, vistag::kPlotTime}, nullptr);
     EXPECT_TRUE(vistag::engineState().refreshList.empty());
+}
+
+TEST_F(StampText, TheRefreshListHoldsEachChangedTextOnceWhereItCameFirst) {
+    // Texts listed by an earlier rewrite keep their places; a text two
+    // registry entries name is listed once, and a listed text changed again
+    // is not listed a second time.
+    StampOptions o;
+    o.kind = vistag::kPlotBy;
+    o.prefix = "BY ";
+    const AcDbObjectId earlier = makeStamp(o);
+    const AcDbObjectId a = makeStamp(o);
+    const AcDbObjectId b = makeStamp(o);
+    EXPECT_TRUE(vistag::RegisterStamp(a));
+    {
+        vistag::BusyScope busy;
+        vistag::SetVistagDictVal("PlotBy", std::string("first"));
+    }
+    vistag::engineState().refreshList = {b, earlier};
+    vistag::RewriteStamps(vistag::kPlotBy, nullptr);
+    EXPECT_EQ(vistag::engineState().refreshList, (std::vector<AcDbObjectId>{b, earlier, a}));
+    {
+        vistag::BusyScope busy;
+        vistag::SetVistagDictVal("PlotBy", std::string("second"));
+    }
+    vistag::RewriteStamps(vistag::kPlotBy, nullptr);
+    EXPECT_EQ(vistag::engineState().refreshList, (std::vector<AcDbObjectId>{b, earlier, a}));
+    EXPECT_EQ(textOf(a), "BY second");
+    vistag::engineState().refreshList.clear();
+}
+
+TEST_F(StampText, DrainingRedrawsTheReferencesThatShowAChangedStamp) {
+    // A stamp in a title block shows through the model-space references of
+    // the block, also nested; a stamp drawn in a space shows through none.
+    auto block = [&](const char* name) {
+        AcDbObjectPointer<AcDbBlockTable> table(db()->blockTableId(), AcDb::kForWrite);
+        auto* record = new AcDbBlockTableRecord();
+        EXPECT_EQ(record->setName(name), Acad::eOk);
+        AcDbObjectId id;
+        EXPECT_EQ(table->add(id, record), Acad::eOk);
+        record->close();
+        return id;
+    };
+    auto insert = [&](AcDbObjectId of, AcDbObjectId into) {
+        auto* reference = new AcDbBlockReference(AcGePoint3d(0, 0, 0), of);
+        AcDbObjectPointer<AcDbBlockTableRecord> space(into, AcDb::kForWrite);
+        AcDbObjectId id;
+        EXPECT_EQ(space->appendAcDbEntity(id, reference), Acad::eOk);
+        reference->close();
+        return id;
+    };
+    const AcDbObjectId titleBlock = block("TITLE");
+    const AcDbObjectId frame = block("FRAME");
+    const AcDbObjectId plain = block("PLAIN");
+    StampOptions o;
+    o.kind = vistag::kPlotBy;
+    o.prefix = "BY ";
+    const AcDbObjectId inBlock = makeStamp(o, AcGePoint3d(0, 0, 0), AcDb::kTextLeft, titleBlock);
+    const AcDbObjectId inModel = makeStamp(o);
+    const AcDbObjectId inPaper =
+        makeStamp(o, AcGePoint3d(0, 0, 0), AcDb::kTextLeft, db()->paperSpaceId());
+    insert(titleBlock, frame);
+    const AcDbObjectId direct = insert(titleBlock, db()->modelSpaceId());
+    const AcDbObjectId nested = insert(frame, db()->modelSpaceId());
+    const AcDbObjectId other = insert(plain, db()->modelSpaceId());
+
+    struct Graphics : AcDbObjectReactor {
+        std::vector<AcDbObjectId> changed;
+        void modifiedGraphics(const AcDbObject* obj) override {
+            changed.push_back(obj->objectId());
+        }
+    } watcher;
+    for (AcDbObjectId id : {direct, nested, other}) {
+        AcDbObjectPointer<AcDbEntity> e(id, AcDb::kForRead);
+        e->addReactor(&watcher);
+    }
+    struct Case {
+        std::vector<AcDbObjectId> listed;
+        std::vector<AcDbObjectId> redrawn;
+    };
+    const Case cases[] = {
+        {{inModel, inPaper}, {}},
+        {{inModel, inBlock, inPaper}, {direct, nested}},
+        {{inBlock}, {direct, nested}},
+    };
+    for (const Case& c : cases) {
+        watcher.changed.clear();
+        vistag::engineState().refreshList = c.listed;
+        vistag::DrainRefreshList();
+        EXPECT_EQ(watcher.changed, c.redrawn) << c.listed.size() << " listed";
+        EXPECT_TRUE(vistag::engineState().refreshList.empty());
+    }
+    for (AcDbObjectId id : {direct, nested, other}) {
+        AcDbObjectPointer<AcDbEntity> e(id, AcDb::kForRead);
+        e->removeReactor(&watcher);
+    }
 }
 
 TEST_F(StampText, MissingNamedValueShowsLabelsWithTheMessage) {
