@@ -59,6 +59,12 @@ struct Snapshot {
     /// The values composed so far: a rewrite of thousands of stamps formats
     /// each date once per set of options instead of once per stamp.
     std::vector<std::pair<ValueKey, std::string>> composed;
+    /// The string being written, kept for the next stamp's: a rewrite of
+    /// thousands allocated and freed one each.
+    std::string writing;
+    /// The buffer holds a string being set; a stamp written by a reactor
+    /// meanwhile composes its own.
+    bool writingBusy = false;
 };
 
 /// The named values read under the current snapshot; null when no snapshot
@@ -233,11 +239,19 @@ std::string ComposeStampString(const VistagObj* stamp) {
     return composed;
 }
 
-bool StampIsCurrent(const AcDbText* text, const VistagObj* stamp) {
-    std::string scratch;
+const std::string& StampValue(const VistagObj* stamp, std::string& scratch) {
+    return stampValue(*stamp, scratch);
+}
+
+bool ShowsStamp(const AcDbText* text, const VistagObj* stamp, const std::string& value) {
     const char* shown = text->textStringConst();
     return shows(shown != nullptr ? std::string_view(shown) : std::string_view(), stamp->prefix(),
-                 stampValue(*stamp, scratch), stamp->suffix());
+                 value, stamp->suffix());
+}
+
+bool StampIsCurrent(const AcDbText* text, const VistagObj* stamp) {
+    std::string scratch;
+    return ShowsStamp(text, stamp, stampValue(*stamp, scratch));
 }
 
 bool RefreshStamp(AcDbText* text, const VistagObj* stamp) {
@@ -248,18 +262,29 @@ bool RefreshStamp(AcDbText* text, const VistagObj* stamp) {
 }
 
 void WriteStampString(AcDbText* text, const VistagObj* stamp) {
-    // Composed in a buffer of the exact size. Not a thread_local kept for
-    // the next stamp: the plug-in is a loaded module, and the sanitizers'
-    // leak check at exit trips over the thread storage of unloaded modules.
     std::string scratch;
-    const std::string& value = stampValue(*stamp, scratch);
+    WriteStampString(text, stamp, stampValue(*stamp, scratch));
+}
+
+void WriteStampString(AcDbText* text, const VistagObj* stamp, const std::string& value) {
+    // Composed in the snapshot's buffer, or in one of the exact size. Not a
+    // thread_local kept for the next stamp: the plug-in is a loaded module,
+    // and the sanitizers' leak check at exit trips over the thread storage
+    // of unloaded modules.
+    std::string local;
+    Snapshot* shared = g_snapshot != nullptr && !g_snapshot->writingBusy ? g_snapshot : nullptr;
+    std::string& composed = shared != nullptr ? shared->writing : local;
     const std::string_view prefix = stamp->prefix(), suffix = stamp->suffix();
-    std::string composed;
+    composed.clear();
     composed.reserve(prefix.size() + value.size() + suffix.size());
     composed.append(prefix).append(value).append(suffix);
+    if (shared != nullptr)
+        shared->writingBusy = true;
     // The new string flags the text's graphics as modified itself; a
     // further recordGraphicsModified would file the whole text for undo.
     text->setTextString(composed.c_str());
+    if (shared != nullptr)
+        shared->writingBusy = false;
 }
 
 } // namespace vistag

@@ -45,9 +45,16 @@ private:
     bool m_owner;
 };
 
+/// The value part of the string the stamp should show now: under a
+/// snapshot the one kept there for the stamp's options, otherwise composed
+/// into `scratch`.
+const std::string& StampValue(const VistagObj* stamp, std::string& scratch);
+
 /// Whether the text (open for read) already shows the string the stamp
 /// should show now (exact comparison), found without composing the string.
 bool StampIsCurrent(const AcDbText* text, const VistagObj* stamp);
+/// The same with the value part found already (StampValue).
+bool ShowsStamp(const AcDbText* text, const VistagObj* stamp, const std::string& value);
 
 /// Sets the text (open for write) to the composed string and flags its
 /// graphics when the string differs (exact comparison); true then, false
@@ -56,5 +63,7 @@ bool RefreshStamp(AcDbText* text, const VistagObj* stamp);
 /// Sets the text (open for write) to the composed string and flags its
 /// graphics, for a caller that found it out of date already.
 void WriteStampString(AcDbText* text, const VistagObj* stamp);
+/// The same with the value part found already (StampValue).
+void WriteStampString(AcDbText* text, const VistagObj* stamp, const std::string& value);
 
 } // namespace vistag

@@ -152,9 +152,11 @@ void RewriteStamps(std::initializer_list<int> kinds, const AcDbObject* notified)
         if (!stamp || std::find(kinds.begin(), kinds.end(), stamp->stampKind()) == kinds.end())
             continue;
         // Most rewrites find most stamps current: those are only read.
-        if (StampIsCurrent(target.text(), stamp.object()) || !target.makeWritable())
+        std::string scratch;
+        const std::string& value = StampValue(stamp.object(), scratch);
+        if (ShowsStamp(target.text(), stamp.object(), value) || !target.makeWritable())
             continue;
-        WriteStampString(target.text(), stamp.object());
+        WriteStampString(target.text(), stamp.object(), value);
         state.refreshList.push_back(textId);
     }
     // Each text once, where it came first: a sort beside the list rather

@@ -93,11 +93,24 @@ AcDbObjectId AcDbDictionary::findEntry(const char* key) const {
         // length and, for the ones that fit, one equality test beat the
         // ordered comparisons of a tree search (a stamp rewrite looks up a
         // key of every stamp's dictionary).
+        // Keys are nearly always asked for as they were stored, so a pass
+        // comparing bytes comes first; only when it finds nothing are the
+        // keys compared without regard to case. Keys are unique without
+        // regard to case, so both passes can only find the same entry.
         const std::string_view wanted(key);
+        bool found = false;
         for (const auto& [name, entry] : m_entries) {
-            if (name.size() == wanted.size() && cad::sameNoCase(name, wanted)) {
+            if (name.size() == wanted.size() &&
+                std::memcmp(name.data(), wanted.data(), wanted.size()) == 0) {
                 id = entry;
+                found = true;
                 break;
+            }
+        }
+        for (auto it = m_entries.begin(); !found && it != m_entries.end(); ++it) {
+            if (it->first.size() == wanted.size() && cad::sameNoCase(it->first, wanted)) {
+                id = it->second;
+                found = true;
             }
         }
     } else {
