@@ -471,18 +471,20 @@ Adesk::Boolean DxfInputFiler::atSubclassData(const char* subClassName) {
         // first; only a marker with bytes to convert is converted to compare.
         std::string_view raw = m_current->raw;
         std::size_t i = 0;
-        while (i < raw.size() && raw[i] == subClassName[i]) {
+        while (i < raw.size() && subClassName[i] != '\0' && raw[i] == subClassName[i]) {
             ++i;
         }
         const bool same = i == raw.size() && subClassName[i] == '\0';
-        if (!CodePage::isPlain(raw)) {
+        if (CodePage::isPlain(raw)) {
+            if (same) {
+                return true;
+            }
+        } else {
             raw = text(raw);
             raw = raw.substr(0, raw.find('\0')); // where a result buffer's text ends
             if (std::strcmp(std::string(raw).c_str(), subClassName) == 0) {
                 return true;
             }
-        } else if (same) {
-            return true;
         }
     }
     pushBackItem();

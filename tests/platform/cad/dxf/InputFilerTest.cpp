@@ -243,14 +243,21 @@ TEST(TypedReaders, APushedBackGroupIsReadAgainByEitherWayWithItsPoint) {
 
 TEST(TypedReaders, SubclassMarkersAreMatchedWholeEitherWay) {
     struct Marker {
-        const char* groups;
+        std::string_view groups;
         bool matches;
         int next; ///< the code read after the question; -1: the object's end
     };
+    using namespace std::string_view_literals;
     const Marker markers[] = {
-        {"100\nAcDbLine\n", true, 40},        {"100\nAcDbLin\n", false, 100},
-        {"100\nAcDbLineX\n", false, 100},     {"100\nAcDbLine \n", false, 100},
-        {"100\nAcDb\\U+004Cine\n", true, 40}, {"  1\nAcDbLine\n", false, 1},
+        {"100\nAcDbLine\n", true, 40},
+        {"100\nAcDbLin\n", false, 100},
+        {"100\nAcDbLineX\n", false, 100},
+        {"100\nAcDbLine \n", false, 100},
+        {"100\nAcDb\\U+004Cine\n", true, 40},
+        // A result buffer's text ends at a zero byte.
+        {"100\nAcDbLine\0X\n"sv, true, 40},
+        {"100\nAcDbLi\0ne\n"sv, false, 100},
+        {"  1\nAcDbLine\n", false, 1},
         {"  0\nLINE\n", false, -1},
     };
     for (const Marker& m : markers) {
