@@ -112,30 +112,30 @@ struct PolylineGroups {
 Acad::ErrorStatus readPolylineGroups(AcDbDxfFiler* filer, const char* marker, PolylineGroups& out) {
     if (!fields::enterSubclass(filer, marker))
         return Acad::eBadDxfSequence;
-    return fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
+    return fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
         case 10:
-            out.elevation = rb.resval.rpoint[2];
+            out.elevation = fields::pointOf(filer).z;
             break;
         case 39:
-            out.thickness = rb.resval.rreal;
+            out.thickness = fields::realOf(filer);
             break;
         case 40:
-            if (rb.resval.rreal >= 0.0)
-                out.startWidth = rb.resval.rreal;
+            if (const double width = fields::realOf(filer); width >= 0.0)
+                out.startWidth = width;
             break;
         case 41:
-            if (rb.resval.rreal >= 0.0)
-                out.endWidth = rb.resval.rreal;
+            if (const double width = fields::realOf(filer); width >= 0.0)
+                out.endWidth = width;
             break;
         case 70:
-            out.flags = static_cast<Adesk::Int16>(rb.resval.rint);
+            out.flags = fields::shortOf(filer);
             break;
         case 75:
-            out.curveType = static_cast<Adesk::Int16>(rb.resval.rint);
+            out.curveType = fields::shortOf(filer);
             break;
         case 210:
-            out.normal = fields::sanitizedNormal(fields::vector(rb));
+            out.normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         default:
             break;

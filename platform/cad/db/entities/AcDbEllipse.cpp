@@ -278,25 +278,25 @@ Acad::ErrorStatus AcDbEllipse::dxfInFields(AcDbDxfFiler* filer) {
     AcGeVector3d normal = AcGeVector3d::kZAxis;
     AcGeVector3d major = AcGeVector3d::kXAxis;
     double ratio = 1.0, start = 0.0, end = kTwoPi;
-    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
+    Acad::ErrorStatus es = fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
         case 10:
-            center = fields::point(rb);
+            center = fields::pointOf(filer);
             break;
         case 11:
-            major = fields::vector(rb);
+            major = fields::vectorOf(filer);
             break;
         case 40:
-            ratio = rb.resval.rreal;
+            ratio = fields::realOf(filer);
             break;
         case 41:
-            start = rb.resval.rreal;
+            start = fields::realOf(filer);
             break;
         case 42:
-            end = rb.resval.rreal;
+            end = fields::realOf(filer);
             break;
         case 210:
-            normal = fields::sanitizedNormal(fields::vector(rb));
+            normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         default:
             break;

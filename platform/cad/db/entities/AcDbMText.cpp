@@ -310,45 +310,47 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
     AcGeVector3d direction = AcGeVector3d::kXAxis;
     // A text without a style group is in the drawing's "STANDARD" style.
     std::string styleName = "STANDARD";
-    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
+    Acad::ErrorStatus es = fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
         case 1:
-            last = fields::text(rb);
+            last.clear();
+            (void)filer->readString(last);
             break;
         case 3:
-            chunks += fields::text(rb);
+            chunks += fields::textOf(filer);
             break;
         case 7:
-            styleName = fields::text(rb);
+            styleName.clear();
+            (void)filer->readString(styleName);
             break;
         case 10:
-            m_location = fields::point(rb);
+            m_location = fields::pointOf(filer);
             break;
         case 11:
-            direction = fields::vector(rb);
+            direction = fields::vectorOf(filer);
             haveDirection = !direction.isZeroLength();
             break;
         case 40:
-            if (rb.resval.rreal > 0.0 && std::isfinite(rb.resval.rreal))
-                m_height = rb.resval.rreal;
+            if (const double height = fields::realOf(filer); height > 0.0 && std::isfinite(height))
+                m_height = height;
             break;
         case 41:
-            if (rb.resval.rreal >= 0.0 && std::isfinite(rb.resval.rreal))
-                m_width = rb.resval.rreal;
+            if (const double width = fields::realOf(filer); width >= 0.0 && std::isfinite(width))
+                m_width = width;
             break;
         case 44:
-            if (rb.resval.rreal >= 0.25 && rb.resval.rreal <= 4.0)
-                m_lineSpacing = rb.resval.rreal;
+            if (const double spacing = fields::realOf(filer); spacing >= 0.25 && spacing <= 4.0)
+                m_lineSpacing = spacing;
             break;
         case 50:
-            rotation = fields::radians(rb.resval.rreal);
+            rotation = fields::radians(fields::realOf(filer));
             break;
         case 71:
-            if (rb.resval.rint >= 1 && rb.resval.rint <= 9)
-                m_attachment = static_cast<Adesk::UInt8>(rb.resval.rint);
+            if (const int attachment = fields::shortOf(filer); attachment >= 1 && attachment <= 9)
+                m_attachment = static_cast<Adesk::UInt8>(attachment);
             break;
         case 210:
-            m_normal = fields::sanitizedNormal(fields::vector(rb));
+            m_normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         default:
             break;

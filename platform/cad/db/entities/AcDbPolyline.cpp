@@ -398,38 +398,42 @@ Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* filer) {
     if (!filer->atSubclassData("AcDbPolyline"))
         return Acad::eBadDxfSequence;
     m_vertices.clear();
-    return fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
-        case 10:
-            m_vertices.push_back(Vertex{AcGePoint2d(rb.resval.rpoint[0], rb.resval.rpoint[1])});
+    return fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
+        case 10: {
+            AcGePoint2d at;
+            (void)filer->readPoint2d(at);
+            m_vertices.push_back(Vertex{at});
             break;
+        }
         case 38:
-            m_elevation = rb.resval.rreal;
+            m_elevation = fields::realOf(filer);
             break;
         case 39:
-            m_thickness = rb.resval.rreal;
+            m_thickness = fields::realOf(filer);
             break;
         case 40:
             if (!m_vertices.empty())
-                m_vertices.back().startWidth = rb.resval.rreal;
+                m_vertices.back().startWidth = fields::realOf(filer);
             break;
         case 41:
             if (!m_vertices.empty())
-                m_vertices.back().endWidth = rb.resval.rreal;
+                m_vertices.back().endWidth = fields::realOf(filer);
             break;
         case 42:
-            if (!m_vertices.empty() && std::isfinite(rb.resval.rreal))
-                m_vertices.back().bulge = rb.resval.rreal;
+            if (const double bulge = fields::realOf(filer);
+                !m_vertices.empty() && std::isfinite(bulge))
+                m_vertices.back().bulge = bulge;
             break;
         case 43:
-            if (rb.resval.rreal >= 0.0)
-                m_constantWidth = rb.resval.rreal;
+            if (const double width = fields::realOf(filer); width >= 0.0)
+                m_constantWidth = width;
             break;
         case 70:
-            m_closed = (rb.resval.rint & 1) != 0;
+            m_closed = (fields::shortOf(filer) & 1) != 0;
             break;
         case 210:
-            m_normal = fields::sanitizedNormal(fields::vector(rb));
+            m_normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         default:
             break;

@@ -161,40 +161,40 @@ template <class Take>
 static Acad::ErrorStatus readVertexFields(AcDbDxfFiler* filer, const char* own, Take take) {
     if (!fields::enterSubclass(filer, "AcDbVertex"))
         return Acad::eBadDxfSequence;
-    auto each = [&](const resbuf& rb) { take(rb); };
-    if (Acad::ErrorStatus es = fields::readSubclass(filer, each); es != Acad::eOk)
+    auto each = [&](int code) { take(code); };
+    if (Acad::ErrorStatus es = fields::readSubclassGroups(filer, each); es != Acad::eOk)
         return es;
     if (!fields::enterSubclass(filer, own))
         return Acad::eBadDxfSequence;
-    return fields::readSubclass(filer, each);
+    return fields::readSubclassGroups(filer, each);
 }
 
 Acad::ErrorStatus AcDb2dVertex::dxfInFields(AcDbDxfFiler* filer) {
     if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk)
         return es;
-    return readVertexFields(filer, "AcDb2dVertex", [&](const resbuf& rb) {
-        switch (rb.restype) {
+    return readVertexFields(filer, "AcDb2dVertex", [&](int code) {
+        switch (code) {
         case 10:
-            m_position = fields::point(rb);
+            m_position = fields::pointOf(filer);
             break;
         case 40:
-            if (rb.resval.rreal >= 0.0)
-                m_startWidth = rb.resval.rreal;
+            if (const double width = fields::realOf(filer); width >= 0.0)
+                m_startWidth = width;
             break;
         case 41:
-            if (rb.resval.rreal >= 0.0)
-                m_endWidth = rb.resval.rreal;
+            if (const double width = fields::realOf(filer); width >= 0.0)
+                m_endWidth = width;
             break;
         case 42:
-            if (std::isfinite(rb.resval.rreal))
-                m_bulge = rb.resval.rreal;
+            if (const double bulge = fields::realOf(filer); std::isfinite(bulge))
+                m_bulge = bulge;
             break;
         case 50:
-            if (std::isfinite(rb.resval.rreal))
-                m_tangent = fields::radians(rb.resval.rreal);
+            if (const double tangent = fields::realOf(filer); std::isfinite(tangent))
+                m_tangent = fields::radians(tangent);
             break;
         case 70:
-            m_flags = static_cast<Adesk::Int16>(rb.resval.rint);
+            m_flags = fields::shortOf(filer);
             break;
         default:
             break;
@@ -283,11 +283,11 @@ Acad::ErrorStatus AcDb3dPolylineVertex::dxfOutFields(AcDbDxfFiler* filer) const 
 Acad::ErrorStatus AcDb3dPolylineVertex::dxfInFields(AcDbDxfFiler* filer) {
     if (Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk)
         return es;
-    return readVertexFields(filer, "AcDb3dPolylineVertex", [&](const resbuf& rb) {
-        if (rb.restype == 10)
-            m_position = fields::point(rb);
-        else if (rb.restype == 70)
-            m_flags = static_cast<Adesk::Int16>(rb.resval.rint & ~32);
+    return readVertexFields(filer, "AcDb3dPolylineVertex", [&](int code) {
+        if (code == 10)
+            m_position = fields::pointOf(filer);
+        else if (code == 70)
+            m_flags = static_cast<Adesk::Int16>(fields::shortOf(filer) & ~32);
     });
 }
 
