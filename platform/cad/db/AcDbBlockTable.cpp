@@ -11,6 +11,7 @@
 #include "platform/cad/rx/AcRxClass.h"
 
 #include <algorithm>
+#include <string>
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbBlockTableRecord, AcDbSymbolTableRecord, 0, BLOCK_RECORD,
                         "ObjectDBX Classes")
@@ -160,12 +161,13 @@ Acad::ErrorStatus AcDbBlockTableRecord::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!filer->atSubclassData("AcDbBlockTableRecord"))
         return Acad::eBadDxfSequence;
-    resbuf rb{};
-    while ((es = filer->readItem(&rb)) == Acad::eOk) {
+    int code = 0;
+    std::string name;
+    while ((es = filer->readGroupCode(code)) == Acad::eOk) {
         // A name setName refuses (an empty one) stays unset: the reader
         // repairs the table's names once every record is in (SymbolNames.h).
-        if (rb.restype == AcDb::kDxfSymbolTableName && rb.resval.rstring != nullptr)
-            (void)setName(rb.resval.rstring);
+        if (code == AcDb::kDxfSymbolTableName && filer->readString(name) == Acad::eOk)
+            (void)setName(name.c_str());
     }
     return es == Acad::eEndOfObject ? filer->filerStatus() : es;
 }

@@ -5,6 +5,8 @@
 #include "platform/cad/db/AcDbDxfFiler.h"
 #include "platform/cad/db/AcDbOpenObject.h"
 
+#include <string>
+
 ACRX_DXF_DEFINE_MEMBERS(AcDbLayerTableRecord, AcDbSymbolTableRecord, 0, LAYER, "ObjectDBX Classes")
 ACRX_CONS_DEFINE_MEMBERS(AcDbLayerTable, AcDbSymbolTable)
 
@@ -106,29 +108,35 @@ Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!filer->atSubclassData("AcDbLayerTableRecord"))
         return Acad::eBadDxfSequence;
-    resbuf rb{};
-    while ((es = filer->readItem(&rb)) == Acad::eOk) {
-        switch (rb.restype) {
+    int code = 0;
+    std::string text;
+    while ((es = filer->readGroupCode(code)) == Acad::eOk) {
+        switch (code) {
         case AcDb::kDxfSymbolTableName:
             // A name setName refuses (an empty one) stays unset: the reader
             // repairs the table's names once every record is in (SymbolNames.h).
-            if (rb.resval.rstring != nullptr)
-                (void)setName(rb.resval.rstring);
+            if (filer->readString(text) == Acad::eOk)
+                (void)setName(text.c_str());
             break;
-        case AcDb::kDxfInt16:
-            m_frozen = (rb.resval.rint & 1) != 0;
-            m_locked = (rb.resval.rint & 4) != 0;
+        case AcDb::kDxfInt16: {
+            Adesk::Int16 flags = 0;
+            (void)filer->readInt16(flags);
+            m_frozen = (flags & 1) != 0;
+            m_locked = (flags & 4) != 0;
             break;
+        }
         case AcDb::kDxfColor: {
-            const int color = rb.resval.rint;
+            Adesk::Int16 value = 0;
+            (void)filer->readInt16(value);
+            const int color = value;
             m_off = color < 0;
             const int magnitude = color < 0 ? -color : color;
             m_color = static_cast<Adesk::Int16>(magnitude >= 1 && magnitude <= 255 ? magnitude : 7);
             break;
         }
         case AcDb::kDxfLinetypeName:
-            if (rb.resval.rstring != nullptr && rb.resval.rstring[0] != '\0')
-                m_linetype = rb.resval.rstring;
+            if (filer->readString(text) == Acad::eOk && !text.empty())
+                m_linetype = text;
             break;
         default:
             break;

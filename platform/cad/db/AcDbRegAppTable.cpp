@@ -6,6 +6,7 @@
 #include "platform/cad/db/AcDbOpenObject.h"
 
 #include <memory>
+#include <string>
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbRegAppTableRecord, AcDbSymbolTableRecord, 0, APPID, "ObjectDBX Classes")
 ACRX_CONS_DEFINE_MEMBERS(AcDbRegAppTable, AcDbSymbolTable)
@@ -29,12 +30,13 @@ Acad::ErrorStatus AcDbRegAppTableRecord::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!filer->atSubclassData("AcDbRegAppTableRecord"))
         return Acad::eBadDxfSequence;
-    resbuf rb{};
-    while ((es = filer->readItem(&rb)) == Acad::eOk) {
+    int code = 0;
+    std::string name;
+    while ((es = filer->readGroupCode(code)) == Acad::eOk) {
         // A name setName refuses (an empty one) stays unset: the reader
         // repairs the table's names once every record is in (SymbolNames.h).
-        if (rb.restype == AcDb::kDxfSymbolTableName && rb.resval.rstring != nullptr)
-            (void)setName(rb.resval.rstring);
+        if (code == AcDb::kDxfSymbolTableName && filer->readString(name) == Acad::eOk)
+            (void)setName(name.c_str());
     }
     return es == Acad::eEndOfObject ? filer->filerStatus() : es;
 }

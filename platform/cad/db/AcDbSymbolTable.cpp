@@ -245,8 +245,8 @@ Acad::ErrorStatus AcDbSymbolTable::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!filer->atSubclassData("AcDbSymbolTable"))
         return Acad::eBadDxfSequence;
-    resbuf rb{};
-    while ((es = filer->readItem(&rb)) == Acad::eOk) {
+    int code = 0;
+    while ((es = filer->readGroupCode(code)) == Acad::eOk) {
     }
     return es == Acad::eEndOfObject ? filer->filerStatus() : es;
 }

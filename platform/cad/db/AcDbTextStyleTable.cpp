@@ -6,6 +6,7 @@
 #include "platform/cad/db/AcDbOpenObject.h"
 
 #include <cmath>
+#include <string>
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbTextStyleTableRecord, AcDbSymbolTableRecord, 0, STYLE,
                         "ObjectDBX Classes")
@@ -146,38 +147,56 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!filer->atSubclassData("AcDbTextStyleTableRecord"))
         return Acad::eBadDxfSequence;
-    resbuf rb{};
-    while ((es = filer->readItem(&rb)) == Acad::eOk) {
-        const char* text = rb.resval.rstring != nullptr ? rb.resval.rstring : "";
-        switch (rb.restype) {
+    int code = 0;
+    std::string text;
+    const auto real = [&] {
+        double value = 0.0;
+        (void)filer->readDouble(value);
+        return value;
+    };
+    const auto flags = [&] {
+        Adesk::Int16 value = 0;
+        (void)filer->readInt16(value);
+        return value;
+    };
+    while ((es = filer->readGroupCode(code)) == Acad::eOk) {
+        switch (code) {
         case AcDb::kDxfSymbolTableName:
             // A name setName refuses (an empty one) stays unset: the reader
             // repairs the table's names once every record is in (SymbolNames.h).
-            (void)setName(text);
+            text.clear();
+            (void)filer->readString(text);
+            (void)setName(text.c_str());
             break;
         case AcDb::kDxfInt16:
-            m_vertical = (rb.resval.rint & 4) != 0;
+            m_vertical = (flags() & 4) != 0;
             break;
-        case AcDb::kDxfTxtSize:
-            m_textSize = rb.resval.rreal >= 0.0 ? rb.resval.rreal : 0.0;
+        case AcDb::kDxfTxtSize: {
+            const double size = real();
+            m_textSize = size >= 0.0 ? size : 0.0;
             break;
-        case AcDb::kDxfTxtStyleXScale:
-            m_xScale = rb.resval.rreal > 0.0 ? rb.resval.rreal : 1.0;
+        }
+        case AcDb::kDxfTxtStyleXScale: {
+            const double scale = real();
+            m_xScale = scale > 0.0 ? scale : 1.0;
             break;
+        }
         case AcDb::kDxfAngle:
-            m_obliquingAngle = rb.resval.rreal;
+            m_obliquingAngle = real();
             break;
         case AcDb::kDxfTxtStyleFlags:
-            m_flagBits = static_cast<Adesk::UInt8>(rb.resval.rint & 6);
+            m_flagBits = static_cast<Adesk::UInt8>(flags() & 6);
             break;
         case AcDb::kDxfViewLensLength:
-            m_priorSize = rb.resval.rreal;
+            m_priorSize = real();
             break;
         case AcDb::kDxfTextFontFile:
-            m_fileName = text;
+            m_fileName.clear();
+            (void)filer->readString(m_fileName);
             break;
         case AcDb::kDxfTextBigFontFile:
-            m_bigFontFileName = text;
+            m_bigFontFileName.clear();
+            (void)filer->readString(m_bigFontFileName);
             break;
         default:
             break;
