@@ -1,6 +1,8 @@
 // Nearest points and crossing tests for the entity types that have them.
 #include "platform/cad/ed/EntityGeometry.h"
 
+#include "platform/cad/ed/BlockContents.h"
+
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbEntity.h"
 #include "platform/cad/db/AcDbExtents.h"
@@ -174,7 +176,18 @@ std::optional<AcGePoint3d> nearestPointOn(const AcDbEntity& entity, const AcGePo
     return nearestIn(entity, p, 0);
 }
 
-bool crossesBox(const AcDbEntity& entity, const Box2& box) {
+std::optional<Box2> planBox(const AcDbEntity& entity) {
+    AcDbExtents ext;
+    if (entity.getGeomExtents(ext) != Acad::eOk || !ext.isValid())
+        return std::nullopt;
+    AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+    if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) ||
+        !std::isfinite(hi.y))
+        return std::nullopt;
+    return Box2{lo.x, lo.y, hi.x, hi.y};
+}
+
+bool crossesBox(const AcDbEntity& entity, const Box2& box, const BlockContentsCache* blocks) {
     if (const AcDbLine* line = AcDbLine::cast(&entity))
         return segmentCrosses(line->startPoint(), line->endPoint(), box);
     if (const AcDbCircle* circle = AcDbCircle::cast(&entity)) {
@@ -202,10 +215,8 @@ bool crossesBox(const AcDbEntity& entity, const Box2& box) {
         // The block's own entities decide; a block without geometry counts
         // by its box.
         AcGeMatrix3d toWorld = ref->blockTransform();
-        AcDbObjectPointer<AcDbBlockTableRecord> block(ref->blockTableRecord(), AcDb::kForRead);
-        if (!block)
-            return true;
-        for (AcDbObjectId id : block->entityIds()) {
+        for (AcDbObjectId id :
+             blockEntitiesInReach(blocks, ref->blockTableRecord(), toWorld, box)) {
             if (id.isErased())
                 continue;
             AcDbObjectPointer<AcDbEntity> inner(id, AcDb::kForRead);
@@ -218,7 +229,7 @@ bool crossesBox(const AcDbEntity& entity, const Box2& box) {
             AcDbExtents ext;
             if (copy->getGeomExtents(ext) == Acad::eOk && ext.isValid()) {
                 Box2 b{ext.minPoint().x, ext.minPoint().y, ext.maxPoint().x, ext.maxPoint().y};
-                crosses = box.intersects(b) && (box.contains(b) || crossesBox(*copy, box));
+                crosses = box.intersects(b) && (box.contains(b) || crossesBox(*copy, box, blocks));
             }
             delete copy;
             if (crosses)

@@ -12,6 +12,8 @@ class AcDbEntity;
 
 namespace cad::ed {
 
+class BlockContentsCache;
+
 /// The point of the entity nearest to p, measured in the XY plane: on the
 /// curve of lines, circles and arcs, on the nearest entity of a block
 /// reference's block (transformed), and on the extents box for the others
@@ -19,9 +21,15 @@ namespace cad::ed {
 /// entity has no extents.
 std::optional<AcGePoint3d> nearestPointOn(const AcDbEntity& entity, const AcGePoint3d& p);
 
+/// The entity's extents seen in plan (x and y); nullopt when it has none
+/// or they are not finite.
+std::optional<Box2> planBox(const AcDbEntity& entity);
+
 /// Whether a part of the entity lies inside the box (the crossing test of a
 /// crossing window for an entity whose extents overlap the box but are not
-/// inside it).
-bool crossesBox(const AcDbEntity& entity, const Box2& box);
+/// inside it). A block reference's entities are found through `blocks`
+/// when given.
+bool crossesBox(const AcDbEntity& entity, const Box2& box,
+                const BlockContentsCache* blocks = nullptr);
 
 } // namespace cad::ed

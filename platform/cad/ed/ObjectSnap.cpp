@@ -28,6 +28,7 @@
 #include "platform/cad/db/entities/AcDbSpline.h"
 #include "platform/cad/db/entities/AcDbText.h"
 #include "platform/cad/db/entities/AcDbVertex.h"
+#include "platform/cad/ed/BlockContents.h"
 #include "platform/cad/ed/EntityGeometry.h"
 #include "platform/cad/ed/Selection.h"
 #include "platform/cad/ge/Ocs.h"
@@ -315,12 +316,22 @@ bool mayReach(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, const AcGeP
     return minX <= p.x + box && maxX >= p.x - box && minY <= p.y + box && maxY >= p.y - box;
 }
 
+/// The entities of a block that a look through `toWorld` may find in the
+/// target box.
+std::vector<AcDbObjectId> entitiesInReach(const Selection& selection, AcDbObjectId block,
+                                          const AcGeMatrix3d& toWorld, const AcGePoint3d& p,
+                                          double box) {
+    return blockEntitiesInReach(&selection.blockContents(), block, toWorld,
+                                Box2{p.x - box, p.y - box, p.x + box, p.y + box});
+}
+
 /// The candidates of an entity and, for a block reference, its insertion
 /// point, its attributes' and those of what its block holds (nested ones
 /// too). `top` says the entity is known to cross the box (the query found
 /// it); inner entities are tested here.
-void addCandidates(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, bool top,
-                   const AcGePoint3d& p, double box, int depth, std::vector<Candidate>& out) {
+void addCandidates(const Selection& selection, const AcDbEntity& entity,
+                   const AcGeMatrix3d& toWorld, bool top, const AcGePoint3d& p, double box,
+                   int depth, std::vector<Candidate>& out) {
     const Collector to{toWorld, out};
     const std::size_t first = out.size();
     // A centre or an insertion point of an inner entity counts when the
@@ -358,18 +369,15 @@ void addCandidates(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, bool t
     }
     if (depth >= kMaxDepth)
         return;
-    AcDbObjectPointer<AcDbBlockTableRecord> block(ref->blockTableRecord(), AcDb::kForRead);
-    if (!block)
-        return;
     AcGeMatrix3d inner = toWorld * ref->blockTransform();
-    for (AcDbObjectId id : block->entityIds()) {
+    for (AcDbObjectId id : entitiesInReach(selection, ref->blockTableRecord(), inner, p, box)) {
         if (id.isErased())
             continue;
         AcDbObjectPointer<AcDbEntity> child(id, AcDb::kForRead);
         // Attribute definitions are the block's template, not drawn.
         if (child && !child->isKindOf(AcDbAttributeDefinition::desc()) &&
             mayReach(*child.object(), inner, p, box))
-            addCandidates(*child.object(), inner, false, p, box, depth + 1, out);
+            addCandidates(selection, *child.object(), inner, false, p, box, depth + 1, out);
     }
 }
 
@@ -483,8 +491,8 @@ void addChain(const std::vector<AcGePoint3d>& vertices, const std::vector<double
 
 /// The pieces of an entity and, for a block reference, of what its block
 /// holds (nested ones too).
-void addPieces(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, const AcGePoint3d& p,
-               double box, int depth, std::vector<Piece>& out) {
+void addPieces(const Selection& selection, const AcDbEntity& entity, const AcGeMatrix3d& toWorld,
+               const AcGePoint3d& p, double box, int depth, std::vector<Piece>& out) {
     if (const AcDbLine* line = AcDbLine::cast(&entity)) {
         addSegment(line->startPoint(), line->endPoint(), toWorld, out);
     } else if (const AcDbArc* arc = AcDbArc::cast(&entity)) {
@@ -498,16 +506,13 @@ void addPieces(const AcDbEntity& entity, const AcGeMatrix3d& toWorld, const AcGe
     } else if (const AcDbBlockReference* ref = AcDbBlockReference::cast(&entity)) {
         if (depth >= kMaxDepth)
             return;
-        AcDbObjectPointer<AcDbBlockTableRecord> block(ref->blockTableRecord(), AcDb::kForRead);
-        if (!block)
-            return;
         AcGeMatrix3d inner = toWorld * ref->blockTransform();
-        for (AcDbObjectId id : block->entityIds()) {
+        for (AcDbObjectId id : entitiesInReach(selection, ref->blockTableRecord(), inner, p, box)) {
             if (id.isErased())
                 continue;
             AcDbObjectPointer<AcDbEntity> child(id, AcDb::kForRead);
             if (child && mayReach(*child.object(), inner, p, box))
-                addPieces(*child.object(), inner, p, box, depth + 1, out);
+                addPieces(selection, *child.object(), inner, p, box, depth + 1, out);
         }
     }
 }
@@ -655,9 +660,10 @@ std::optional<SnapHit> snapPoint(const Selection& selection, const AcGePoint3d& 
             if (!entity)
                 continue;
             candidates.clear();
-            addCandidates(*entity.object(), AcGeMatrix3d::kIdentity, true, p, box, 0, candidates);
+            addCandidates(selection, *entity.object(), AcGeMatrix3d::kIdentity, true, p, box, 0,
+                          candidates);
             if (modes & (kSnapInt | kSnapPer))
-                addPieces(*entity.object(), AcGeMatrix3d::kIdentity, p, box, 0, pieces);
+                addPieces(selection, *entity.object(), AcGeMatrix3d::kIdentity, p, box, 0, pieces);
             for (const Candidate& c : candidates) {
                 if (!(modes & c.mode))
                     continue;

@@ -10,6 +10,7 @@
 #include "platform/cad/db/AcDbObjectPointer.h"
 #include "platform/cad/db/FiledItem.h"
 #include "platform/cad/db/MemoryDxfFiler.h"
+#include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/EntityGeometry.h"
 #include "platform/cad/ed/WcMatch.h"
@@ -30,17 +31,6 @@ SpatialIndex::Key keyOf(AcDbObjectId id) {
 
 AcDbObjectId idOf(SpatialIndex::Key key) {
     return AcDbObjectId(reinterpret_cast<cad::ObjectStub*>(static_cast<std::uintptr_t>(key)));
-}
-
-std::optional<Box2> boxOf(const AcDbEntity& entity) {
-    AcDbExtents ext;
-    if (entity.getGeomExtents(ext) != Acad::eOk || !ext.isValid())
-        return std::nullopt;
-    AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
-    if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) ||
-        !std::isfinite(hi.y))
-        return std::nullopt;
-    return Box2{lo.x, lo.y, hi.x, hi.y};
 }
 
 // Visits the entities of model and paper space, in that order and in
@@ -223,12 +213,14 @@ void Selection::attach(AcDbDatabase* db) {
     m_db = db;
     m_index.reset();
     m_dirty = true;
+    m_blocks.clear();
 }
 
 void Selection::detach() {
     m_db = nullptr;
     m_index.reset();
     m_dirty = true;
+    m_blocks.clear();
 }
 
 bool Selection::inIndexedSpace(const AcDbObject& object) const {
@@ -238,65 +230,109 @@ bool Selection::inIndexedSpace(const AcDbObject& object) const {
     return owner == m_db->modelSpaceId() || owner == m_db->paperSpaceId();
 }
 
+// The index keeps a block reference's box, which its block's entities and
+// its attributes make: a change of a block definition (an entity of it, or
+// the record) marks every reference's box stale, a change of an attribute
+// its own reference's. They are taken again at the next query.
+void Selection::noteReferencesChange(const AcDbObject& object) {
+    if (!m_db || m_references.empty())
+        return;
+    AcDbObjectId owner = object.ownerId();
+    if (AcDbBlockTableRecord::cast(&object)) {
+        if (object.objectId() != m_db->modelSpaceId() && object.objectId() != m_db->paperSpaceId())
+            m_allReferencesStale = true;
+    } else if (AcDbEntity::cast(&object) && !inIndexedSpace(object)) {
+        if (m_references.count(keyOf(owner)))
+            m_staleReferences.insert(keyOf(owner));
+        else
+            m_allReferencesStale = true;
+    }
+}
+
 void Selection::entityChanged(const AcDbObject& object) {
+    m_blocks.forget(object);
     if (m_dirty || !m_index)
         return; // built on first use
+    noteReferencesChange(object);
     const AcDbEntity* entity = AcDbEntity::cast(&object);
     if (!entity || !inIndexedSpace(object))
         return;
+    const SpatialIndex::Key key = keyOf(object.objectId());
     if (object.isErased()) {
-        m_index->remove(keyOf(object.objectId()));
+        m_index->remove(key);
+        m_references.erase(key);
         return;
     }
-    if (auto box = boxOf(*entity))
-        m_index->insert(keyOf(object.objectId()), *box);
+    if (AcDbBlockReference::cast(entity))
+        m_references.insert(key);
+    if (auto box = planBox(*entity))
+        m_index->insert(key, *box);
     else
-        m_index->remove(keyOf(object.objectId()));
+        m_index->remove(key);
 }
 
 void Selection::entityErased(const AcDbObject& object, bool erased) {
+    m_blocks.forget(object);
     if (m_dirty || !m_index)
         return;
-    if (erased)
-        m_index->remove(keyOf(object.objectId()));
-    else
+    if (!erased) {
         entityChanged(object);
+        return;
+    }
+    noteReferencesChange(object);
+    m_index->remove(keyOf(object.objectId()));
+    m_references.erase(keyOf(object.objectId()));
+}
+
+void Selection::reboxReferences() const {
+    auto rebox = [&](SpatialIndex::Key key) {
+        AcDbObjectPointer<AcDbEntity> ref(idOf(key), AcDb::kForRead);
+        std::optional<Box2> box;
+        if (ref)
+            box = planBox(*ref.object());
+        if (box)
+            m_index->insert(key, *box);
+        else
+            m_index->remove(key);
+    };
+    if (m_allReferencesStale) {
+        for (SpatialIndex::Key key : m_references)
+            rebox(key);
+    } else {
+        for (SpatialIndex::Key key : m_staleReferences)
+            if (m_references.count(key))
+                rebox(key);
+    }
+    m_allReferencesStale = false;
+    m_staleReferences.clear();
 }
 
 void Selection::rebuild() const {
     m_index = std::make_unique<SpatialIndex>();
     m_dirty = false;
+    m_references.clear();
+    m_staleReferences.clear();
+    m_allReferencesStale = false;
     if (!m_db)
         return;
     std::vector<std::pair<SpatialIndex::Key, Box2>> boxes;
-    Box2 all{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-             std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
     forEachSpaceEntity(*m_db, [&](AcDbObjectId id) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
         if (!entity)
             return;
-        if (auto box = boxOf(*entity.object())) {
+        if (AcDbBlockReference::cast(entity.object()))
+            m_references.insert(keyOf(id));
+        if (auto box = planBox(*entity.object()))
             boxes.emplace_back(keyOf(id), *box);
-            all.minX = std::min(all.minX, box->minX);
-            all.minY = std::min(all.minY, box->minY);
-            all.maxX = std::max(all.maxX, box->maxX);
-            all.maxY = std::max(all.maxY, box->maxY);
-        }
     });
-    if (!boxes.empty()) {
-        // About four entities per cell on average, if they were spread evenly.
-        double area = std::max(all.maxX - all.minX, 1e-9) * std::max(all.maxY - all.minY, 1e-9);
-        double cell = std::sqrt(area * 4.0 / static_cast<double>(boxes.size()));
-        if (std::isfinite(cell) && cell > 0)
-            m_index->setCellSize(cell);
-    }
-    for (const auto& [key, box] : boxes)
-        m_index->insert(key, box);
+    m_index->fill(boxes);
 }
 
 const SpatialIndex& Selection::index() const {
     if (m_dirty || !m_index)
         rebuild();
+    else if (m_allReferencesStale || !m_staleReferences.empty())
+        reboxReferences();
     return *m_index;
 }
 
@@ -365,7 +401,8 @@ std::vector<AcDbObjectId> Selection::window(const AcGePoint3d& c1, const AcGePoi
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
         if (!entity || entity->ownerId() != current)
             continue;
-        if (mode == WindowMode::Crossing && !box.contains(*b) && !crossesBox(*entity.object(), box))
+        if (mode == WindowMode::Crossing && !box.contains(*b) &&
+            !crossesBox(*entity.object(), box, &m_blocks))
             continue;
         found.push_back(id);
     }

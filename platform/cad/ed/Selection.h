@@ -6,6 +6,7 @@
 // database reactor.
 #pragma once
 
+#include "platform/cad/ed/BlockContents.h"
 #include "platform/cad/ed/SelectionSet.h"
 #include "platform/cad/ed/SpatialIndex.h"
 #include "platform/cad/ge/AcGePoint3d.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class AcDbDatabase;
@@ -116,6 +118,11 @@ public:
     /// object snap "NEA"; nullopt when the entity has no geometry to offer.
     static std::optional<AcGePoint3d> nearestPoint(const AcDbEntity& entity, const AcGePoint3d& p);
 
+    /// The entities of the drawing's block definitions, indexed in their
+    /// own coordinates (object snap and crossing windows look into
+    /// references to large blocks through it), kept current with the index.
+    const BlockContentsCache& blockContents() const { return m_blocks; }
+
     // --- Keeping the index current (the editor's database reactor) -------
 
     void attach(AcDbDatabase* db);
@@ -129,11 +136,18 @@ public:
 private:
     void rebuild() const;
     bool inIndexedSpace(const AcDbObject& object) const;
+    void noteReferencesChange(const AcDbObject& object);
+    void reboxReferences() const;
 
     Editor& m_editor;
     AcDbDatabase* m_db = nullptr;
     mutable std::unique_ptr<SpatialIndex> m_index;
     mutable bool m_dirty = true;
+    BlockContentsCache m_blocks;
+    /// The block references in the index, and those whose box is stale.
+    mutable std::unordered_set<SpatialIndex::Key> m_references;
+    mutable std::unordered_set<SpatialIndex::Key> m_staleReferences;
+    mutable bool m_allReferencesStale = false;
     std::map<long, SelectionSet> m_sets;
     long m_nextSet = 1;
     SelectionSet m_previous;

@@ -80,6 +80,26 @@ void SpatialIndex::insert(Key key, const Box2& box) {
     place(key, box);
 }
 
+void SpatialIndex::fill(const std::vector<std::pair<Key, Box2>>& items) {
+    clear();
+    if (!items.empty()) {
+        Box2 all = items.front().second;
+        for (const auto& [key, box] : items) {
+            all.minX = std::min(all.minX, box.minX);
+            all.minY = std::min(all.minY, box.minY);
+            all.maxX = std::max(all.maxX, box.maxX);
+            all.maxY = std::max(all.maxY, box.maxY);
+        }
+        double area = std::max(all.maxX - all.minX, 1e-9) * std::max(all.maxY - all.minY, 1e-9);
+        double cell = std::sqrt(area * 4.0 / static_cast<double>(items.size()));
+        if (std::isfinite(cell) && cell > 0)
+            m_cellSize = cell;
+    }
+    m_items.reserve(items.size());
+    for (const auto& [key, box] : items)
+        insert(key, box);
+}
+
 void SpatialIndex::remove(Key key) {
     auto it = m_items.find(key);
     if (it == m_items.end())

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace cad::ed {
@@ -31,6 +32,9 @@ public:
     /// grew far beyond the first guess).
     void setCellSize(double cellSize);
 
+    /// Empties the index and files the items, with cells sized for about
+    /// four items each if they were spread evenly over their extents.
+    void fill(const std::vector<std::pair<Key, Box2>>& items);
     /// Adds or moves an item.
     void insert(Key key, const Box2& box);
     void remove(Key key);

@@ -1,19 +1,24 @@
 // Figures of the editor: commands per second through the whole command loop
-// (script reading, lookup, notifications, prompts), and the microseconds of
-// a pick and of a small window selection in a drawing of a million entities.
+// (script reading, lookup, notifications, prompts), the microseconds of a
+// pick and of a small window selection in a drawing of a million entities,
+// and of an object snap over a reference to a block of many lines.
 #include "bench/Checked.h"
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbObjectPointer.h"
+#include "platform/cad/db/entities/AcDbBlockReference.h"
 #include "platform/cad/db/entities/AcDbLine.h"
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/HostCommands.h"
 #include "platform/cad/ed/InputSource.h"
+#include "platform/cad/ed/ObjectSnap.h"
 #include "platform/cad/ed/Prompts.h"
 #include "platform/cad/ed/Selection.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -113,6 +118,75 @@ void BM_WindowIn1MEntities(benchmark::State& state) {
         static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WindowIn1MEntities)->Unit(benchmark::kMicrosecond);
+
+// A block of n short lines on a square grid one unit apart, and one
+// reference to it, turned and scaled, as the only entity of model space.
+struct LargeBlock {
+    explicit LargeBlock(int lines) {
+        editor.setOutput([](std::string_view) {});
+        AcDbDatabase& db = *editor.database();
+        side = static_cast<int>(std::ceil(std::sqrt(lines)));
+        auto* block = new AcDbBlockTableRecord;
+        bench::checked(block->setName("GRID"), "block name");
+        AcDbObjectId blockId;
+        {
+            AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForWrite);
+            bench::checked(table->add(blockId, block), "add block");
+        }
+        for (int i = 0; i < lines; ++i) {
+            int x = i % side, y = i / side;
+            auto* line = new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(x + 0.5, y + 0.25, 0));
+            bench::checked(block->appendAcDbEntity(line), "append to block");
+            line->close();
+        }
+        block->close();
+        auto* ref = new AcDbBlockReference(AcGePoint3d(100, 50, 0), blockId);
+        ref->setRotation(0.5);
+        ref->setScaleFactors(AcGeScale3d(2.0));
+        AcDbObjectPointer<AcDbBlockTableRecord> space(db.modelSpaceId(), AcDb::kForWrite);
+        bench::checked(space->appendAcDbEntity(ref), "append reference");
+        ref->close();
+        space.close();
+        toWorld = AcGeMatrix3d::translation(AcGeVector3d(100, 50, 0)) *
+                  AcGeMatrix3d::rotation(0.5, AcGeVector3d::kZAxis) * AcGeMatrix3d::scaling(2.0);
+        editor.selection().pick(AcGePoint3d(0, 0, 0), 0.01);
+    }
+    Editor editor;
+    int side = 0;
+    AcGeMatrix3d toWorld;
+};
+
+// One snap (END, MID, CEN, INT and NEA) near the start of a random line of
+// the block: the pointer resting over a reference to a large block.
+void BM_SnapInLargeBlock(benchmark::State& state) {
+    static std::map<int, std::unique_ptr<LargeBlock>> drawings;
+    const int lines = static_cast<int>(state.range(0));
+    auto& made = drawings[lines];
+    if (!made)
+        made = std::make_unique<LargeBlock>(lines);
+    cad::ed::Selection& sel = made->editor.selection();
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> line(0, lines - 1);
+    const int modes = cad::ed::kSnapEnd | cad::ed::kSnapMid | cad::ed::kSnapCen |
+                      cad::ed::kSnapInt | cad::ed::kSnapNea;
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        int i = line(rng);
+        AcGePoint3d p =
+            made->toWorld * AcGePoint3d(i % made->side + 0.02, i / made->side + 0.01, 0);
+        auto hit = cad::ed::snapPoint(sel, p, modes, 0.1);
+        hits += hit ? 1 : 0;
+        benchmark::DoNotOptimize(hit);
+    }
+    if (hits != static_cast<std::size_t>(state.iterations()))
+        state.SkipWithError("a snap beside a line's end found nothing");
+}
+BENCHMARK(BM_SnapInLargeBlock)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5);
 
 } // namespace
 
