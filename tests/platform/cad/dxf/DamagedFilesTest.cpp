@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using namespace cad::dxf;
 
@@ -481,3 +484,126 @@ INSTANTIATE_TEST_SUITE_P(
                     OtherWriter{"DxflibCommonGroupsAroundTheMarkers", kDxflib, "LINE/0/4 HATCH/0/2",
                                 nullptr}),
     [](const testing::TestParamInfo<OtherWriter>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// An entity's xdata as "code=value" items joined by "|": points as x,y,z,
+/// binary data in hexadecimal.
+std::string xdataText(const AcDbObject& obj) {
+    std::string out;
+    resbuf* chain = obj.xData();
+    for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
+        char buf[96] = "";
+        switch (acutResbufKind(rb->restype)) {
+        case ResbufKind::kString:
+            std::snprintf(buf, sizeof buf, "%s", rb->resval.rstring);
+            break;
+        case ResbufKind::kBinary:
+            for (short i = 0; i < rb->resval.rbinary.clen && 2 * i + 2 < 96; ++i) {
+                std::snprintf(buf + 2 * i, 3, "%02X",
+                              static_cast<unsigned char>(rb->resval.rbinary.buf[i]));
+            }
+            break;
+        case ResbufKind::kPoint:
+            std::snprintf(buf, sizeof buf, "%g,%g,%g", rb->resval.rpoint[0], rb->resval.rpoint[1],
+                          rb->resval.rpoint[2]);
+            break;
+        case ResbufKind::kReal:
+            std::snprintf(buf, sizeof buf, "%g", rb->resval.rreal);
+            break;
+        case ResbufKind::kShort:
+            std::snprintf(buf, sizeof buf, "%d", rb->resval.rint);
+            break;
+        case ResbufKind::kLong:
+            std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(rb->resval.rlong));
+            break;
+        default:
+            std::snprintf(buf, sizeof buf, "?");
+            break;
+        }
+        out += (out.empty() ? "" : "|") + std::to_string(rb->restype) + "=" + buf;
+    }
+    acutRelRb(chain);
+    return out;
+}
+
+} // namespace
+
+// The xdata of the fixture's line replaced by groups of every kind, plain
+// and damaged: what is kept of each, what is dropped with a note, and what
+// refuses the file with the line of the group and what was expected there.
+TEST(DamagedFiles, ExtendedDataOfEveryKindIsKeptDroppedOrRefusedByItsGroups) {
+    struct Case {
+        const char* name;
+        const char* groups; ///< after "1001\nQELT_PRG\n"
+        const char* kept;   ///< the line's xdata; null: the file is refused
+        const char* note;   ///< part of a warning (or of the refusal)
+        int badGroup;       ///< for a refusal: the group named, 0 the first after 1001
+    };
+    const Case cases[] = {
+        {"EveryKind",
+         "1000\nhole \xD8"
+         "8 \n1002\n{\n1003\nWALLS\n1005\n 1F\n1010\n1.5\n1020\n-2\n1030\n3\n"
+         "1011\n4\n1021\n5\n1040\n2.5\n1070\n65535\n1070\n-32768\n1071\n4294967295\n"
+         "1071\n70000\n1004\nDEADBEEF\n1002\n}\n1013\n7\n",
+         "1001=QELT_PRG|1000=hole \xC3\x98"
+         "8 |1002={|1003=WALLS|1005=1F|1010=1.5,-2,3|1011=4,5,0|1040=2.5|1070=-1|"
+         "1070=-32768|1071=-1|1071=70000|1004=DEADBEEF|1002=}|1013=7,0,0",
+         nullptr, 0},
+        {"PointWithItsZOutOfPlace", "1010\n1\n1030\n3\n1020\n2\n",
+         "1001=QELT_PRG|1010=1,0,0|1030=3,0,0|1020=2,0,0", nullptr, 0},
+        {"IntegerOutOfRange", "1070\n70000\n1040\n1.0\n", "1001=QELT_PRG|1040=1",
+         "the value \"70000\" of group 1070 is out of the range of a 16-bit integer; the group "
+         "was dropped",
+         0},
+        {"LongOutOfRange", "1071\n-2147483649\n1000\nx\n", "1001=QELT_PRG|1000=x",
+         "of group 1071 is out of the range of a 32-bit integer", 0},
+        {"UnregisteredApplication", "1000\na\n1001\nOTHER\n1000\nb\n", "1001=QELT_PRG|1000=a",
+         "extended data of the unregistered application OTHER on the object with handle 30 "
+         "was not kept",
+         0},
+        {"ApplicationTwice", "1000\na\n1001\nqelt_prg\n1000\nb\n", "1001=QELT_PRG|1000=b", nullptr,
+         0},
+        {"BadReal", "1000\nok\n1040\n1.5x\n", nullptr,
+         "expected a real number for group 1040, found \"1.5x\"", 1},
+        {"BadPointY", "1010\n1\n1020\nzz\n", nullptr,
+         "expected a real number for group 1020, found \"zz\"", 1},
+        {"BadHandle", "1005\nXYZ\n", nullptr,
+         "expected a handle (hexadecimal) for group 1005, found \"XYZ\"", 0},
+        {"BadInteger", "1071\n1.5\n", nullptr,
+         "expected a 32-bit integer for group 1071, found \"1.5\"", 0},
+        {"OddBinary", "1004\nABC\n", nullptr,
+         "expected binary data (pairs of hexadecimal digits) for group 1004, found \"ABC\"", 0},
+    };
+    const std::string xdata = "1001\nQELT_PRG\n1000\nkept\n1070\n3\n";
+    for (const Case& c : cases) {
+        std::string text = kForeign;
+        const std::size_t at = text.find(xdata);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, xdata.size(), std::string("1001\nQELT_PRG\n") + c.groups);
+        const long appLine = 1 + std::count(text.begin(), text.begin() + at, '\n');
+        AcDbDatabase db(false);
+        DxfReport read = readDxfText(text, db);
+        if (c.kept == nullptr) {
+            ASSERT_FALSE(read.ok) << c.name;
+            const std::string expected =
+                "line " + std::to_string(appLine + 2 + 2 * c.badGroup) + ": " + c.note;
+            EXPECT_NE(read.message.find(expected), std::string::npos)
+                << c.name << ": " << read.message << "\nexpected: " << expected;
+            continue;
+        }
+        ASSERT_TRUE(read.ok) << c.name << ": " << read.message;
+        if (c.note) {
+            EXPECT_TRUE(anyContains(read.warnings, c.note))
+                << c.name << ": " << joined(read.warnings);
+        } else {
+            EXPECT_TRUE(read.warnings.empty()) << c.name << ": " << joined(read.warnings);
+        }
+        AcDbObjectId lineId;
+        ASSERT_EQ(db.getAcDbObjectId(lineId, false, AcDbHandle(0x30)), Acad::eOk) << c.name;
+        AcDbObject* line = nullptr;
+        ASSERT_EQ(acdbOpenAcDbObject(line, lineId, AcDb::kForRead), Acad::eOk) << c.name;
+        EXPECT_EQ(xdataText(*line), c.kept) << c.name;
+        line->close();
+    }
+}
