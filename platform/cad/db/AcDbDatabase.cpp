@@ -398,6 +398,8 @@ void AcDbDatabase::removeReactor(AcDbDatabaseReactor* pReactor) const {
 template <typename T>
 static Acad::ErrorStatus setHeader(AcDbDatabase* db, cad::DatabaseImpl& impl, const char* name,
                                    T& field, const T& value) {
+    if (impl.undo)
+        impl.undo->headerWillChange(name);
     forEachDatabaseReactor(impl,
                            [&](AcDbDatabaseReactor* r) { r->headerSysVarWillChange(db, name); });
     field = value;

@@ -37,6 +37,12 @@ public:
         (void)old;
         objectWillBeModified(text);
     }
+    /// The header variable `name` (its name without the "$") is about to
+    /// change; the database's reactors hear headerSysVarWillChange after
+    /// this. The recorder is called directly rather than as a database
+    /// reactor, so that a drawing nobody else listens to has no reactors
+    /// (every notification of every object looks at that list first).
+    virtual void headerWillChange(const char* name) { (void)name; }
     /// obj was just added to the database (open for write, new state).
     virtual void objectAppended(AcDbObject& obj) = 0;
     /// obj's erase state is about to change to erasing (open for write).

@@ -26,23 +26,11 @@ const bool kFactoryInstalled = (setUndoRecorderFactory(&makeUndoManager), true);
 
 UndoManager::UndoManager(AcDbDatabase& db) : m_db(db) {
     (void)kFactoryInstalled;
-    m_db.addReactor(&m_watch);
 }
 
 UndoManager::~UndoManager() {
     for (ChangeScope* scope : ChangeScope::activeScopes())
         scope->forgetDatabase(&m_db);
-    if (m_watch.attached)
-        m_db.removeReactor(&m_watch);
-}
-
-void UndoManager::HeaderWatch::headerSysVarWillChange(const AcDbDatabase*, const char* name) {
-    m_owner.headerWillChange(name);
-}
-
-void UndoManager::HeaderWatch::goodbye(const AcDbDatabase*) {
-    // The database removes its reactors itself from now on.
-    attached = false;
 }
 
 // Header variables are recorded inside groups only: outside a command they

@@ -53,6 +53,8 @@ public:
     void textStringWillChange(AcDbObject& text, const std::string& old) override;
     void objectAppended(AcDbObject& obj) override;
     void objectWillBeErased(AcDbObject& obj, bool erasing) override;
+    /// Header variables are recorded inside groups only.
+    void headerWillChange(const char* name) override;
     bool isUndoing() const override { return m_restoring > 0; }
 
     // --- groups ----------------------------------------------------------------
@@ -131,17 +133,6 @@ private:
         std::vector<HeaderValue> header;
         bool empty() const { return scope.empty() && header.empty(); }
     };
-    /// Hears header variable changes of the database.
-    class HeaderWatch : public AcDbDatabaseReactor {
-    public:
-        explicit HeaderWatch(UndoManager& owner) : m_owner(owner) {}
-        void headerSysVarWillChange(const AcDbDatabase* dwg, const char* name) override;
-        void goodbye(const AcDbDatabase* dwg) override;
-        bool attached = true;
-
-    private:
-        UndoManager& m_owner;
-    };
     /// One undo or undoBack: the groups it undid, first undone first, each
     /// holding the scope that redoes it.
     using RedoStep = std::vector<Group>;
@@ -152,7 +143,6 @@ private:
     /// The group changes go to now (the open group, or the loose one).
     ChangeScope& current();
     Group& currentGroup();
-    void headerWillChange(const char* name);
     /// Undoes a group: objects, then header variables. inverse receives what
     /// redoes it.
     Acad::ErrorStatus rollbackGroup(Group& group, Group& inverse);
@@ -160,7 +150,6 @@ private:
     Acad::ErrorStatus undoGroups(int count, RedoStep& step);
 
     AcDbDatabase& m_db;
-    HeaderWatch m_watch{*this};
     std::vector<Group> m_undo;
     std::vector<RedoStep> m_redo;
     Group m_current;

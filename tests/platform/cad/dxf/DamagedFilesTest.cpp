@@ -8,6 +8,7 @@
 #include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/AcDbOpenObject.h"
 #include "platform/cad/db/AcDbProxyObject.h"
+#include "platform/cad/db/AcDbReactors.h"
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/SymbolNames.h"
 #include "platform/cad/dxf/Dxf.h"
@@ -606,4 +607,35 @@ TEST(DamagedFiles, ExtendedDataOfEveryKindIsKeptDroppedOrRefusedByItsGroups) {
         EXPECT_EQ(xdataText(*line), c.kept) << c.name;
         line->close();
     }
+}
+
+// A reader hears what it always heard: a database reactor attached before a
+// file is read into the database is told of every object the file fills in
+// (objectOpenedForModify, with the object open for write), and of no
+// appends (the reader adds objects quietly).
+TEST(DamagedFiles, AReactorAttachedBeforeTheReadHearsEveryObjectFilledIn) {
+    struct Listener : AcDbDatabaseReactor {
+        std::vector<std::uint64_t> opened;
+        int appended = 0;
+        bool allWritable = true;
+        void objectOpenedForModify(const AcDbDatabase*, const AcDbObject* obj) override {
+            opened.push_back(obj->objectId().handle().value());
+            allWritable = allWritable && obj->isWriteEnabled();
+        }
+        void objectAppended(const AcDbDatabase*, const AcDbObject*) override { ++appended; }
+    };
+    AcDbDatabase db(false);
+    Listener listener;
+    db.addReactor(&listener);
+    DxfReport read = readDxfText(kForeign, db);
+    db.removeReactor(&listener);
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_GE(listener.opened.size(), read.objects);
+    for (std::uint64_t handle : {0x30u, 0x11u, 0x13u, 0x14u, 0x1Fu, 0xCu}) {
+        EXPECT_NE(std::find(listener.opened.begin(), listener.opened.end(), handle),
+                  listener.opened.end())
+            << std::hex << handle;
+    }
+    EXPECT_TRUE(listener.allWritable);
+    EXPECT_EQ(listener.appended, 0);
 }
