@@ -1383,40 +1383,46 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
     Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk)
         return es;
+    // Through the typed readers: every object read passes here, and the
+    // groups it looks at (its handle, its owner, the class's first marker,
+    // which it gives back) need no result buffer.
     std::vector<AcDbObjectId> reactorIds;
     AcDbObjectId xdict;
-    resbuf rb{};
+    int code = 0;
     for (;;) {
-        es = filer->readItem(&rb);
+        es = filer->readGroupCode(code);
         if (es == Acad::eEndOfObject)
             break;
         if (es != Acad::eOk)
             return es;
-        if (rb.restype == AcDb::kDxfHandle)
+        if (code == AcDb::kDxfHandle)
             continue;
-        if (rb.restype == AcDb::kDxfSoftPointerId) {
-            acdbGetObjectId(m_ownerId, rb.resval.rlname);
+        if (code == AcDb::kDxfSoftPointerId) {
+            // A reference that names no object leaves no owner.
+            AcDbObjectId owner;
+            (void)filer->readObjectId(owner);
+            m_ownerId = owner;
             continue;
         }
-        if (rb.restype != AcDb::kDxfControlString) {
+        if (code != AcDb::kDxfControlString) {
             filer->pushBackItem();
             break;
         }
-        const std::string group = rb.resval.rstring != nullptr ? rb.resval.rstring : "";
+        std::string group;
+        (void)filer->readString(group);
         // An application's 102 group: the ids inside are the reactors or
         // the extension dictionary for the two groups we know; others are
         // skipped to their closing "}".
         for (;;) {
-            es = filer->readItem(&rb);
+            es = filer->readGroupCode(code);
             if (es == Acad::eEndOfObject)
                 break;
             if (es != Acad::eOk)
                 return es;
-            if (rb.restype == AcDb::kDxfControlString)
+            if (code == AcDb::kDxfControlString)
                 break;
             AcDbObjectId id;
-            if (acutResbufKind(rb.restype) == ResbufKind::kEntityName)
-                acdbGetObjectId(id, rb.resval.rlname);
+            (void)filer->readObjectId(id);
             if (group == "{ACAD_REACTORS" && !id.isNull())
                 reactorIds.push_back(id);
             else if (group == "{ACAD_XDICTIONARY" && !id.isNull())
