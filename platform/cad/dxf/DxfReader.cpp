@@ -771,7 +771,12 @@ bool Reader::readInto(AcDbObject* obj, bool isProxy, const Tag& start, const std
     Tag tag;
     std::uint64_t handle = 0;
     if (m_tags.next(tag)) {
-        m_tags.pushBack();
+        // An own handle (5) is the reader's alone: the object's fields skip
+        // it, so it is not given back to be parsed again. A 105 (the
+        // DIMSTYLE's) is, as its proxy keeps it.
+        if (tag.code != 5) {
+            m_tags.pushBack();
+        }
         // An empty 5 (FreeCAD writes some) is no handle.
         if ((tag.code == 5 || tag.code == 105) && !trimBlanks(tag.value).empty()) {
             if (!parseHandle(tag.value, handle)) {
