@@ -8,6 +8,7 @@
 #include "platform/cad/ge/AcGeVector3d.h"
 #include "platform/cad/rx/adsdef.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -122,23 +123,81 @@ void FileDwgFiler::grow(std::size_t n) {
     m_capacity = capacity;
 }
 
-std::size_t FileDwgFiler::beginSizedRun() {
+void FileDwgFiler::setLimit() {
+    m_limit = m_capacity;
+    if (m_run != kNoRun)
+        m_limit = std::max(m_size, std::min(m_capacity, m_run + 1 + kPiece));
+}
+
+void FileDwgFiler::roomInRun(std::size_t n) {
+    if (m_run != kNoRun && m_size - m_run - 1 >= kPiece)
+        cutPiece();
+    if (m_capacity - m_size < n)
+        grow(n);
+    setLimit();
+}
+
+void FileDwgFiler::putLengthAt(std::size_t at) {
+    const std::size_t length = m_size - at - 1;
+    const std::size_t extra = varintSize(length) - 1;
+    if (extra > 0) {
+        if (m_capacity - m_size < extra)
+            grow(extra);
+        std::memmove(m_out.get() + at + 1 + extra, m_out.get() + at + 1, length);
+        m_size += extra;
+    }
+    putVarintAt(m_out.get() + at, length);
+}
+
+void FileDwgFiler::cutPiece() {
+    if (!m_pieces) {
+        // The run's own length says "in pieces"; its bytes so far are the
+        // first piece, whose length goes before them.
+        m_pieces = true;
+        m_out[m_run] = 0;
+        if (m_capacity - m_size < 1)
+            grow(1);
+        std::memmove(m_out.get() + m_run + 2, m_out.get() + m_run + 1, m_size - m_run - 1);
+        ++m_size;
+        ++m_run;
+    }
+    putLengthAt(m_run);
+    if (m_flush)
+        m_flush();
+    if (m_capacity - m_size < 1)
+        grow(1);
+    m_run = m_size++;
+}
+
+void FileDwgFiler::beginSizedRun() {
     m_lastId = 0;
+    m_pieces = false;
     // One byte is kept for the length; most records are shorter than 128
     // bytes, and a longer one moves its bytes up once.
     room(1);
-    return m_size++;
+    m_run = m_size++;
+    setLimit();
 }
 
-void FileDwgFiler::endSizedRun(std::size_t start) {
-    const std::size_t length = m_size - start - 1;
-    const std::size_t extra = varintSize(length) - 1;
-    if (extra > 0) {
-        room(extra);
-        std::memmove(m_out.get() + start + 1 + extra, m_out.get() + start + 1, length);
-        m_size += extra;
+void FileDwgFiler::endSizedRun() {
+    const std::size_t at = m_run;
+    const bool empty = m_size == at + 1;
+    m_run = kNoRun;
+    setLimit();
+    // An empty run is length 0 and no pieces; a run in pieces ends with a
+    // piece of length 0 (the byte kept for a next one, when it is empty).
+    if (!m_pieces && !empty) {
+        putLengthAt(at);
+        return;
     }
-    putVarintAt(m_out.get() + start, length);
+    if (!empty)
+        putLengthAt(at);
+    else
+        m_out[at] = 0;
+    if (!m_pieces || !empty) {
+        room(1);
+        m_out[m_size++] = 0;
+    }
 }
 
 void FileDwgFiler::putUnsigned(DwgItemType type, std::uint64_t value) {

@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -63,7 +64,11 @@ public:
     std::size_t size() const { return m_size; }
     /// Forgets the written bytes (kept capacity); the writer calls it once
     /// it has put them into the file.
-    void clearOutput() { m_size = 0; }
+    void clearOutput() {
+        m_size = 0;
+        m_limit = m_capacity;
+        m_run = kNoRun;
+    }
     /// Hands the written bytes over in buffer (size their count, capacity
     /// the buffer's) and goes on writing into the buffer given, emptied.
     void swapOutput(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& size,
@@ -72,7 +77,13 @@ public:
         std::swap(m_capacity, capacity);
         size = m_size;
         m_size = 0;
+        m_limit = m_capacity;
     }
+    /// Called inside a long sized run whenever a piece of it is complete:
+    /// the bytes written so far are whole then, and flush may take them
+    /// (swapOutput, clearOutput), so a long record need not be held whole.
+    /// Empty: the run stays in the buffer.
+    void setFlush(std::function<void()> flush) { m_flush = std::move(flush); }
     /// A varint outside the typed values, for the file's own layout.
     void putVarint(std::uint64_t value) {
         std::uint8_t* out = room(10);
@@ -92,11 +103,15 @@ public:
     /// Starts a run of values whose length the caller puts before them:
     /// its ids are counted from 0 again, as in a sized run.
     void beginRun() { m_lastId = 0; }
-    /// Starts a run of bytes led by its length (a record): returns where
-    /// the length goes; endSizedRun puts it there once the run is written.
-    /// Its ids are counted from 0 again, as setInput does for a reader.
-    std::size_t beginSizedRun();
-    void endSizedRun(std::size_t start);
+    /// Starts a run of bytes led by its length (a record); endSizedRun puts
+    /// the length there once the run is written. Its ids are counted from 0
+    /// again, as setInput does for a reader. A run longer than kPiece is
+    /// written in pieces: length 0, then each piece led by its length, then
+    /// a 0 (an empty run too is length 0 and no pieces).
+    void beginSizedRun();
+    void endSizedRun();
+    /// The bytes of a piece of a long run.
+    static constexpr std::size_t kPiece = std::size_t{1} << 14;
 
     // --- the bytes read ----------------------------------------------------
     /// Reads from [begin, end) from now on; readNextItem ends at end.
@@ -172,11 +187,21 @@ public:
 private:
     /// Room for n more bytes at m_out.get() + m_size.
     std::uint8_t* room(std::size_t n) {
-        if (m_capacity - m_size < n)
-            grow(n);
+        if (m_size + n > m_limit)
+            roomInRun(n);
         return m_out.get() + m_size;
     }
+    /// room past m_limit: more capacity, or the next piece of a long run.
+    void roomInRun(std::size_t n);
     void grow(std::size_t n);
+    /// Ends the current piece of a long run (its length before it) and
+    /// starts the next.
+    void cutPiece();
+    /// Puts the length of the bytes after `at` into the byte kept at `at`,
+    /// moving them up when it takes more than that byte.
+    void putLengthAt(std::size_t at);
+    void setLimit();
+    static constexpr std::size_t kNoRun = ~std::size_t{0};
     void putUnsigned(DwgItemType type, std::uint64_t value);
     void putCoordinates(DwgItemType type, const double* values, int count);
     Acad::ErrorStatus putId(DwgItemType kind, const AcDbObjectId& id);
@@ -200,6 +225,14 @@ private:
     std::unique_ptr<std::uint8_t[]> m_out;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+    /// How far m_size may go before room() looks again: the capacity, or
+    /// in a sized run the end of its current piece.
+    std::size_t m_limit = 0;
+    /// The byte kept for the length of the sized run being written (or of
+    /// its current piece, when m_pieces); kNoRun outside a run.
+    std::size_t m_run = kNoRun;
+    bool m_pieces = false;
+    std::function<void()> m_flush;
 
     /// The position of the last id that was not null in this run of values.
     std::uint64_t m_lastId = 0;

@@ -37,7 +37,10 @@
 //       its chunk has named so far, a new class whose name follows as
 //       value String (so each chunk names the classes of its records)
 //     varint k, then k bytes: the object's own values, its dwgOutFields
-//       from AcDbObject down
+//       from AcDbObject down; from version 4, a k of 0 means the values
+//       follow in pieces, each a varint length and its bytes, up to a
+//       length of 0 (so are a record longer than 16 KiB and an empty one
+//       written: a save need not hold a long record whole)
 //
 // Erased objects are written too, flagged, because their owners still list
 // them (undo keeps erased members in their containers); they come back
@@ -52,6 +55,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Crc32.h"
 
+#include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
 #include "platform/cad/db/AcDbObject.h"
 #include "platform/cad/db/AcDbOpenObject.h"
@@ -240,8 +244,10 @@ constexpr std::size_t kHeaderSize = 16;
 constexpr std::size_t kTrailerSize = 12;
 /// The smallest file either version can be: a header and a trailer.
 constexpr std::size_t kSmallestFile = 28;
-/// The writer puts its bytes into the file whenever this many are filed.
-constexpr std::size_t kWriteChunk = std::size_t{1} << 18;
+/// The writer puts its bytes into the file whenever this many are filed
+/// (between records, or between the pieces of a long one): its buffers
+/// stay at 128 KiB.
+constexpr std::size_t kWriteChunk = std::size_t{96} << 10;
 /// From version 4, records come in chunks of this many (the last one
 /// fewer), each naming the classes of its records afresh: threads file
 /// chunks whole, each numbering its classes alone.
@@ -540,10 +546,10 @@ Acad::ErrorStatus writeOpenRecord(const AcDbObject& obj, RecordClasses& classes,
     out.putVarint(std::uint64_t{cls.index} * 4 + flags);
     if (cls.isNew)
         out.writeString(recordClassName(obj));
-    const std::size_t run = out.beginSizedRun();
+    out.beginSizedRun();
     const Acad::ErrorStatus status = fileObject(obj, out, error);
     if (status == Acad::eOk)
-        out.endSizedRun(run);
+        out.endSizedRun();
     return status;
 }
 
@@ -603,7 +609,12 @@ public:
     }
     const std::uint8_t* data() const { return m_out.data(); }
     std::size_t size() const { return m_out.size(); }
+    /// The checksum of the bytes the chunk holds now.
     std::uint32_t crc() const { return m_crc; }
+    /// See FileDwgFiler::setFlush: the saving thread takes the bytes of a
+    /// long record's pieces as they come (clearOutput).
+    void setFlush(std::function<void()> flush) { m_out.setFlush(std::move(flush)); }
+    void clearOutput() { m_out.clearOutput(); }
     /// The stub where a kAloneOnly filing stopped for the saving thread;
     /// kDone when it did not.
     std::uint32_t resumeAt() const { return m_resumeAt; }
@@ -625,10 +636,13 @@ private:
             // By the class itself, not isKindOf: that resolves and keeps a
             // class's parent on first use, which two threads must not do at
             // once.
-            it = m_alone
-                     .emplace(cls, cls == AcDbProxyObject::desc() ||
-                                       cls == AcDbProxyEntity::desc() || readsAlone(cls->name()))
-                     .first;
+            // A block's record lists its entities: the one of model space
+            // is as long as the drawing is large, and is filed on the
+            // saving thread, which puts its pieces into the file as they
+            // come instead of holding it whole.
+            const bool alone = cls == AcDbProxyObject::desc() || cls == AcDbProxyEntity::desc() ||
+                               (cls != AcDbBlockTableRecord::desc() && readsAlone(cls->name()));
+            it = m_alone.emplace(cls, alone).first;
         }
         known = {cls, it->second};
         return it->second;
@@ -840,6 +854,10 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
         out.writeHardOwnershipId(id);
 
     if (!ahead) {
+        out.setFlush([&] {
+            if (out.size() >= kWriteChunk)
+                drain();
+        });
         RecordClasses classes;
         std::uint32_t records = 0;
         Acad::ErrorStatus status = Acad::eOk;
@@ -868,9 +886,19 @@ Acad::ErrorStatus writeNativeFile(const AcDbDatabase& db, const std::filesystem:
             PartFiler& part = ahead->take(p);
             if (part.status() == Acad::eOk && part.resumeAt() != PartFiler::kDone) {
                 // A class only this thread files: the rest of the chunk is
-                // filed here, with the other threads held.
+                // filed here, with the other threads held, and a long
+                // record goes into the file piece by piece.
                 ahead->hold();
+                part.setFlush([&] {
+                    if (part.size() < kWriteChunk)
+                        return;
+                    crc = base::crc32(part.data(), part.size(), crc);
+                    file.write(part.data(), part.size());
+                    written += part.size();
+                    part.clearOutput();
+                });
                 part.file(order, part.resumeAt(), order.chunkStart(p + 1), PartFiler::kEvery);
+                part.setFlush({});
                 ahead->resume();
             }
             if (part.status() != Acad::eOk) {
@@ -1075,6 +1103,25 @@ struct RecordClassTable {
     }
 };
 
+/// Steps over the pieces of a long record, each led by its length, up to
+/// the 0 that ends them (from the input position of in), adding their
+/// bytes to joined when it is given; answers where the record ends, or
+/// null when its pieces do not end before the input does.
+const std::uint8_t* stepPieces(FileDwgFiler& in, std::vector<std::uint8_t>* joined) {
+    for (;;) {
+        std::uint64_t piece = 0;
+        if (!in.takeVarint(piece) ||
+            piece > static_cast<std::uint64_t>(in.inputEnd() - in.inputPosition()))
+            return nullptr;
+        if (piece == 0)
+            return in.inputPosition();
+        const std::uint8_t* bytes = in.inputPosition();
+        if (joined != nullptr)
+            joined->insert(joined->end(), bytes, bytes + piece);
+        in.setInput(bytes + piece, in.inputEnd());
+    }
+}
+
 /// Reads object records whose heads the scan of the records checked: on
 /// one thread, or one of several each with a range of records.
 class RecordReader {
@@ -1083,7 +1130,7 @@ public:
                  const RecordClassTable& classes, std::uint32_t version, FileBytes& file,
                  const std::uint8_t* bodyEnd, std::vector<std::string>* losses)
         : m_ids(ids), m_classes(classes), m_file(file), m_bodyEnd(bodyEnd), m_losses(losses),
-          m_heads(&db, &ids), m_record(&db, &ids) {
+          m_heads(&db, &ids), m_record(&db, &ids), m_pieced(version >= kFirstChunkedVersion) {
         m_record.setNativeFormatVersion(version);
     }
 
@@ -1113,13 +1160,26 @@ public:
         (void)m_heads.takeVarint(length);
         const std::uint8_t* data = m_heads.inputPosition();
         const std::uint8_t* next = data + length;
+        const bool pieces = m_pieced && length == 0;
+        if (pieces)
+            next = stepPieces(m_heads, nullptr);
         if (concurrentOnly && !fileClass.concurrent) {
             m_deferred.push_back({index, at});
-        } else if (std::string why =
-                       readObject(m_record, fileClass, static_cast<std::uint8_t>(head % 4),
-                                  m_ids[index].stub(), data, static_cast<std::size_t>(length),
-                                  m_losses != nullptr);
-                   !why.empty()) {
+            return next;
+        }
+        if (pieces) {
+            // A long record's values are read from one span: its pieces
+            // joined.
+            m_joined.clear();
+            m_heads.setInput(data, m_bodyEnd);
+            (void)stepPieces(m_heads, &m_joined);
+            data = m_joined.data();
+            length = m_joined.size();
+        }
+        if (std::string why = readObject(m_record, fileClass, static_cast<std::uint8_t>(head % 4),
+                                         m_ids[index].stub(), data,
+                                         static_cast<std::size_t>(length), m_losses != nullptr);
+            !why.empty()) {
             if (m_losses != nullptr)
                 m_losses->push_back(why + " and is lost");
             else
@@ -1153,6 +1213,9 @@ private:
     std::vector<std::string>* m_losses;
     FileDwgFiler m_heads;
     FileDwgFiler m_record;
+    /// Whether a record of length 0 is in pieces (from version 4).
+    const bool m_pieced;
+    std::vector<std::uint8_t> m_joined;
     const std::uint8_t* m_releasedTo = nullptr;
     RecordFault m_fault;
     std::vector<RecordStart> m_deferred;
@@ -1285,7 +1348,12 @@ Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint3
             break;
         }
         const std::uint8_t* data = body.inputPosition();
-        if (length > static_cast<std::uint64_t>(body.inputEnd() - data)) {
+        const std::uint8_t* next = data + length;
+        if (version >= kFirstChunkedVersion && length == 0)
+            next = stepPieces(body, nullptr);
+        else if (length > static_cast<std::uint64_t>(body.inputEnd() - data))
+            next = nullptr;
+        if (next == nullptr) {
             const FileClass& fileClass = classes[base + static_cast<std::size_t>(classIndex)];
             const std::string handle = ids[i].handle().text();
             stop = {i, "the data of object " + handle + " is cut short", data};
@@ -1295,7 +1363,7 @@ Acad::ErrorStatus readVersion2Body(NativeRead& read, FileBytes& file, std::uint3
         }
         if (i % markEvery == 0)
             marks.push_back({i, at});
-        body.setInput(data + length, body.inputEnd());
+        body.setInput(next, body.inputEnd());
         if (body.inputPosition() - releasedAt >= kScanReleaseEvery) {
             releasedAt = body.inputPosition();
             file.release(releasedAt);

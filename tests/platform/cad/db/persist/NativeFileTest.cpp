@@ -702,6 +702,88 @@ TEST_F(NativeFile, ADrawingReadAndSavedOnSeveralThreadsIsTheOneOfOne) {
     EXPECT_EQ(saved[1], readFile(path));
 }
 
+/// Adds to db a plug-in's note holding text and a text entity of string.
+void addLongRecords(AcDbDatabase& db, const std::string& text, const std::string& string) {
+    AcDbObjectPointer<AcDbDictionary> named(db.namedObjectsDictionaryId(), AcDb::kForWrite);
+    ASSERT_EQ(named.openStatus(), Acad::eOk);
+    auto* note = new TestNote();
+    note->text = text;
+    AcDbObjectId noteId;
+    ASSERT_EQ(named->setAt("LONG", note, noteId), Acad::eOk);
+    note->close();
+    AcDbObjectPointer<AcDbBlockTableRecord> model(db.modelSpaceId(), AcDb::kForWrite);
+    ASSERT_EQ(model.openStatus(), Acad::eOk);
+    auto* entity = new AcDbText(AcGePoint3d(1, 2, 0), string.c_str());
+    ASSERT_EQ(model->appendAcDbEntity(entity), Acad::eOk);
+    entity->close();
+}
+
+// Records longer than a piece are written and read whole, the same on one
+// thread and on several: a plug-in's note with 300,000 bytes of text (filed
+// on the saving thread, which puts its pieces into the file as they come)
+// and a text of 30,000 characters (filed by another thread, whole). Cut or
+// changed inside them, the file is refused with a reason, or recovered
+// with its losses noted.
+TEST_F(NativeFile, LongRecordsAreSavedInPiecesAndComeBackWhole) {
+    std::string longText(300000, '\0');
+    for (std::size_t k = 0; k < longText.size(); ++k)
+        longText[k] = static_cast<char>('A' + (k * 7919) % 26);
+    const std::string longString(30000, 'x');
+    auto original = manyObjects(3000);
+    addLongRecords(*original, longText, longString);
+    const std::vector<std::string> before = dump(*original);
+    std::string saved[2];
+    for (unsigned threads : {1u, 4u}) {
+        FileThreads filing(threads);
+        auto path = m_dir / ("long" + std::to_string(threads) + ".dwg");
+        ASSERT_EQ(original->saveAs(path.c_str()), Acad::eOk) << original->lastFileError();
+        saved[threads == 1 ? 0 : 1] = readFile(path);
+    }
+    ASSERT_TRUE(saved[1] == saved[0]) << "the saves on one thread and on four differ";
+    for (unsigned threads : {1u, 4u}) {
+        FileThreads reading(threads);
+        auto back = load(m_dir / "long1.dwg");
+        EXPECT_EQ(dump(*back), before) << threads << " threads";
+    }
+
+    // Cut inside the note's record, or a byte changed in its first pieces
+    // (the checksum made to match), in a small drawing.
+    auto small = sampleDrawing();
+    addLongRecords(*small, longText, longString);
+    auto smallPath = m_dir / "small.dwg";
+    ASSERT_EQ(small->saveAs(smallPath.c_str()), Acad::eOk) << small->lastFileError();
+    const std::string bytes = readFile(smallPath);
+    const std::size_t at = bytes.find(longText.substr(0, 64));
+    ASSERT_NE(at, std::string::npos);
+    auto damaged = m_dir / "damaged.dwg";
+    for (std::size_t cut = at - 8; cut < at + longText.size(); cut += 20011) {
+        writeFile(damaged, bytes.substr(0, cut));
+        AcDbDatabase db(false);
+        EXPECT_NE(db.readDwgFile(damaged.c_str()), Acad::eOk) << "cut at " << cut;
+        AcDbDatabase recovered(false);
+        std::string error;
+        std::vector<std::string> losses;
+        if (cad::persist::recoverNativeFile(recovered, damaged, error, losses) == Acad::eOk)
+            EXPECT_FALSE(losses.empty()) << "cut at " << cut;
+        else
+            EXPECT_NE(error.find("damaged.dwg"), std::string::npos) << "cut at " << cut;
+    }
+    for (std::size_t changed = at - 8; changed < at + 40000; changed += 4001) {
+        std::string s = bytes;
+        s[changed] ^= '\x81';
+        const std::uint32_t crc = base::crc32(s.data(), s.size() - 4);
+        for (int k = 0; k < 4; ++k)
+            s[s.size() - 4 + k] = static_cast<char>(crc >> (8 * k));
+        writeFile(damaged, s);
+        AcDbDatabase db(false);
+        if (db.readDwgFile(damaged.c_str()) != Acad::eOk) {
+            EXPECT_NE(std::string(db.lastFileError()).find("damaged.dwg is damaged"),
+                      std::string::npos)
+                << "byte " << changed << ": " << db.lastFileError();
+        }
+    }
+}
+
 // version3-lines.dwg was saved by the code of format version 3, which
 // numbered the classes of all records at once: 1,100 entities, every tenth
 // from the fourth a text "T<i>" at (i, 1), the others lines from (i, 0) to
