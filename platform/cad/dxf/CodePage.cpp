@@ -173,23 +173,38 @@ std::string CodePage::name() const {
 
 bool CodePage::isPlain(std::string_view bytes) {
     // Eight bytes at a time: every string read or written passes here. A
-    // word with a byte from 0x80, below 0x20, '\\' or '^' is not plain;
-    // the tests below are exact for "some byte is" once no high bit is set.
+    // word with a byte from 0x80, below 0x20, '\\' or '^' is not plain.
+    // Without a high bit set, each test below is exact for "some byte is";
+    // '\\' (0x5C) and '^' (0x5E) are the only bytes that OR 0x02 makes 0x5E.
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
+    const auto bad = [](std::uint64_t w) {
+        const std::uint64_t control = (w - kOnes * 0x20) & ~w;
+        const std::uint64_t x = (w | kOnes * 0x02) ^ (kOnes * 0x5E);
+        const std::uint64_t special = (x - kOnes) & ~x;
+        return ((w | control | special) & kHighs) != 0;
+    };
+    const char* const p = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n >= 8) {
         std::uint64_t w = 0;
-        std::memcpy(&w, bytes.data() + i, 8);
-        if ((w & kHighs) != 0 || ((w - kOnes * 0x20) & ~w & kHighs) != 0 ||
-            hasZeroByte(w ^ (kOnes * '\\')) || hasZeroByte(w ^ (kOnes * '^'))) {
-            return false;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::memcpy(&w, p + i, 8);
+            if (bad(w)) {
+                return false;
+            }
         }
+        // The last bytes as the last eight, overlapping what was checked.
+        if (i < n) {
+            std::memcpy(&w, p + n - 8, 8);
+            return !bad(w);
+        }
+        return true;
     }
-    for (char c : bytes.substr(i)) {
-        auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80 || u < 0x20 || c == '\\' || c == '^') {
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto u = static_cast<unsigned char>(p[i]);
+        if (u >= 0x80 || u < 0x20 || u == '\\' || u == '^') {
             return false;
         }
     }

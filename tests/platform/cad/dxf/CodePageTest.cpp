@@ -106,3 +106,25 @@ TEST(CodePage, InvalidUtf8NeitherCrashesNorGrows) {
     EXPECT_FALSE(CodePage::isPlain("back\\slash"));
     EXPECT_FALSE(CodePage::isPlain("Ø"));
 }
+
+TEST(CodePage, ATextIsPlainUnlessSomeByteOfItNeedsConverting) {
+    // Each kind of byte at every place of texts of 0 to 24 bytes, against
+    // the test byte by byte; neighbours of the bytes that matter included.
+    const unsigned char bytes[] = {0x00, 0x1F, 0x20, 0x5B, 0x5C, 0x5D, 0x5E,
+                                   0x5F, 0x7E, 0x7F, 0x80, 0xC3, 0xFF};
+    const auto plainByte = [](unsigned char u) {
+        return u >= 0x20 && u < 0x80 && u != '\\' && u != '^';
+    };
+    for (std::size_t length = 0; length <= 24; ++length) {
+        const std::string base(length, 'a');
+        EXPECT_TRUE(CodePage::isPlain(base)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const unsigned char u : bytes) {
+                std::string text = base;
+                text[at] = static_cast<char>(u);
+                EXPECT_EQ(CodePage::isPlain(text), plainByte(u))
+                    << "byte " << int(u) << " at " << at << " of " << length;
+            }
+        }
+    }
+}
