@@ -123,25 +123,25 @@ Acad::ErrorStatus AcDbDimension::dxfInFields(AcDbDxfFiler* filer) {
     if (!filer->atSubclassData("AcDbDimension"))
         return Acad::eBadDxfSequence;
     AcGePoint3d text;
-    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
+    Acad::ErrorStatus es = fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
         case 1:
-            m_text = fields::text(rb);
+            m_text = fields::textOf(filer);
             break;
         case 2: {
-            std::string name = fields::text(rb);
+            std::string name = fields::textOf(filer);
             m_block = fields::blockId(filer->database(), name);
             m_unresolvedBlockName = m_block.isNull() ? name : std::string();
             break;
         }
         case 10:
-            m_dimLinePoint = fields::point(rb);
+            m_dimLinePoint = fields::pointOf(filer);
             break;
         case 11:
-            text = fields::point(rb);
+            text = fields::pointOf(filer);
             break;
         case 210:
-            m_normal = fields::sanitizedNormal(fields::vector(rb));
+            m_normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         default:
             break;
@@ -327,16 +327,16 @@ Acad::ErrorStatus AcDbRotatedDimension::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!filer->atSubclassData("AcDbAlignedDimension"))
         return Acad::eBadDxfSequence;
-    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
+    Acad::ErrorStatus es = fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
         case 13:
-            m_xLine1 = fields::point(rb);
+            m_xLine1 = fields::pointOf(filer);
             break;
         case 14:
-            m_xLine2 = fields::point(rb);
+            m_xLine2 = fields::pointOf(filer);
             break;
         case 50:
-            m_rotation = fields::radians(rb.resval.rreal);
+            m_rotation = fields::radians(fields::realOf(filer));
             break;
         default:
             break;
@@ -346,7 +346,7 @@ Acad::ErrorStatus AcDbRotatedDimension::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (filer->atSubclassData("AcDbRotatedDimension")) {
         m_measured = Measured::kAlongRotation;
-        return fields::readSubclass(filer, [](const resbuf&) {});
+        return fields::readSubclassGroups(filer, [](int) {});
     }
     // Aligned: measured between the points, drawn along them.
     m_measured = Measured::kBetweenPoints;

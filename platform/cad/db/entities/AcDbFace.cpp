@@ -52,8 +52,8 @@ Acad::ErrorStatus AcDbFace::setEdgeVisibility(Adesk::UInt16 idx, bool visible) {
     if (idx > 3)
         return Acad::eInvalidIndex;
     const auto bit = static_cast<Adesk::UInt16>(1u << idx);
-    m_invisibleEdges = static_cast<Adesk::UInt16>(visible ? m_invisibleEdges & ~bit
-                                                          : m_invisibleEdges | bit);
+    m_invisibleEdges =
+        static_cast<Adesk::UInt16>(visible ? m_invisibleEdges & ~bit : m_invisibleEdges | bit);
     return Acad::eOk;
 }
 
@@ -116,8 +116,8 @@ Acad::ErrorStatus AcDbFace::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!cad::dxf_fields::enterSubclass(filer, "AcDbFace"))
         return Acad::eBadDxfSequence;
-    return m_corners.dxfIn(filer, cad::Corners::Coordinates::kWorld, [&](const resbuf& rb) {
-        if (rb.restype == 70)
-            m_invisibleEdges = static_cast<Adesk::UInt16>(rb.resval.rint & 0xF);
+    return m_corners.dxfIn(filer, cad::Corners::Coordinates::kWorld, [&](int code) {
+        if (code == 70)
+            m_invisibleEdges = static_cast<Adesk::UInt16>(cad::dxf_fields::shortOf(filer) & 0xF);
     });
 }

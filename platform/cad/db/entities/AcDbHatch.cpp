@@ -991,27 +991,28 @@ Acad::ErrorStatus AcDbHatch::dxfInFields(AcDbDxfFiler* filer) {
     if (!fields::enterSubclass(filer, "AcDbHatch"))
         return Acad::eBadDxfSequence;
     std::vector<Group> groups;
-    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
+    Acad::ErrorStatus es = fields::readSubclassGroups(filer, [&](int code) {
         if (groups.size() >= kMaxItems)
             return;
         Group g;
-        g.code = rb.restype;
-        switch (acutResbufKind(rb.restype)) {
-        case ResbufKind::kPoint:
-            for (int k = 0; k < 3; ++k)
-                g.real[k] = rb.resval.rpoint[k];
+        g.code = static_cast<short>(code);
+        switch (acutResbufKind(code)) {
+        case ResbufKind::kPoint: {
+            const AcGePoint3d p = fields::pointOf(filer);
+            g.real[0] = p.x;
+            g.real[1] = p.y;
+            g.real[2] = p.z;
             break;
+        }
         case ResbufKind::kReal:
-            g.real[0] = rb.resval.rreal;
+            g.real[0] = fields::realOf(filer);
             break;
         case ResbufKind::kShort:
-            g.integer = rb.resval.rint;
-            break;
         case ResbufKind::kLong:
-            g.integer = rb.resval.rlong;
+            g.integer = fields::longOf(filer);
             break;
         case ResbufKind::kString:
-            g.text = fields::text(rb);
+            (void)filer->readString(g.text);
             break;
         default:
             break;

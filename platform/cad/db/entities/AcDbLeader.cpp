@@ -315,30 +315,31 @@ Acad::ErrorStatus AcDbLeader::dxfInFields(AcDbDxfFiler* filer) {
     if (!filer->atSubclassData("AcDbLeader"))
         return Acad::eBadDxfSequence;
     m_vertices.clear();
-    return fields::readSubclass(filer, [&](const resbuf& rb) {
-        switch (rb.restype) {
+    return fields::readSubclassGroups(filer, [&](int code) {
+        switch (code) {
         case 10:
-            if (isFinite(fields::point(rb)))
-                m_vertices.push_back(fields::point(rb));
+            if (const AcGePoint3d vertex = fields::pointOf(filer); isFinite(vertex))
+                m_vertices.push_back(vertex);
             break;
         case 40:
-            m_annoHeight = rb.resval.rreal;
+            m_annoHeight = fields::realOf(filer);
             break;
         case 41:
-            m_annoWidth = rb.resval.rreal;
+            m_annoWidth = fields::realOf(filer);
             break;
         case 71:
-            m_arrowHead = rb.resval.rint != 0;
+            m_arrowHead = fields::shortOf(filer) != 0;
             break;
         case 72:
-            m_splined = rb.resval.rint != 0;
+            m_splined = fields::shortOf(filer) != 0;
             break;
         case 210:
-            m_normal = fields::sanitizedNormal(fields::vector(rb));
+            m_normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         case 340: {
+            // A null reference leaves the annotation as it is.
             AcDbObjectId id;
-            if (acdbGetObjectId(id, rb.resval.rlname) == Acad::eOk)
+            if (filer->readObjectId(id) == Acad::eOk && !id.isNull())
                 m_annotation = id;
             break;
         }

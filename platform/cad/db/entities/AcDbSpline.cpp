@@ -99,8 +99,8 @@ Acad::ErrorStatus AcDbSpline::setNurbsData(int degree,
     m_controlPoints = controlPoints;
     m_knots = knots;
     m_weights = weights;
-    m_flags = static_cast<Adesk::Int16>(weights.empty() ? m_flags & ~kRational
-                                                        : m_flags | kRational);
+    m_flags =
+        static_cast<Adesk::Int16>(weights.empty() ? m_flags & ~kRational : m_flags | kRational);
     return Acad::eOk;
 }
 
@@ -247,8 +247,8 @@ std::vector<AcGePoint3d> AcDbSpline::sample(int perSpan) const {
         if (!(b > a))
             continue;
         for (int s = 0; s < perSpan; ++s)
-            out.push_back(deBoor(c.degree, k, a + (b - a) * s / perSpan, c.points, c.knots,
-                                 c.weights));
+            out.push_back(
+                deBoor(c.degree, k, a + (b - a) * s / perSpan, c.points, c.knots, c.weights));
     }
     // The end: the last span at its right end.
     std::size_t last = n - 1;
@@ -411,49 +411,49 @@ Acad::ErrorStatus AcDbSpline::dxfInFields(AcDbDxfFiler* filer) {
     std::vector<AcGePoint3d> points, fit;
     std::vector<double> knots, weights;
     bool tooMany = false;
-    Acad::ErrorStatus es = fields::readSubclass(filer, [&](const resbuf& rb) {
+    Acad::ErrorStatus es = fields::readSubclassGroups(filer, [&](int code) {
         auto add = [&](auto& list, auto value) {
             if (list.size() < kMaxPoints)
                 list.push_back(value);
             else
                 tooMany = true;
         };
-        switch (rb.restype) {
+        switch (code) {
         case 10:
-            add(points, fields::point(rb));
+            add(points, fields::pointOf(filer));
             break;
         case 11:
-            add(fit, fields::point(rb));
+            add(fit, fields::pointOf(filer));
             break;
         case 12:
-            m_startTangent = fields::vector(rb);
+            m_startTangent = fields::vectorOf(filer);
             break;
         case 13:
-            m_endTangent = fields::vector(rb);
+            m_endTangent = fields::vectorOf(filer);
             break;
         case 40:
-            add(knots, rb.resval.rreal);
+            add(knots, fields::realOf(filer));
             break;
         case 41:
-            add(weights, rb.resval.rreal);
+            add(weights, fields::realOf(filer));
             break;
         case 42:
-            m_knotTolerance = rb.resval.rreal;
+            m_knotTolerance = fields::realOf(filer);
             break;
         case 43:
-            m_controlTolerance = rb.resval.rreal;
+            m_controlTolerance = fields::realOf(filer);
             break;
         case 44:
-            m_fitTolerance = rb.resval.rreal;
+            m_fitTolerance = fields::realOf(filer);
             break;
         case 70:
-            m_flags = static_cast<Adesk::Int16>(rb.resval.rint);
+            m_flags = fields::shortOf(filer);
             break;
         case 71:
-            degree = rb.resval.rint;
+            degree = fields::shortOf(filer);
             break;
         case 210:
-            m_normal = fields::sanitizedNormal(fields::vector(rb));
+            m_normal = fields::sanitizedNormal(fields::vectorOf(filer));
             break;
         default:
             break;
@@ -471,7 +471,8 @@ Acad::ErrorStatus AcDbSpline::dxfInFields(AcDbDxfFiler* filer) {
         // Writers get the counts wrong in ways readers forgive: a degree
         // beyond what the points allow, knots that do not match, weights
         // all 1 or missing. The points are what the curve is drawn from.
-        degree = std::clamp(degree, 1, std::min<int>(kMaxDegree, static_cast<int>(points.size()) - 1));
+        degree =
+            std::clamp(degree, 1, std::min<int>(kMaxDegree, static_cast<int>(points.size()) - 1));
         if (weights.size() != points.size() ||
             std::all_of(weights.begin(), weights.end(), [](double w) { return w == 1.0; }))
             weights.clear();
@@ -484,7 +485,7 @@ Acad::ErrorStatus AcDbSpline::dxfInFields(AcDbDxfFiler* filer) {
         m_knots = std::move(knots);
         m_weights = std::move(weights);
     }
-    m_flags = static_cast<Adesk::Int16>(m_weights.empty() ? m_flags & ~kRational
-                                                          : m_flags | kRational);
+    m_flags =
+        static_cast<Adesk::Int16>(m_weights.empty() ? m_flags & ~kRational : m_flags | kRational);
     return Acad::eOk;
 }

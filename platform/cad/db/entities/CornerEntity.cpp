@@ -100,7 +100,7 @@ Acad::ErrorStatus CornerEntity::dxfInFields(AcDbDxfFiler* filer) {
         return es;
     if (!dxf_fields::enterSubclass(filer, "AcDbTrace"))
         return Acad::eBadDxfSequence;
-    return m_corners.dxfIn(filer, Corners::Coordinates::kObject, [](const resbuf&) {});
+    return m_corners.dxfIn(filer, Corners::Coordinates::kObject, [](int) {});
 }
 
 } // namespace cad

@@ -59,24 +59,22 @@ Acad::ErrorStatus Corners::dxfOut(AcDbDxfFiler* filer, Coordinates coordinates) 
     return filer->filerStatus();
 }
 
-void Corners::take(const resbuf& rb, bool& taken) {
-    taken = true;
-    switch (rb.restype) {
+bool Corners::take(AcDbDxfFiler* filer, int code) {
+    switch (code) {
     case 10:
     case 11:
     case 12:
     case 13:
-        points[static_cast<std::size_t>(rb.restype - 10)] = dxf_fields::point(rb);
-        break;
+        points[static_cast<std::size_t>(code - 10)] = dxf_fields::pointOf(filer);
+        return true;
     case 39:
-        thickness = rb.resval.rreal;
-        break;
+        thickness = dxf_fields::realOf(filer);
+        return true;
     case 210:
-        normal = dxf_fields::sanitizedNormal(dxf_fields::vector(rb));
-        break;
+        normal = dxf_fields::sanitizedNormal(dxf_fields::vectorOf(filer));
+        return true;
     default:
-        taken = false;
-        break;
+        return false;
     }
 }
 

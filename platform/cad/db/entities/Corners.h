@@ -36,7 +36,9 @@ struct Corners {
     Acad::ErrorStatus dxfIn(AcDbDxfFiler* filer, Coordinates coordinates, Other&& other);
 
 private:
-    void take(const resbuf& rb, bool& taken);
+    /// Takes the value of the group just read when it is one of the
+    /// subclass's; false for any other group.
+    bool take(AcDbDxfFiler* filer, int code);
     void finish(Coordinates coordinates);
 };
 
@@ -45,17 +47,14 @@ private:
 #include "platform/cad/db/entities/DxfFields.h"
 
 template <class Other>
-Acad::ErrorStatus cad::Corners::dxfIn(AcDbDxfFiler* filer, Coordinates coordinates,
-                                      Other&& other) {
+Acad::ErrorStatus cad::Corners::dxfIn(AcDbDxfFiler* filer, Coordinates coordinates, Other&& other) {
     // A fourth corner left out repeats the third (a triangle).
     bool fourth = false;
-    Acad::ErrorStatus es = dxf_fields::readSubclass(filer, [&](const resbuf& rb) {
-        bool taken = false;
-        take(rb, taken);
-        if (rb.restype == 13)
+    Acad::ErrorStatus es = dxf_fields::readSubclassGroups(filer, [&](int code) {
+        if (code == 13)
             fourth = true;
-        if (!taken)
-            other(rb);
+        if (!take(filer, code))
+            other(code);
     });
     if (!fourth)
         points[3] = points[2];
