@@ -196,8 +196,12 @@ bool inChain(AcDbObjectId text) {
 } // namespace
 
 void VistagAttach::modifiedGraphics(const AcDbObject* dbObj) {
+    // Most stamps have no slave: that is looked at before the notifier's
+    // class (a PLOT sends this for every stamp it rewrites).
+    if (attachTo().isNull())
+        return;
     const AcDbText* master = AcDbText::cast(dbObj);
-    if (master == nullptr || attachTo().isNull() || !master->isReadEnabled())
+    if (master == nullptr || !master->isReadEnabled())
         return;
     if (vistag::commandNamesAre({"QUIT"}))
         return;

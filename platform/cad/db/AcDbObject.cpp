@@ -93,7 +93,10 @@ class ReactorSnapshot {
 public:
     explicit ReactorSnapshot(const std::vector<T>& live) : m_size(live.size()) {
         if (m_size <= kInPlace) {
-            std::copy(live.begin(), live.end(), m_inPlace.begin());
+            // Element by element: the usual one or two are not worth the
+            // call std::copy makes to memmove.
+            for (std::size_t i = 0; i < m_size; ++i)
+                m_inPlace[i] = live[i];
             m_items = m_inPlace.data();
         } else {
             m_heap = live;
@@ -109,7 +112,8 @@ public:
 private:
     static constexpr std::size_t kInPlace = 8;
     std::size_t m_size;
-    std::array<T, kInPlace> m_inPlace{};
+    /// Only the first m_size are set (and read).
+    std::array<T, kInPlace> m_inPlace;
     std::vector<T> m_heap;
     const T* m_items = nullptr;
 };
@@ -147,6 +151,13 @@ void forPersistent(const AcDbObject& obj, Fn fn) {
         fn(reactor);
         cad::DbInternals::closeNotify(*reactor);
     }
+}
+
+/// Whether any transient or persistent reactor is attached.
+bool hasObjectReactors(const AcDbObject& obj) {
+    const cad::ObjectExtras* extras = cad::DbInternals::extrasIfAny(obj);
+    return extras != nullptr &&
+           (!extras->transientReactors.empty() || !extras->persistentReactors.empty());
 }
 
 /// Both kinds, transient first: fn is called with an AcDbObjectReactor* or
@@ -811,8 +822,10 @@ void AcDbObject::notifyRound(Adesk::UInt16 changes) {
     if ((changes & kEraseChanged) != 0)
         forAllReactors(*this, [&](auto* r) { r->erased(this, erasing); });
     if (modified) {
+        // Most owners (a block, a dictionary) have no reactor to tell: that
+        // is looked at before the owner's class.
         AcDbObject* owner = cad::DbInternals::peek(m_ownerId);
-        if (owner != nullptr && owner->isKindOf(AcDbEntity::desc()))
+        if (owner != nullptr && hasObjectReactors(*owner) && owner->isKindOf(AcDbEntity::desc()))
             forAllReactors(*owner, [&](auto* r) { r->subObjModified(owner, this); });
         forDatabaseReactors(db, impl, [&](AcDbDatabaseReactor* r) { r->objectModified(db, this); });
     }
