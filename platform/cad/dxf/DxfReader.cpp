@@ -33,7 +33,9 @@
 #include "platform/cad/db/ProxyRevival.h"
 #include "platform/cad/db/SymbolNames.h"
 #include "platform/cad/db/XDataBuilder.h"
+#include "platform/cad/db/entities/AcDbAttribute.h"
 #include "platform/cad/db/entities/AcDbBlockReference.h"
+#include "platform/cad/db/entities/AcDbVertex.h"
 #include "platform/cad/dxf/ActiveViewport.h"
 #include "platform/cad/dxf/DxfInputFiler.h"
 #include "platform/cad/dxf/MappedFile.h"
@@ -259,18 +261,23 @@ private:
         AcDbObjectId owner;
         std::size_t first = 0; ///< in m_ownedMembers
         std::size_t count = 0;
+        /// The block the members were read in; null for the ENTITIES section.
+        AcDbObjectId readIn;
     };
     std::vector<OwnedRun> m_ownedRuns;
     std::vector<AcDbObjectId> m_ownedMembers;
-    void addOwned(AcDbObjectId owner, AcDbObjectId member) {
-        if (m_ownedRuns.empty() || m_ownedRuns.back().owner != owner) {
-            m_ownedRuns.push_back({owner, m_ownedMembers.size(), 0});
+    void addOwned(AcDbObjectId owner, AcDbObjectId member, AcDbObjectId readIn) {
+        if (m_ownedRuns.empty() || m_ownedRuns.back().owner != owner ||
+            m_ownedRuns.back().readIn != readIn) {
+            m_ownedRuns.push_back({owner, m_ownedMembers.size(), 0, readIn});
         }
         m_ownedMembers.push_back(member);
         ++m_ownedRuns.back().count;
     }
     /// Gives every owner its members, the runs of one owner joined in order.
     void attachOwnedRuns();
+    /// The members an owner did not take, in runs [firstRun, endRun).
+    void keepRefusedMembers(AcDbObjectId owner, std::size_t firstRun, std::size_t endRun);
     /// Objects that came without a handle of their own (R12 files, an empty
     /// 5, a handle another object has): added at once under provisional
     /// handles from kProvisionalHandles up, and given real ones when every
@@ -981,6 +988,7 @@ void Reader::attachOwnedRuns() {
     std::vector<AcDbObjectId> members;
     for (std::size_t i = 0; i < m_ownedRuns.size();) {
         const AcDbObjectId owner = m_ownedRuns[i].owner;
+        const std::size_t firstRun = i;
         members.clear();
         for (; i < m_ownedRuns.size() && m_ownedRuns[i].owner == owner; ++i) {
             const auto from =
@@ -988,7 +996,44 @@ void Reader::attachOwnedRuns() {
             members.insert(members.end(), from,
                            from + static_cast<std::ptrdiff_t>(m_ownedRuns[i].count));
         }
-        attachOwned(owner, members);
+        if (!attachOwned(owner, members)) {
+            keepRefusedMembers(owner, firstRun, i);
+        }
+    }
+}
+
+void Reader::keepRefusedMembers(AcDbObjectId owner, std::size_t firstRun, std::size_t endRun) {
+    // An entity that names as its owner an entity that keeps no members (a
+    // line, itself) would be reachable from nowhere and lost at the next
+    // save: it goes where it was read instead. Attributes and vertices
+    // cannot stand alone in a block and stay with their owner.
+    std::size_t kept = 0;
+    for (std::size_t run = firstRun; run < endRun; ++run) {
+        const OwnedRun& r = m_ownedRuns[run];
+        for (std::size_t k = r.first; k < r.first + r.count; ++k) {
+            const AcDbObjectId member = m_ownedMembers[k];
+            AcDbObject* obj = DbInternals::peek(member);
+            if (!obj || AcDbAttribute::cast(obj) || AcDbVertex::cast(obj)) {
+                continue;
+            }
+            AcDbObjectId space = r.readIn;
+            if (space.isNull()) {
+                space =
+                    m_paperSpaceEntities.count(member) ? m_db.paperSpaceId() : m_db.modelSpaceId();
+            }
+            auto* block = AcDbBlockTableRecord::cast(DbInternals::peek(space));
+            if (!block) {
+                continue;
+            }
+            DbInternals::setOwnerQuietly(*obj, space);
+            DbInternals::appendEntity(*block, member);
+            ++kept;
+        }
+    }
+    if (kept > 0) {
+        warn(std::to_string(kept) + (kept == 1 ? " entity" : " entities") +
+             " named as owner the entity with handle " + owner.handle().text() +
+             ", which keeps no entities; kept where read");
     }
 }
 
@@ -1337,14 +1382,14 @@ bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
     // of the file decides.
     if (!m_sequenceOwner.isNull() && sameWord(type, m_sequenceChild)) {
         DbInternals::setOwnerQuietly(*obj, m_sequenceOwner);
-        addOwned(m_sequenceOwner, id);
+        addOwned(m_sequenceOwner, id, block);
         return true;
     }
     m_sequenceOwner = AcDbObjectId::kNull;
     AcDbObjectId owner = obj->ownerId();
     const AcDbObject* ownerObj = DbInternals::peek(owner);
     if (ownerObj && AcDbEntity::cast(ownerObj)) {
-        addOwned(owner, id);
+        addOwned(owner, id, block);
         return true;
     }
     if (sameWord(type, "INSERT") || sameWord(type, "POLYLINE")) {

@@ -418,6 +418,14 @@ const char* const kDxflib =
     " 21\n0.0\n 97\n0\n 75\n0\n 76\n1\n 98\n0\n"
     "  0\nENDSEC\n  0\nEOF\n";
 
+/// Entities naming as owner an entity that keeps none: a line, themselves.
+const char* const kOwnedByALineOrItself =
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nLINE\n  5\nA1\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n0.0\n 31\n0.0\n"
+    "  0\nTEXT\n  5\nA2\n330\nA1\n  8\n0\n 10\n1.0\n 20\n1.0\n 40\n2.5\n  1\nowned by the line\n"
+    "  0\nTEXT\n  5\nA3\n330\nA3\n  8\n0\n 10\n2.0\n 20\n2.0\n 40\n2.5\n  1\nowned by itself\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
 /// Older dxflib (LibreCAD's library parts and its empty template): the header
 /// ends after $HANDSEED, the other variables follow and end it a second time.
 const char* const kDxflibSecondHeaderEnd =
@@ -483,7 +491,9 @@ INSTANTIATE_TEST_SUITE_P(
                     OtherWriter{"R12BlocksWithoutRecords", kR12Blocks,
                                 "INSERT/WALLS/256 LINE/GHOST/256", nullptr},
                     OtherWriter{"DxflibCommonGroupsAroundTheMarkers", kDxflib, "LINE/0/4 HATCH/0/2",
-                                nullptr}),
+                                nullptr},
+                    OtherWriter{"OwnedByALineOrItself", kOwnedByALineOrItself,
+                                "LINE/0/256 TEXT/0/256 TEXT/0/256", "which keeps no entities"}),
     [](const testing::TestParamInfo<OtherWriter>& info) { return std::string(info.param.name); });
 
 namespace {
