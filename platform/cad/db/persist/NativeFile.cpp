@@ -513,7 +513,7 @@ private:
 };
 
 /// Threads that file a drawing's objects at most.
-constexpr unsigned kMaxFilingThreads = 4;
+constexpr unsigned kMaxFilingThreads = 6;
 
 /// Opens the object of a stub for read; error says why it cannot be.
 AcDbObject* openForSaving(ObjectStub& stub, Acad::ErrorStatus& status, std::string& error) {
