@@ -791,16 +791,16 @@ unsigned filingThreads(const RecordOrder& order) {
     if (const unsigned chosen = s_fileThreads.load(); chosen != 0)
         return chosen;
     // Filing ahead meets the saving thread at every chunk: on a machine
-    // whose cores are busy with other work, waiting for each other costs
-    // more than the threads save, so they file ahead only on cores that
-    // are idle (by the load average), and with eight chunks each at least.
+    // whose cores are busy with other work, a thread that is held up holds
+    // up the save, so they file ahead only on cores that are idle (by the
+    // load average), two at least, and with eight chunks each at least.
+    // The saving thread itself mostly waits for them and takes no core.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     double load = 0.0;
     const unsigned busy =
         ::getloadavg(&load, 1) == 1 ? static_cast<unsigned>(std::max(0.0, load) + 0.5) : 0;
     const unsigned idle = busy < cores ? cores - busy : 0;
-    return std::min(
-        {kMaxFilingThreads, idle > 1 ? idle - 1 : 0u, order.size() / (8 * kChunkRecords)});
+    return std::min({kMaxFilingThreads, idle >= 2 ? idle : 0u, order.size() / (8 * kChunkRecords)});
 }
 
 } // namespace
