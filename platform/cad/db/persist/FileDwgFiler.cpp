@@ -179,7 +179,7 @@ void FileDwgFiler::beginSizedRun() {
     setLimit();
 }
 
-void FileDwgFiler::endSizedRun() {
+void FileDwgFiler::endLongerRun() {
     const std::size_t at = m_run;
     const bool empty = m_size == at + 1;
     m_run = kNoRun;

@@ -109,7 +109,17 @@ public:
     /// written in pieces: length 0, then each piece led by its length, then
     /// a 0 (an empty run too is length 0 and no pieces).
     void beginSizedRun();
-    void endSizedRun();
+    void endSizedRun() {
+        // Most records take one byte for their length.
+        const std::size_t length = m_size - m_run - 1;
+        if (!m_pieces && length - 1 < 127) {
+            m_out[m_run] = static_cast<std::uint8_t>(length);
+            m_run = kNoRun;
+            m_limit = m_capacity;
+            return;
+        }
+        endLongerRun();
+    }
     /// The bytes of a piece of a long run.
     static constexpr std::size_t kPiece = std::size_t{1} << 14;
 
@@ -201,6 +211,9 @@ private:
     /// moving them up when it takes more than that byte.
     void putLengthAt(std::size_t at);
     void setLimit();
+    /// endSizedRun of a run that is empty, longer than 127 bytes or in
+    /// pieces.
+    void endLongerRun();
     static constexpr std::size_t kNoRun = ~std::size_t{0};
     void putUnsigned(DwgItemType type, std::uint64_t value);
     void putCoordinates(DwgItemType type, const double* values, int count);
