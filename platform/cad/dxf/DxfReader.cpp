@@ -187,7 +187,7 @@ private:
     void ensureLayer(std::string_view name);
     std::unordered_set<std::string, cad::NoCaseHash, cad::NoCaseEqual> m_knownLayers;
     bool m_tablesEnsured = false;
-    AcDbObject* createFor(std::string_view dxfName, Place place, bool& isProxy);
+    AcDbObject* createFor(const std::string& name, Place place, bool& isProxy);
     /// For DXF names of more than one class: true when the name is one, with
     /// the class its groups ask for in `cls` (null: kept as a proxy).
     bool flaggedClass(const std::string& name, Place place, const AcRxClass*& cls);
@@ -538,9 +538,8 @@ const AcRxClass* Reader::classForUncached(const std::string& name, Place place) 
     return cls;
 }
 
-AcDbObject* Reader::createFor(std::string_view dxfName, Place place, bool& isProxy) {
+AcDbObject* Reader::createFor(const std::string& name, Place place, bool& isProxy) {
     isProxy = false;
-    std::string name(dxfName);
     const AcRxClass* cls = nullptr;
     if (!flaggedClass(name, place, cls))
         cls = classFor(name, place);
@@ -591,7 +590,7 @@ bool Reader::flaggedClass(const std::string& name, Place place, const AcRxClass*
     // POLYLINE and VERTEX each name two classes; the entity's own 70 flags
     // say which: 8 a 3D polyline, 32 a vertex of one. Meshes and polyface
     // meshes (16, 64) are not modelled and stay proxies.
-    if ((name != "POLYLINE" && name != "VERTEX") ||
+    if ((!sameWord(name, "POLYLINE") && !sameWord(name, "VERTEX")) ||
         (place != Place::kEntities && place != Place::kBlock))
         return false;
     TagReader probe = m_tags;
