@@ -29,36 +29,12 @@ struct NamedValue {
     std::tm local;
 };
 
-/// What decides the value part of a stamp's string besides its kind: two
-/// stamps with equal keys show the same value under one snapshot.
-struct ValueKey {
-    Adesk::Int32 kind;
-    Adesk::Int32 dateFormat;
-    Adesk::Int32 timeFormat;
-    Adesk::Int32 userType;
-    Adesk::Int32 includeExt;
-    Adesk::Int32 includePath;
-    std::string dateSep;
-    std::string envVar;
-
-    bool matches(const VistagObj& stamp) const {
-        return kind == stamp.stampKind() && dateFormat == stamp.dateFormat() &&
-               timeFormat == stamp.timeFormat() && userType == stamp.userType() &&
-               includeExt == stamp.includeExt() && includePath == stamp.includePath() &&
-               dateSep == stamp.dateSep() && envVar == stamp.envVar();
-    }
-    static ValueKey of(const VistagObj& stamp) {
-        return {stamp.stampKind(),  stamp.dateFormat(),  stamp.timeFormat(), stamp.userType(),
-                stamp.includeExt(), stamp.includePath(), stamp.dateSep(),    stamp.envVar()};
-    }
-};
-
 struct Snapshot {
     /// The named values read so far, by name.
     std::map<std::string, NamedValue, std::less<>> values;
     /// The values composed so far: a rewrite of thousands of stamps formats
     /// each date once per set of options instead of once per stamp.
-    std::vector<std::pair<ValueKey, std::string>> composed;
+    std::vector<std::pair<VistagObj::ValueOptions, std::string>> composed;
     /// The string being written, kept for the next stamp's: a rewrite of
     /// thousands allocated and freed one each.
     std::string writing;
@@ -208,12 +184,13 @@ const std::string& stampValue(const VistagObj& stamp, std::string& scratch) {
         scratch = composeValue(stamp);
         return scratch;
     }
+    const VistagObj::ValueOptions& options = stamp.valueOptions();
     for (const auto& [key, value] : g_snapshot->composed) {
-        if (key.matches(stamp))
+        if (key == options)
             return value;
     }
     std::string value = composeValue(stamp);
-    return g_snapshot->composed.emplace_back(ValueKey::of(stamp), std::move(value)).second;
+    return g_snapshot->composed.emplace_back(options, std::move(value)).second;
 }
 
 /// Whether `shown` is prefix + value + suffix, compared piece by piece.

@@ -34,6 +34,11 @@ VistagObj::VistagObj() = default;
 
 VistagObj::~VistagObj() = default;
 
+const VistagObj::ValueOptions& VistagObj::valueOptions() const {
+    assertReadEnabled();
+    return m_value;
+}
+
 Adesk::Int32 VistagObj::reserved() const {
     assertReadEnabled();
     return m_reserved;
@@ -48,73 +53,73 @@ Acad::ErrorStatus VistagObj::setReserved(Adesk::Int32 value) {
 
 Adesk::Int32 VistagObj::stampKind() const {
     assertReadEnabled();
-    return m_stampKind;
+    return m_value.stampKind;
 }
 
 Acad::ErrorStatus VistagObj::setStampKind(Adesk::Int32 value) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    m_stampKind = value;
+    m_value.stampKind = value;
     return Acad::eOk;
 }
 
 Adesk::Int32 VistagObj::timeFormat() const {
     assertReadEnabled();
-    return m_timeFormat;
+    return m_value.timeFormat;
 }
 
 Acad::ErrorStatus VistagObj::setTimeFormat(Adesk::Int32 value) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    m_timeFormat = value;
+    m_value.timeFormat = value;
     return Acad::eOk;
 }
 
 Adesk::Int32 VistagObj::includePath() const {
     assertReadEnabled();
-    return m_includePath;
+    return m_value.includePath;
 }
 
 Acad::ErrorStatus VistagObj::setIncludePath(Adesk::Int32 value) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    m_includePath = value;
+    m_value.includePath = value;
     return Acad::eOk;
 }
 
 Adesk::Int32 VistagObj::includeExt() const {
     assertReadEnabled();
-    return m_includeExt;
+    return m_value.includeExt;
 }
 
 Acad::ErrorStatus VistagObj::setIncludeExt(Adesk::Int32 value) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    m_includeExt = value;
+    m_value.includeExt = value;
     return Acad::eOk;
 }
 
 Adesk::Int32 VistagObj::userType() const {
     assertReadEnabled();
-    return m_userType;
+    return m_value.userType;
 }
 
 Acad::ErrorStatus VistagObj::setUserType(Adesk::Int32 value) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    m_userType = value;
+    m_value.userType = value;
     return Acad::eOk;
 }
 
 Adesk::Int32 VistagObj::dateFormat() const {
     assertReadEnabled();
-    return m_dateFormat;
+    return m_value.dateFormat;
 }
 
 Acad::ErrorStatus VistagObj::setDateFormat(Adesk::Int32 value) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    m_dateFormat = value;
+    m_value.dateFormat = value;
     return Acad::eOk;
 }
 
@@ -144,25 +149,25 @@ Acad::ErrorStatus VistagObj::setSuffix(const std::string& value) {
 
 const std::string& VistagObj::envVar() const {
     assertReadEnabled();
-    return m_envVar;
+    return m_value.envVar;
 }
 
 Acad::ErrorStatus VistagObj::setEnvVar(const std::string& value) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    m_envVar = value;
+    m_value.envVar = value;
     return Acad::eOk;
 }
 
 const std::string& VistagObj::dateSep() const {
     assertReadEnabled();
-    return m_dateSep;
+    return m_value.dateSep;
 }
 
 Acad::ErrorStatus VistagObj::setDateSep(const std::string& value) {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    m_dateSep = value;
+    m_value.dateSep = value;
     return Acad::eOk;
 }
 
@@ -186,23 +191,23 @@ Acad::ErrorStatus VistagObj::dwgOutFields(AcDbDwgFiler* filer) const {
     if (es == Acad::eOk)
         es = filer->writeString(m_prefix);
     if (es == Acad::eOk)
-        es = filer->writeInt32(m_stampKind);
+        es = filer->writeInt32(m_value.stampKind);
     if (es == Acad::eOk)
         es = filer->writeString(m_suffix);
     if (es == Acad::eOk)
-        es = filer->writeInt32(m_timeFormat);
+        es = filer->writeInt32(m_value.timeFormat);
     if (es == Acad::eOk)
-        es = filer->writeInt32(m_includePath);
+        es = filer->writeInt32(m_value.includePath);
     if (es == Acad::eOk)
-        es = filer->writeInt32(m_includeExt);
+        es = filer->writeInt32(m_value.includeExt);
     if (es == Acad::eOk)
-        es = filer->writeInt32(m_userType);
+        es = filer->writeInt32(m_value.userType);
     if (es == Acad::eOk)
-        es = filer->writeString(m_envVar);
+        es = filer->writeString(m_value.envVar);
     if (es == Acad::eOk)
-        es = filer->writeInt32(m_dateFormat);
+        es = filer->writeInt32(m_value.dateFormat);
     if (es == Acad::eOk)
-        es = filer->writeString(m_dateSep);
+        es = filer->writeString(m_value.dateSep);
     if (es == Acad::eOk)
         es = filer->writeSoftPointerId(m_textId);
     if (es != Acad::eOk) {
@@ -233,15 +238,15 @@ Acad::ErrorStatus VistagObj::dwgInFields(AcDbDwgFiler* filer) {
     };
     readInt(m_reserved);
     readText(m_prefix);
-    readInt(m_stampKind);
+    readInt(m_value.stampKind);
     readText(m_suffix);
-    readInt(m_timeFormat);
-    readInt(m_includePath);
-    readInt(m_includeExt);
-    readInt(m_userType);
-    readText(m_envVar);
-    readInt(m_dateFormat);
-    readText(m_dateSep);
+    readInt(m_value.timeFormat);
+    readInt(m_value.includePath);
+    readInt(m_value.includeExt);
+    readInt(m_value.userType);
+    readText(m_value.envVar);
+    readInt(m_value.dateFormat);
+    readText(m_value.dateSep);
     AcDbSoftPointerId text;
     if (es == Acad::eOk && (es = filer->readSoftPointerId(&text)) == Acad::eOk)
         m_textId = text;
@@ -265,23 +270,23 @@ Acad::ErrorStatus VistagObj::dxfOutFields(AcDbDxfFiler* filer) const {
     if (es == Acad::eOk)
         es = filer->writeItem(dxfCode(300), m_prefix.c_str());
     if (es == Acad::eOk)
-        es = filer->writeItem(dxfCode(91), m_stampKind);
+        es = filer->writeItem(dxfCode(91), m_value.stampKind);
     if (es == Acad::eOk)
         es = filer->writeItem(dxfCode(301), m_suffix.c_str());
     if (es == Acad::eOk)
-        es = filer->writeItem(dxfCode(92), m_timeFormat);
+        es = filer->writeItem(dxfCode(92), m_value.timeFormat);
     if (es == Acad::eOk)
-        es = filer->writeItem(dxfCode(93), m_includePath);
+        es = filer->writeItem(dxfCode(93), m_value.includePath);
     if (es == Acad::eOk)
-        es = filer->writeItem(dxfCode(94), m_includeExt);
+        es = filer->writeItem(dxfCode(94), m_value.includeExt);
     if (es == Acad::eOk)
-        es = filer->writeItem(dxfCode(95), m_userType);
+        es = filer->writeItem(dxfCode(95), m_value.userType);
     if (es == Acad::eOk)
-        es = filer->writeItem(dxfCode(302), m_envVar.c_str());
+        es = filer->writeItem(dxfCode(302), m_value.envVar.c_str());
     if (es == Acad::eOk)
-        es = filer->writeItem(dxfCode(96), m_dateFormat);
+        es = filer->writeItem(dxfCode(96), m_value.dateFormat);
     if (es == Acad::eOk)
-        es = filer->writeItem(dxfCode(303), m_dateSep.c_str());
+        es = filer->writeItem(dxfCode(303), m_value.dateSep.c_str());
     if (es == Acad::eOk)
         es = filer->writeItem(dxfCode(330), m_textId);
     if (es != Acad::eOk) {
@@ -312,31 +317,31 @@ Acad::ErrorStatus VistagObj::dxfInFields(AcDbDxfFiler* filer) {
             m_prefix = text();
             break;
         case 91:
-            m_stampKind = number();
+            m_value.stampKind = number();
             break;
         case 301:
             m_suffix = text();
             break;
         case 92:
-            m_timeFormat = number();
+            m_value.timeFormat = number();
             break;
         case 93:
-            m_includePath = number();
+            m_value.includePath = number();
             break;
         case 94:
-            m_includeExt = number();
+            m_value.includeExt = number();
             break;
         case 95:
-            m_userType = number();
+            m_value.userType = number();
             break;
         case 302:
-            m_envVar = text();
+            m_value.envVar = text();
             break;
         case 96:
-            m_dateFormat = number();
+            m_value.dateFormat = number();
             break;
         case 303:
-            m_dateSep = text();
+            m_value.dateSep = text();
             break;
         case 330:
             m_textId = vistag::idFromDxf(rb);

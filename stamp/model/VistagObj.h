@@ -85,17 +85,27 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
+    /// What decides the value part of the stamp's string besides the named
+    /// values: two stamps of equal options show the same value at one
+    /// moment. Compared field by field, the numbers first.
+    struct ValueOptions {
+        Adesk::Int32 stampKind = 0;
+        Adesk::Int32 timeFormat = 0;
+        Adesk::Int32 includePath = 0;
+        Adesk::Int32 includeExt = 1;
+        Adesk::Int32 userType = 0;
+        Adesk::Int32 dateFormat = 0;
+        std::string envVar;
+        std::string dateSep;
+        bool operator==(const ValueOptions&) const = default;
+    };
+    /// All of them in one read (a rewrite compares them for every stamp).
+    const ValueOptions& valueOptions() const;
+
 private:
     Adesk::Int32 m_reserved = 0;
     std::string m_prefix;
-    Adesk::Int32 m_stampKind = 0;
     std::string m_suffix;
-    Adesk::Int32 m_timeFormat = 0;
-    Adesk::Int32 m_includePath = 0;
-    Adesk::Int32 m_includeExt = 1;
-    Adesk::Int32 m_userType = 0;
-    std::string m_envVar;
-    Adesk::Int32 m_dateFormat = 0;
-    std::string m_dateSep;
+    ValueOptions m_value;
     AcDbObjectId m_textId;
 };
