@@ -121,7 +121,7 @@ void ChangeScope::addTextString(const AcDbObject& text, const std::string& old) 
     if (!m_index.insert(id))
         return;
     Entry e{id, nullptr, erasedState(text), AppendAction::kKeep};
-    e.text = std::make_shared<const std::string>(old);
+    e.text.emplace(old);
     m_entries.push_back(std::move(e));
 }
 
@@ -130,7 +130,7 @@ void ChangeScope::fileListEntryInFull(const AcDbObject& obj) {
     if (position == IdIndex::kNone)
         return;
     Entry& e = m_entries[position];
-    if (e.text != nullptr) {
+    if (e.text.has_value()) {
         // Since the entry was made only the string changed (any other
         // change comes through here first): the state then is the state now
         // with the old string, filed with it put back for a moment.
@@ -301,7 +301,7 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
         w.erasedNow = erasedState(*obj);
         if (it->append == AppendAction::kKeep)
             w.needsWrite = it->state != nullptr || it->listLength != kWholeState ||
-                           it->text != nullptr || w.erasedNow != it->erased;
+                           it->text.has_value() || w.erasedNow != it->erased;
         work.push_back(w);
     }
 
@@ -353,7 +353,7 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
             es = readState(*w.obj, w.entry->state);
         else if (es == Acad::eOk && w.entry->listLength != kWholeState)
             es = applyListEntry(w);
-        else if (es == Acad::eOk && w.entry->text != nullptr)
+        else if (es == Acad::eOk && w.entry->text.has_value())
             es = applyTextEntry(w);
         if (es == Acad::eOk)
             continue;
@@ -361,7 +361,7 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
             Work& done = work[j];
             if (!done.needsWrite || (!done.inPlace && !done.opened))
                 continue;
-            if (done.entry->state != nullptr || done.entry->text != nullptr)
+            if (done.entry->state != nullptr || done.entry->text.has_value())
                 readState(*done.obj, done.now);
             else if (done.listApplied)
                 revertListEntry(done);
@@ -403,7 +403,7 @@ Acad::ErrorStatus ChangeScope::rollback(RestoreMode mode, ChangeScope* inverse,
                     DbInternals::setErasedQuietly(*w.obj, e.erased);
             }
             if (mode == RestoreMode::kNotify) {
-                if (e.state != nullptr || e.listLength != kWholeState || e.text != nullptr)
+                if (e.state != nullptr || e.listLength != kWholeState || e.text.has_value())
                     DbInternals::notifyModifyUndone(*w.obj);
                 if (w.opened)
                     w.obj->close();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,8 +73,9 @@ public:
         std::size_t listLength = kWholeState;
         std::vector<AcDbObjectId> listTail;
         /// For a text whose only change was its string: the string to put
-        /// back (null otherwise).
-        std::shared_ptr<const std::string> text;
+        /// back (none otherwise). Held in the entry, not shared: a PLOT makes
+        /// thousands and each allocation counted.
+        std::optional<std::string> text;
     };
 
     ChangeScope() = default;
