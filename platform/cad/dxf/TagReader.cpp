@@ -13,6 +13,7 @@ TagReader::TagReader(std::string_view text) : m_text(text) {
     if (m_text.size() >= 3 && m_text.substr(0, 3) == "\xEF\xBB\xBF") {
         m_pos = 3;
     }
+    updateQuickEnd();
 }
 
 bool TagReader::nextLine(std::string_view& line) {
@@ -45,6 +46,7 @@ bool TagReader::nextLine(std::string_view& line) {
 bool TagReader::nextSlow(Tag& tag) {
     if (m_pushedBack) {
         m_pushedBack = false;
+        updateQuickEnd();
         tag = m_last;
         return true;
     }
@@ -53,6 +55,7 @@ bool TagReader::nextSlow(Tag& tag) {
     }
     if (m_replayPos < m_replay.size()) {
         tag = m_replay[m_replayPos++];
+        updateQuickEnd();
         m_last = tag;
         return true;
     }
@@ -141,6 +144,7 @@ bool TagReader::slowCode(int& code) {
 void TagReader::pushBack() {
     assert(!m_pushedBack && m_last.line != 0 && "pushBack needs a tag read just before");
     m_pushedBack = true;
+    m_quickEnd = 0;
 }
 
 void TagReader::fail(std::uint32_t line, std::string message) {
@@ -149,6 +153,7 @@ void TagReader::fail(std::uint32_t line, std::string message) {
     }
     m_failed = true;
     m_pushedBack = false;
+    m_quickEnd = 0;
     m_error = DxfError{line, std::move(message)};
 }
 

@@ -29,9 +29,9 @@ public:
     /// an integer, or a code line with no value line after it, is malformed.
     /// After a failure every further call returns false.
     bool next(Tag& tag) {
-        // The usual case, inline: a plain group well inside the text.
-        if (!m_pushedBack && m_replayPos >= m_replay.size() && !m_failed &&
-            m_text.size() - m_pos >= kWindow && quickTag(tag)) {
+        // The usual case, inline: a plain group well inside the text, and
+        // nothing pushed back, replayed or failed (one test: m_quickEnd).
+        if (m_pos < m_quickEnd && quickTag(tag)) {
             return true;
         }
         return nextSlow(tag);
@@ -54,6 +54,7 @@ public:
         tags.clear();
         m_replayPos = 0;
         m_pushedBack = false;
+        updateQuickEnd();
     }
 
     /// Where reading stands, to read an object's groups again from there.
@@ -72,6 +73,7 @@ public:
         m_replayPos = mark.replayPos;
         m_last = mark.last;
         m_pushedBack = mark.pushedBack;
+        updateQuickEnd();
     }
 
     bool failed() const { return m_failed; }
@@ -99,6 +101,12 @@ public:
 private:
     /// The next line without its end; false at the end of the text.
     bool nextLine(std::string_view& line);
+    /// Sets m_quickEnd from the state; called wherever that changes.
+    void updateQuickEnd() {
+        const bool quick = !m_pushedBack && m_replayPos >= m_replay.size() && !m_failed &&
+                           m_text.size() >= kWindow;
+        m_quickEnd = quick ? m_text.size() - kWindow + 1 : 0;
+    }
     /// Bytes the quick path looks at: a group whose two lines fit in them
     /// (nearly every group) is read by quickTag.
     static constexpr std::size_t kWindow = 96;
@@ -201,6 +209,10 @@ private:
     bool m_failed = false;
     std::vector<Tag> m_replay;
     std::size_t m_replayPos = 0;
+    /// Positions before it may be read by quickTag: kWindow bytes from the
+    /// end of the text while nothing is pushed back or replayed and reading
+    /// has not failed; 0 otherwise.
+    std::size_t m_quickEnd = 0;
     DxfError m_error;
 };
 

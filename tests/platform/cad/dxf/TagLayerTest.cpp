@@ -75,6 +75,52 @@ TEST(TagReader, EmptyValuesAndPushBack) {
     EXPECT_TRUE(reader.atEnd());
 }
 
+TEST(TagReader, PushedBackReplayedAndRewoundGroupsComeBeforeTheTextWellInsideIt) {
+    // Forty groups, so that the reading happens where the quick path reads.
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += " 40\n" + std::to_string(i) + "\n";
+    }
+    TagReader reader(text);
+    Tag tag;
+    const auto next = [&] {
+        EXPECT_TRUE(reader.next(tag));
+        return std::string(tag.value);
+    };
+    EXPECT_EQ(next(), "0");
+    reader.pushBack();
+    EXPECT_EQ(next(), "0");
+    EXPECT_EQ(tag.line, 1u);
+    EXPECT_EQ(next(), "1");
+    std::vector<Tag> groups = {Tag{1, "first", 3}, Tag{2, "second", 3}};
+    reader.replay(groups);
+    const TagReader::Mark mark = reader.mark();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(next(), "first");
+        reader.pushBack();
+        EXPECT_EQ(next(), "first");
+        EXPECT_EQ(next(), "second");
+        EXPECT_EQ(next(), "2");
+        EXPECT_EQ(tag.line, 5u);
+        EXPECT_EQ(next(), "3");
+        reader.pushBack();
+        EXPECT_EQ(next(), "3");
+        if (pass == 0) {
+            reader.rewind(mark);
+        }
+    }
+    for (int i = 4; i < 40; ++i) {
+        EXPECT_EQ(next(), std::to_string(i));
+    }
+    EXPECT_FALSE(reader.next(tag));
+    EXPECT_TRUE(reader.atEnd());
+    // A failure stops the quick path too.
+    TagReader failing(text);
+    ASSERT_TRUE(failing.next(tag));
+    failing.fail(1, "stop");
+    EXPECT_FALSE(failing.next(tag));
+}
+
 TEST(TagReader, LongAndShortLinesAnywhereInTheTextSplitAsWritten) {
     // Groups of every shape (padded codes, CR LF or LF, empty, short and
     // long values, one without a line end at the very end), so that each
