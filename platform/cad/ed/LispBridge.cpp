@@ -497,6 +497,15 @@ void LispBridge::defineHostFunctions() {
                          : Value::integer(result.resval.rint);
         return lisp::makeList({Value::integer(type), what});
     });
+    // (osnap point modes): the snap point of the modes ("end", "_mid,cen")
+    // within the target box around the point, or nil.
+    in.defineSubr("OSNAP", 2, 2, [](lisp::Interpreter&, Arguments a) {
+        lisp::Point p = lisp::requirePoint(a[0]);
+        ads_point at = {p[0], p[1], p[2]}, snapped = {0, 0, 0};
+        if (ads_osnap(at, lisp::requireString(a[1]).c_str(), snapped) != RTNORM)
+            return Value();
+        return lisp::pointValue({snapped[0], snapped[1], snapped[2]});
+    });
     // (grdraw from to color [highlight]).
     in.defineSubr("GRDRAW", 3, 4, [](lisp::Interpreter&, Arguments a) {
         lisp::Point from = lisp::requirePoint(a[0]), to = lisp::requirePoint(a[1]);

@@ -12,6 +12,7 @@
 #include "platform/cad/ed/Editor.h"
 #include "platform/cad/ed/EntityGeometry.h"
 #include "platform/cad/ed/FileSearch.h"
+#include "platform/cad/ed/ObjectSnap.h"
 #include "platform/cad/ed/Prompts.h"
 #include "platform/cad/ed/Selection.h"
 #include "platform/cad/ed/Ucs.h"
@@ -25,7 +26,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 using cad::ed::Editor;
 
@@ -541,24 +544,34 @@ int ads_osnap(const ads_point pt, const char* mode, ads_point result) {
     Editor* ed = editor();
     if (!ed || !pt || !mode || !result)
         return RTERROR;
-    std::string modes = base::upperAscii(mode);
-    if (modes.find("NEA") == std::string::npos)
-        return RTERROR;
+    // A list of modes as at a point prompt: "end", "_mid,cen", "NEArest".
+    int modes = 0;
+    const std::string_view list(mode);
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        std::string_view word = list.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        while (!word.empty() && word.front() == ' ')
+            word.remove_prefix(1);
+        while (!word.empty() && word.back() == ' ')
+            word.remove_suffix(1);
+        const int named = cad::ed::snapModeNamed(word);
+        if (named == 0)
+            return RTERROR;
+        modes |= named;
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
     return guarded([&] {
         cad::ed::Selection& sel = ed->selection();
         AcGePoint3d wcs = ed->ucs().toWorld(toPoint(pt));
         double box =
             static_cast<double>(ed->sysvars().getInt("APERTURE", 10)) * sel.unitsPerPixel();
-        AcDbObjectId hit = sel.pick(wcs, box);
-        if (hit.isNull())
+        std::optional<cad::ed::SnapHit> hit = cad::ed::snapPoint(sel, wcs, modes, box);
+        if (!hit)
             return RTERROR;
-        AcDbObjectPointer<AcDbEntity> entity(hit, AcDb::kForRead);
-        if (!entity)
-            return RTERROR;
-        auto near = cad::ed::nearestPointOn(*entity.object(), wcs);
-        if (!near)
-            return RTERROR;
-        fromPoint(ed->ucs().fromWorld(*near), result);
+        fromPoint(ed->ucs().fromWorld(hit->point), result);
         return RTNORM;
     });
 }

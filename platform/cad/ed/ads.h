@@ -126,8 +126,11 @@ int ads_grdraw(const ads_point from, const ads_point to, int color, int highligh
 /// ads_grdraw. RTNORM; RTERROR for anything else (an entity's redraw modes
 /// are not kept here).
 int ads_redraw(const ads_name ent, int mode);
-/// "NEA" (also in a list such as "END,NEA"): the point on the entity nearest
-/// to pt within the aperture. RTERROR when nothing is near.
+/// The object snap point of the modes named in `mode` ("END", "_mid,cen",
+/// "NEArest": the first three letters count) within the target box
+/// (APERTURE pixels) around pt, as the pointer would snap there; both
+/// points in the UCS. RTERROR for a mode of no name and when nothing is in
+/// reach.
 int ads_osnap(const ads_point pt, const char* mode, ads_point result);
 /// The box of a text described by an entity list (0 "TEXT", 1 string,
 /// 7 style, 40 height, 41 width factor, 51 oblique angle; missing groups

@@ -121,6 +121,38 @@ TEST_F(Selection, ObjectSnapNearest) {
     EXPECT_EQ(ads_osnap(p, "END", q), RTERROR);
 }
 
+TEST_F(Selection, ObjectSnapOfEveryModeAndFromLisp) {
+    struct Case {
+        ads_point at;
+        const char* modes;
+        int rc;
+        double x, y;
+    } cases[] = {
+        {{9.9, 0.05, 0}, "END", RTNORM, 10, 0},
+        {{5.1, 0.05, 0}, "_mid", RTNORM, 5, 0},
+        {{21.9, 0.1, 0}, "cen", RTNORM, 20, 0},
+        // The circle of HOLE at 5,0 in PART at 100,100.
+        {{106, 100.1, 0}, "CENter", RTNORM, 105, 100},
+        {{9.9, 0.05, 0}, "nea, end", RTNORM, 10, 0},
+        {{20.1, 2.05, 0}, "end,qua", RTNORM, 20, 2},
+        {{9.9, 0.05, 0}, "bogus", RTERROR, 0, 0},
+        {{9.9, 0.05, 0}, "end,", RTERROR, 0, 0},
+        {{9.9, 0.05, 0}, "", RTERROR, 0, 0},
+        {{60, 60, 0}, "end,mid,cen", RTERROR, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ads_point q = {0, 0, 0};
+        ASSERT_EQ(ads_osnap(c.at, c.modes, q), c.rc) << c.modes;
+        if (c.rc != RTNORM)
+            continue;
+        EXPECT_NEAR(q[0], c.x, 1e-9) << c.modes;
+        EXPECT_NEAR(q[1], c.y, 1e-9) << c.modes;
+    }
+    std::string out = host.run("(osnap '(9.9 0.05) \"end\")\n(osnap '(60 60) \"end\")\n");
+    EXPECT_NE(out.find("(10.0 0.0 0.0)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nnil"), std::string::npos) << out;
+}
+
 TEST_F(Selection, SsgetModesAndFilters) {
     resbuf filter{nullptr, 0, {}};
     filter.resval.rstring = const_cast<char*>("CIRCLE,TEXT");
