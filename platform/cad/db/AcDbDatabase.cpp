@@ -77,8 +77,8 @@ ObjectStub* DatabaseImpl::newStub(AcDbDatabase* owner, std::uint64_t handle) {
 }
 
 void DatabaseImpl::addChunks(std::size_t count) {
-    BulkMemory& memory =
-        stubMemory.emplace_back(count * std::size_t{kChunkSize} * sizeof(ObjectStub));
+    BulkMemory& memory = stubMemory.emplace_back(
+        count * std::size_t{kChunkSize} * sizeof(ObjectStub), BulkFill::kUnset);
     auto* first = static_cast<ObjectStub*>(memory.data());
     for (std::size_t c = 0; c < count; ++c)
         chunks.push_back(first + c * kChunkSize);

@@ -12,12 +12,19 @@
 
 namespace cad {
 
+/// What a new block holds: zeros (a table whose empty slots are null), or
+/// whatever the memory held, for things each made in place before use (the
+/// stubs: zeroing the first chunk of every database, 128 KiB, cost more than
+/// reading a small drawing's objects into it).
+enum class BulkFill { kZeros, kUnset };
+
 class BulkMemory {
 public:
     BulkMemory() = default;
-    /// At least `bytes` bytes, all zero; throws std::bad_alloc when there is
-    /// no memory.
-    explicit BulkMemory(std::size_t bytes) : m_size(bytes) {
+    /// At least `bytes` bytes, all zero unless kUnset is asked for (a large
+    /// block is zero either way: fresh pages); throws std::bad_alloc when
+    /// there is no memory.
+    explicit BulkMemory(std::size_t bytes, BulkFill fill = BulkFill::kZeros) : m_size(bytes) {
         if (bytes >= kMapFrom) {
             m_size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
             void* p =
@@ -30,7 +37,8 @@ public:
             m_mapped = true;
         } else if (bytes > 0) {
             m_data = ::operator new(bytes);
-            __builtin_memset(m_data, 0, bytes);
+            if (fill == BulkFill::kZeros)
+                __builtin_memset(m_data, 0, bytes);
         }
     }
     ~BulkMemory() { release(); }
