@@ -359,14 +359,14 @@ Acad::ErrorStatus AcDbDictionary::dxfInFields(AcDbDxfFiler* filer) {
         return Acad::eBadDxfSequence;
     std::map<std::string, AcDbObjectId, cad::NoCaseLess> entries;
     std::string key;
-    resbuf rb{};
-    while ((es = filer->readItem(&rb)) == Acad::eOk) {
-        if (rb.restype == AcDb::kDxfDescription) {
-            key = rb.resval.rstring != nullptr ? rb.resval.rstring : "";
-        } else if (rb.restype == AcDb::kDxfSoftOwnershipId ||
-                   rb.restype == AcDb::kDxfHardOwnershipId) {
+    int code = 0;
+    while ((es = filer->readGroupCode(code)) == Acad::eOk) {
+        if (code == AcDb::kDxfDescription) {
+            key.clear();
+            (void)filer->readString(key);
+        } else if (code == AcDb::kDxfSoftOwnershipId || code == AcDb::kDxfHardOwnershipId) {
             AcDbObjectId id;
-            acdbGetObjectId(id, rb.resval.rlname);
+            (void)filer->readObjectId(id);
             if (!key.empty() && !id.isNull())
                 entries[key] = id;
             key.clear();

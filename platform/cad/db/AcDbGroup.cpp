@@ -195,15 +195,18 @@ Acad::ErrorStatus AcDbGroup::dxfInFields(AcDbDxfFiler* filer) {
     if (!filer->atSubclassData("AcDbGroup"))
         return Acad::eBadDxfSequence;
     std::vector<AcDbObjectId> ids;
-    resbuf rb{};
-    while ((es = filer->readItem(&rb)) == Acad::eOk) {
-        if (rb.restype == AcDb::kDxfXTextString) {
-            m_description = rb.resval.rstring != nullptr ? rb.resval.rstring : "";
-        } else if (rb.restype == AcDb::kDxfRegAppFlags) {
-            m_selectable = rb.resval.rint != 0;
-        } else if (rb.restype == AcDb::kDxfHardPointerId) {
+    int code = 0;
+    while ((es = filer->readGroupCode(code)) == Acad::eOk) {
+        if (code == AcDb::kDxfXTextString) {
+            m_description.clear();
+            (void)filer->readString(m_description);
+        } else if (code == AcDb::kDxfRegAppFlags) {
+            Adesk::Int16 flag = 0;
+            (void)filer->readInt16(flag);
+            m_selectable = flag != 0;
+        } else if (code == AcDb::kDxfHardPointerId) {
             AcDbObjectId id;
-            acdbGetObjectId(id, rb.resval.rlname);
+            (void)filer->readObjectId(id);
             if (!id.isNull())
                 ids.push_back(id);
         }
