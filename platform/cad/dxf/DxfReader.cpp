@@ -209,6 +209,22 @@ private:
     /// Entities of files without owner handles that say they are in paper
     /// space (67 1).
     std::unordered_set<AcDbObjectId> m_paperSpaceEntities;
+    /// Model or paper space, for the entities that name no block of their
+    /// own (R12 files): looked up by name once instead of for every such
+    /// entity, and again after anything that may add or rename a block
+    /// record or change the roots (forgetLayouts).
+    AcDbObjectId layoutSpace(bool paper) {
+        if (!m_layoutsKnown) {
+            m_modelSpace = m_db.modelSpaceId();
+            m_paperSpace = m_db.paperSpaceId();
+            m_layoutsKnown = true;
+        }
+        return paper ? m_paperSpace : m_modelSpace;
+    }
+    void forgetLayouts() { m_layoutsKnown = false; }
+    bool m_layoutsKnown = false;
+    AcDbObjectId m_modelSpace;
+    AcDbObjectId m_paperSpace;
     void warn(std::string text) { m_report.warnings.push_back(std::move(text)); }
 
     AcDbDatabase& m_db;
@@ -932,6 +948,7 @@ bool Reader::renumberProvisional() {
 }
 
 void Reader::repairRecordNames() {
+    forgetLayouts();
     for (const auto& [tableId, records] : m_tableRecords) {
         const auto* table = AcDbSymbolTable::cast(DbInternals::peek(tableId));
         if (!table) {
@@ -964,6 +981,7 @@ void Reader::takeFilerNotes() {
 
 bool Reader::attach(AcDbObjectId containerId, const std::vector<AcDbObjectId>& members,
                     const char* what) {
+    forgetLayouts();
     AcDbObject* container = DbInternals::peek(containerId);
     if (auto* table = AcDbSymbolTable::cast(container)) {
         for (AcDbObjectId member : members) {
@@ -1017,8 +1035,7 @@ void Reader::keepRefusedMembers(AcDbObjectId owner, std::size_t firstRun, std::s
             }
             AcDbObjectId space = r.readIn;
             if (space.isNull()) {
-                space =
-                    m_paperSpaceEntities.count(member) ? m_db.paperSpaceId() : m_db.modelSpaceId();
+                space = layoutSpace(m_paperSpaceEntities.count(member) != 0);
             }
             auto* block = AcDbBlockTableRecord::cast(DbInternals::peek(space));
             if (!block) {
@@ -1401,8 +1418,7 @@ bool Reader::readEntity(const Tag& start, AcDbObjectId block) {
         // Files without owner handles: model space, or paper space for
         // what is flagged so (67 1).
         const auto* entity = AcDbEntity::cast(obj);
-        owner =
-            entity && m_paperSpaceEntities.count(id) ? m_db.paperSpaceId() : m_db.modelSpaceId();
+        owner = layoutSpace(entity && m_paperSpaceEntities.count(id) != 0);
     }
     if (obj->ownerId() != owner) {
         DbInternals::setOwnerQuietly(*obj, owner);
@@ -1449,6 +1465,7 @@ AcDbObjectId Reader::addRecord(AcDbObjectId tableId, AcDbSymbolTableRecord* reco
     DbInternals::setOwnerQuietly(*record, tableId);
     DbInternals::closeQuietly(*record);
     DbInternals::appendRecord(*table, id);
+    forgetLayouts();
     if (tableId == m_roots.blockTable) {
         m_blockOrder.push_back(id);
     }
@@ -1503,6 +1520,7 @@ void Reader::ensureTables() {
         }
     }
     DbInternals::setRootIds(m_db, m_roots);
+    forgetLayouts();
 }
 
 AcDbObjectId Reader::blockRecordByName(const std::string& name) {
@@ -1682,6 +1700,8 @@ DxfReport Reader::run() {
             break;
         }
         std::string_view section = trimBlanks(tag.value);
+        // A section may bring block records (BLOCKS names them in R12).
+        forgetLayouts();
         if (!m_reserved && section != "HEADER" && section != "CLASSES") {
             reserveObjects();
         }
@@ -1700,6 +1720,7 @@ DxfReport Reader::run() {
                 }
                 m_tableRecords.clear();
                 DbInternals::setRootIds(m_db, m_roots);
+                forgetLayouts();
                 ensureTables();
             }
         } else if (section == "BLOCKS") {
@@ -1746,6 +1767,7 @@ DxfReport Reader::run() {
         return m_report;
     }
     DbInternals::setRootIds(m_db, m_roots);
+    forgetLayouts();
     giveObjectsTheirOwners();
     applyHeader();
     if (m_activeView &&

@@ -649,3 +649,37 @@ TEST(DamagedFiles, AReactorAttachedBeforeTheReadHearsEveryObjectFilledIn) {
     EXPECT_TRUE(listener.allWritable);
     EXPECT_EQ(listener.appended, 0);
 }
+
+// Entities of files without owner handles (R12, and writers that leave
+// them out) go to model space, or to paper space when they say so (67 1),
+// whether the layouts' blocks come from the file's BLOCKS (R12 names them
+// $MODEL_SPACE and $PAPER_SPACE) or are made by the reader.
+TEST(DamagedFiles, EntitiesWithoutOwnersGoToTheSpaceTheirFlagNames) {
+    const std::string entities = "  0\nSECTION\n  2\nENTITIES\n"
+                                 "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+                                 "  0\nLINE\n  8\n0\n 67\n1\n 10\n0\n 20\n0\n 11\n2\n 21\n2\n"
+                                 "  0\nCIRCLE\n  8\n0\n 10\n5\n 20\n5\n 40\n1\n"
+                                 "  0\nLINE\n  8\n0\n 67\n1\n 10\n3\n 20\n3\n 11\n4\n 21\n4\n"
+                                 "  0\nENDSEC\n";
+    const std::string r12Blocks = "  0\nSECTION\n  2\nBLOCKS\n"
+                                  "  0\nBLOCK\n  8\n0\n  2\n$MODEL_SPACE\n 70\n0\n 10\n0\n 20\n0\n"
+                                  "  0\nENDBLK\n  8\n0\n"
+                                  "  0\nBLOCK\n  8\n0\n  2\n$PAPER_SPACE\n 70\n0\n 10\n0\n 20\n0\n"
+                                  "  0\nENDBLK\n  8\n0\n"
+                                  "  0\nENDSEC\n";
+    for (const std::string& text : {entities + "  0\nEOF\n", r12Blocks + entities + "  0\nEOF\n",
+                                    entities + r12Blocks + "  0\nEOF\n"}) {
+        AcDbDatabase db(false);
+        DxfReport read = readDxfText(text, db);
+        ASSERT_TRUE(read.ok) << read.message;
+        const auto* model = AcDbBlockTableRecord::cast(cad::DbInternals::peek(db.modelSpaceId()));
+        const auto* paper = AcDbBlockTableRecord::cast(cad::DbInternals::peek(db.paperSpaceId()));
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(paper, nullptr);
+        EXPECT_EQ(model->entityIds().size(), 2u) << text;
+        EXPECT_EQ(paper->entityIds().size(), 2u) << text;
+        for (AcDbObjectId id : paper->entityIds()) {
+            EXPECT_EQ(cad::DbInternals::peek(id)->ownerId(), db.paperSpaceId());
+        }
+    }
+}
