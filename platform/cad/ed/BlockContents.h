@@ -29,6 +29,8 @@ public:
     /// references, whose extents follow other blocks, and entities without
     /// extents. In the block's order.
     std::vector<AcDbObjectId> near(const Box2& box) const;
+    /// Whether the block holds no entity at all.
+    bool empty() const { return m_ids.empty(); }
 
 private:
     std::vector<AcDbObjectId> m_ids;

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace cad::ed {
 
@@ -88,10 +90,18 @@ std::optional<AcGePoint3d> nearestOnBox(const AcDbEntity& entity, const AcGePoin
                        std::clamp(p.z, lo.z, hi.z));
 }
 
-std::optional<AcGePoint3d> nearestIn(const AcDbEntity& entity, const AcGePoint3d& p, int depth);
+/// Where a bounded search looks: a box in the entity's coordinates that
+/// holds every point that counts, and the blocks' indexes.
+struct Reach {
+    Box2 box;
+    const BlockContentsCache* blocks = nullptr;
+};
+
+std::optional<AcGePoint3d> nearestIn(const AcDbEntity& entity, const AcGePoint3d& p, int depth,
+                                     const std::optional<Reach>& reach);
 
 std::optional<AcGePoint3d> nearestInBlock(const AcDbBlockReference& ref, const AcGePoint3d& p,
-                                          int depth) {
+                                          int depth, const std::optional<Reach>& reach) {
     if (depth >= kMaxBlockDepth)
         return nearestOnBox(ref, p);
     AcGeMatrix3d toWorld = ref.blockTransform();
@@ -99,18 +109,32 @@ std::optional<AcGePoint3d> nearestInBlock(const AcDbBlockReference& ref, const A
     if (!toWorld.inverse(toBlock, 1e-12))
         return nearestOnBox(ref, p); // a reference scaled to nothing
     AcGePoint3d local = toBlock * p;
-    AcDbObjectPointer<AcDbBlockTableRecord> block(ref.blockTableRecord(), AcDb::kForRead);
-    if (!block)
-        return nearestOnBox(ref, p);
+    std::vector<AcDbObjectId> ids;
+    std::optional<Reach> inner;
+    bool holdsAny = false;
+    std::optional<Box2> localBox;
+    if (reach && reach->blocks)
+        localBox = planBoxInBlock(toWorld, reach->box);
+    if (localBox) {
+        const BlockContents& contents = reach->blocks->of(ref.blockTableRecord());
+        ids = contents.near(*localBox);
+        holdsAny = !contents.empty();
+        inner = Reach{*localBox, reach->blocks};
+    } else {
+        AcDbObjectPointer<AcDbBlockTableRecord> block(ref.blockTableRecord(), AcDb::kForRead);
+        if (!block)
+            return nearestOnBox(ref, p);
+        ids = block->entityIds();
+    }
     std::optional<AcGePoint3d> best;
     double bestDistance = std::numeric_limits<double>::max();
-    for (AcDbObjectId id : block->entityIds()) {
+    for (AcDbObjectId id : ids) {
         if (id.isErased())
             continue;
-        AcDbObjectPointer<AcDbEntity> inner(id, AcDb::kForRead);
-        if (!inner)
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (!entity)
             continue;
-        std::optional<AcGePoint3d> near = nearestIn(*inner.object(), local, depth + 1);
+        std::optional<AcGePoint3d> near = nearestIn(*entity.object(), local, depth + 1, inner);
         if (!near)
             continue;
         AcGePoint3d world = toWorld * *near;
@@ -120,10 +144,14 @@ std::optional<AcGePoint3d> nearestInBlock(const AcDbBlockReference& ref, const A
             best = world;
         }
     }
+    // Nothing near in a block that holds entities: nothing of it is near.
+    if (!best && holdsAny)
+        return std::nullopt;
     return best ? best : nearestOnBox(ref, p);
 }
 
-std::optional<AcGePoint3d> nearestIn(const AcDbEntity& entity, const AcGePoint3d& p, int depth) {
+std::optional<AcGePoint3d> nearestIn(const AcDbEntity& entity, const AcGePoint3d& p, int depth,
+                                     const std::optional<Reach>& reach) {
     if (const AcDbLine* line = AcDbLine::cast(&entity))
         return nearestOnSegment(line->startPoint(), line->endPoint(), p);
     if (const AcDbArc* arc = AcDbArc::cast(&entity)) {
@@ -143,7 +171,7 @@ std::optional<AcGePoint3d> nearestIn(const AcDbEntity& entity, const AcGePoint3d
         return pointAt(f, angleToward(f, p));
     }
     if (const AcDbBlockReference* ref = AcDbBlockReference::cast(&entity))
-        return nearestInBlock(*ref, p, depth);
+        return nearestInBlock(*ref, p, depth, reach);
     return nearestOnBox(entity, p);
 }
 
@@ -173,7 +201,16 @@ bool segmentCrosses(const AcGePoint3d& a, const AcGePoint3d& b, const Box2& box)
 } // namespace
 
 std::optional<AcGePoint3d> nearestPointOn(const AcDbEntity& entity, const AcGePoint3d& p) {
-    return nearestIn(entity, p, 0);
+    return nearestIn(entity, p, 0, std::nullopt);
+}
+
+std::optional<AcGePoint3d> nearestPointWithin(const AcDbEntity& entity, const AcGePoint3d& p,
+                                              double reach, const BlockContentsCache* blocks) {
+    std::optional<AcGePoint3d> near = nearestIn(
+        entity, p, 0, Reach{Box2{p.x - reach, p.y - reach, p.x + reach, p.y + reach}, blocks});
+    if (!near || xyDistance(*near, p) > reach)
+        return std::nullopt;
+    return near;
 }
 
 std::optional<Box2> planBox(const AcDbEntity& entity) {

@@ -21,6 +21,13 @@ class BlockContentsCache;
 /// entity has no extents.
 std::optional<AcGePoint3d> nearestPointOn(const AcDbEntity& entity, const AcGePoint3d& p);
 
+/// nearestPointOn for a point within `reach` of p (in the XY plane) only:
+/// nullopt when nothing of the entity is that near. A block reference looks
+/// only at the entities of its block near p, through `blocks` when given.
+std::optional<AcGePoint3d> nearestPointWithin(const AcDbEntity& entity, const AcGePoint3d& p,
+                                              double reach,
+                                              const BlockContentsCache* blocks = nullptr);
+
 /// The entity's extents seen in plan (x and y); nullopt when it has none
 /// or they are not finite.
 std::optional<Box2> planBox(const AcDbEntity& entity);

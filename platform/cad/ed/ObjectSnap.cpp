@@ -703,7 +703,8 @@ std::optional<SnapHit> snapPoint(const Selection& selection, const AcGePoint3d& 
         AcDbObjectPointer<AcDbEntity> entity(hit, AcDb::kForRead);
         if (!entity)
             return std::nullopt;
-        if (auto near = nearestPointOn(*entity.object(), p))
+        if (auto near = nearestPointWithin(*entity.object(), p, box * std::sqrt(2.0),
+                                           &selection.blockContents()))
             return SnapHit{*near, kSnapNea};
     }
     return std::nullopt;

@@ -366,12 +366,11 @@ AcDbObjectId Selection::pick(const AcGePoint3d& wcs, double aperture) const {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
         if (!entity || entity->ownerId() != current)
             continue;
-        std::optional<AcGePoint3d> near = nearestPoint(*entity.object(), wcs);
+        std::optional<AcGePoint3d> near =
+            nearestPointWithin(*entity.object(), wcs, aperture * std::sqrt(2.0), &m_blocks);
         if (!near)
             continue;
         double d = std::hypot(near->x - wcs.x, near->y - wcs.y);
-        if (d > aperture * std::sqrt(2.0))
-            continue;
         // The entity drawn last (highest handle) wins a tie, as it is the
         // one on top.
         bool better = d < bestDistance - 1e-12 || (std::fabs(d - bestDistance) <= 1e-12 &&

@@ -181,6 +181,35 @@ void BM_SnapInLargeBlock(benchmark::State& state) {
     if (hits != static_cast<std::size_t>(state.iterations()))
         state.SkipWithError("a snap beside a line's end found nothing");
 }
+// A pick near a random line of the block (the reference is what it finds).
+void BM_PickInLargeBlock(benchmark::State& state) {
+    static std::map<int, std::unique_ptr<LargeBlock>> drawings;
+    const int lines = static_cast<int>(state.range(0));
+    auto& made = drawings[lines];
+    if (!made)
+        made = std::make_unique<LargeBlock>(lines);
+    cad::ed::Selection& sel = made->editor.selection();
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> line(0, lines - 1);
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        int i = line(rng);
+        AcGePoint3d p =
+            made->toWorld * AcGePoint3d(i % made->side + 0.25, i / made->side + 0.13, 0);
+        AcDbObjectId id = sel.pick(p, 0.05);
+        hits += id.isNull() ? 0 : 1;
+        benchmark::DoNotOptimize(id);
+    }
+    if (hits != static_cast<std::size_t>(state.iterations()))
+        state.SkipWithError("a pick on a line of the block missed");
+}
+BENCHMARK(BM_PickInLargeBlock)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5);
+
 BENCHMARK(BM_SnapInLargeBlock)
     ->Arg(1000)
     ->Arg(20000)

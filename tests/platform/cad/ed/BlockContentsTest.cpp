@@ -1,7 +1,7 @@
-// Object snap and crossing windows look into references to blocks through
-// an index of each block's entities: what they find follows every change of
-// the block (an entity moved, erased, brought back or appended), through
-// turned, scaled, mirrored and tilted references alike.
+// Object snap, picks and crossing windows look into references to blocks
+// through an index of each block's entities: what they find follows every
+// change of the block (an entity moved, erased, brought back or appended),
+// through turned, scaled, mirrored and tilted references alike.
 #include "DrawingFixture.h"
 #include "EditorHarness.h"
 
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -107,6 +108,31 @@ TEST_P(BlockSnap, ACrossingWindowTakesTheReferenceOnlyWhereAnEntityCrossesIt) {
     }
     EXPECT_EQ(crossing(AcGePoint3d(10, 10, 0)), 1u) << "over the moved line";
     EXPECT_EQ(crossing(AcGePoint3d(1, 0, 0)), 0u) << "where the line was";
+}
+
+TEST_P(BlockSnap, APickFindsTheReferenceWhereItsBlockHasAnEntityNow) {
+    cad::ed::Selection& selection = host.editor.selection();
+    auto pickAt = [&](const AcGePoint3d& inBlock) {
+        AcGePoint3d c = toWorld * inBlock;
+        // At the point's height: a tilted block's entities measure their
+        // distance in the block's own plane.
+        return selection.pick(AcGePoint3d(c.x + 0.01, c.y + 0.01, c.z), 0.05);
+    };
+    EXPECT_FALSE(pickAt(AcGePoint3d(1, 0, 0)).isNull()) << "on the line";
+    EXPECT_TRUE(pickAt(AcGePoint3d(10, 10, 0)).isNull()) << "in a gap";
+    {
+        AcDbObjectPointer<AcDbLine> edit(line, AcDb::kForWrite);
+        ASSERT_EQ(edit->setStartPoint(AcGePoint3d(10, 9, 0)), Acad::eOk);
+        ASSERT_EQ(edit->setEndPoint(AcGePoint3d(10, 11, 0)), Acad::eOk);
+    }
+    EXPECT_FALSE(pickAt(AcGePoint3d(10, 10, 0)).isNull()) << "on the moved line";
+    EXPECT_TRUE(pickAt(AcGePoint3d(1, 0, 0)).isNull()) << "where the line was";
+    // The nearest snap lands on the line, not on the block's other lines.
+    AcGePoint3d on = toWorld * AcGePoint3d(10, 10, 0);
+    auto near = cad::ed::snapPoint(selection, AcGePoint3d(on.x + 0.01, on.y + 0.01, on.z),
+                                   cad::ed::kSnapNea, 0.05);
+    ASSERT_TRUE(near.has_value());
+    EXPECT_LT(std::hypot(near->point.x - on.x, near->point.y - on.y), 0.015);
 }
 
 const double kQuarter = 1.5707963267948966;
