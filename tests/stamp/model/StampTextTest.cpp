@@ -240,6 +240,51 @@ TEST_F(StampText, TheRefreshListHoldsEachChangedTextOnceWhereItCameFirst) {
     vistag::engineState().refreshList.clear();
 }
 
+TEST_F(StampText, AStampWrittenByAReactorDuringARewriteLeavesTheRewrittenStringAlone) {
+    // A rewrite composes each string in a buffer it keeps; a reactor of the
+    // text being written may write another stamp before the first string is
+    // set, and each text must still get its own string.
+    StampOptions o;
+    o.kind = vistag::kPlotBy;
+    o.prefix = "FIRST BY ";
+    const AcDbObjectId first = makeStamp(o);
+    o.prefix = "SECOND, A LONGER PREFIX THAN THE FIRST, BY ";
+    const AcDbObjectId second = makeStamp(o);
+    struct WritesTheSecond : AcDbObjectReactor {
+        AcDbObjectId second;
+        int writes = 0;
+        void openedForModify(const AcDbObject*) override {
+            AcDbObjectPointer<AcDbText> text(second, AcDb::kForWrite);
+            if (!text)
+                return;
+            AcDbObjectPointer<VistagObj> stamp(vistag::FindStampObject(text.object()));
+            if (!stamp)
+                return;
+            vistag::WriteStampString(text.object(), stamp.object());
+            ++writes;
+        }
+    } reactor;
+    reactor.second = second;
+    {
+        AcDbObjectPointer<AcDbText> text(first, AcDb::kForRead);
+        text->addReactor(&reactor);
+    }
+    {
+        vistag::BusyScope busy;
+        vistag::SetVistagDictVal("PlotBy", std::string("someone with a long name"));
+    }
+    vistag::RewriteStamps(vistag::kPlotBy, nullptr);
+    {
+        AcDbObjectPointer<AcDbText> text(first, AcDb::kForRead);
+        text->removeReactor(&reactor);
+    }
+    EXPECT_GE(reactor.writes, 1);
+    EXPECT_EQ(textOf(first), "FIRST BY someone with a long name");
+    EXPECT_EQ(textOf(second),
+              "SECOND, A LONGER PREFIX THAN THE FIRST, BY someone with a long name");
+    vistag::engineState().refreshList.clear();
+}
+
 TEST_F(StampText, DrainingRedrawsTheReferencesThatShowAChangedStamp) {
     // A stamp in a title block shows through the model-space references of
     // the block, also nested; a stamp drawn in a space shows through none.
