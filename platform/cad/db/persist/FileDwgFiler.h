@@ -79,6 +79,14 @@ public:
         m_size = 0;
         m_limit = m_capacity;
     }
+    /// Makes room for `bytes` written bytes at once (the memory is taken as
+    /// it is written): a buffer that grows by doubling keeps the copies it
+    /// grew from.
+    void reserveOutput(std::size_t bytes) {
+        if (m_capacity - m_size < bytes)
+            grow(bytes);
+        setLimit();
+    }
     /// Called inside a long sized run whenever a piece of it is complete:
     /// the bytes written so far are whole then, and flush may take them
     /// (swapOutput, clearOutput), so a long record need not be held whole.

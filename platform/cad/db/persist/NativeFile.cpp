@@ -570,7 +570,11 @@ Acad::ErrorStatus writeRecord(ObjectStub& stub, RecordClasses& classes, FileDwgF
 class PartFiler {
 public:
     PartFiler(const AcDbDatabase& db, const RecordOrder& order)
-        : m_out(const_cast<AcDbDatabase*>(&db), order.positions(), order.size()) {}
+        : m_out(const_cast<AcDbDatabase*>(&db), order.positions(), order.size()) {
+        // Room for a chunk of a drawing with extended data on every entity
+        // (~150 KB), so its buffer does not grow through copies.
+        m_out.reserveOutput(std::size_t{1} << 18);
+    }
 
     /// What file() files: only the classes that may be filed on several
     /// threads (stopping before the first object of any other), or all.
@@ -685,7 +689,7 @@ public:
             std::lock_guard lock(m_mutex);
             m_stopped = true;
         }
-        m_slotFree.notify_all();
+        wakeAll();
         m_threads.clear();
     }
     AheadFiling(const AheadFiling&) = delete;
@@ -711,7 +715,9 @@ public:
             slot.ready = false;
             slot.part = p + static_cast<std::uint32_t>(m_slots.size());
         }
-        m_slotFree.notify_all();
+        // Only the thread that waits for this slot: waking them all at
+        // every chunk had them queue on the lock the saving thread needs.
+        slot.free.notify_all();
     }
     /// Keeps the threads from starting chunks and waits for those filing.
     void hold() {
@@ -724,18 +730,25 @@ public:
             std::lock_guard lock(m_mutex);
             m_held = false;
         }
-        m_slotFree.notify_all();
+        wakeAll();
     }
 
 private:
     struct Slot {
         Slot(const AcDbDatabase& db, const RecordOrder& order) : filer(db, order) {}
         PartFiler filer;
+        /// The thread that files the slot's next chunk waits here for it.
+        std::condition_variable free;
         /// The chunk the slot holds or is for next.
         std::uint32_t part = 0;
         bool ready = false;
         std::exception_ptr thrown;
     };
+
+    void wakeAll() {
+        for (auto& slot : m_slots)
+            slot->free.notify_all();
+    }
 
     void work() {
         for (;;) {
@@ -747,7 +760,7 @@ private:
                     return;
                 p = m_next++;
                 slot = m_slots[p % m_slots.size()].get();
-                m_slotFree.wait(lock, [&] {
+                slot->free.wait(lock, [&] {
                     return m_stopped || (!m_held && slot->part == p && !slot->ready);
                 });
                 if (m_stopped)
@@ -775,7 +788,6 @@ private:
     const std::uint32_t m_parts;
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::mutex m_mutex;
-    std::condition_variable m_slotFree;
     std::condition_variable m_partReady;
     std::condition_variable m_idle;
     std::uint32_t m_next = 0;
