@@ -2,10 +2,10 @@
 // ellipses, splines, lightweight, 2D and 3D polylines with their arc
 // segments), of points, texts and block references, and of the entities
 // inside block references (nested too) through the references' matrices.
-// Intersections and perpendiculars are found on the straight and circular
-// pieces of lines, arcs, circles and polylines (an arc that a block's
-// matrix makes elliptical has none). Other entities snap only to their
-// nearest point.
+// Intersections, perpendiculars and tangents are found on the straight and
+// circular pieces of lines, arcs, circles and polylines (an arc that a
+// block's matrix makes elliptical has none). Other entities snap only to
+// their nearest point.
 #include "platform/cad/ed/ObjectSnap.h"
 
 #include "platform/base/Ascii.h"
@@ -613,6 +613,23 @@ void perpendiculars(const Piece& p, const AcGePoint3d& from, std::vector<Hit2>& 
     }
 }
 
+/// Where lines from `from` touch the piece: a circle's or an arc's two
+/// tangent points (those on the arc), none from inside.
+void tangents(const Piece& p, const AcGePoint3d& from, std::vector<Hit2>& out) {
+    if (p.kind == Piece::Kind::Segment)
+        return;
+    double dx = from.x - p.cx, dy = from.y - p.cy, d = std::hypot(dx, dy);
+    if (!(d > p.radius) || p.radius <= 0)
+        return;
+    double toward = std::atan2(dy, dx), half = std::acos(p.radius / d);
+    for (double side : {1.0, -1.0}) {
+        double t = toward + side * half;
+        double x = p.cx + p.radius * std::cos(t), y = p.cy + p.radius * std::sin(t);
+        if (p.onArc(x, y))
+            out.push_back({x, y, p.z});
+    }
+}
+
 } // namespace
 
 int snapModeNamed(std::string_view word) {
@@ -625,11 +642,11 @@ int snapModeNamed(std::string_view word) {
         const char* full;
         SnapMode mode;
     };
-    static const Name kNames[] = {{"INTERSECTION", kSnapInt}, {"PERPENDICULAR", kSnapPer},
-                                  {"ENDPOINT", kSnapEnd},     {"MIDPOINT", kSnapMid},
-                                  {"CENTER", kSnapCen},       {"CENTRE", kSnapCen},
-                                  {"NODE", kSnapNod},         {"QUADRANT", kSnapQua},
-                                  {"INSERTION", kSnapIns},    {"NEAREST", kSnapNea}};
+    static const Name kNames[] = {
+        {"INTERSECTION", kSnapInt}, {"PERPENDICULAR", kSnapPer}, {"TANGENT", kSnapTan},
+        {"ENDPOINT", kSnapEnd},     {"MIDPOINT", kSnapMid},      {"CENTER", kSnapCen},
+        {"CENTRE", kSnapCen},       {"NODE", kSnapNod},          {"QUADRANT", kSnapQua},
+        {"INSERTION", kSnapIns},    {"NEAREST", kSnapNea}};
     for (const Name& n : kNames)
         if (std::string_view(n.full).substr(0, w.size()) == w)
             return n.mode;
@@ -662,7 +679,7 @@ std::optional<SnapHit> snapPoint(const Selection& selection, const AcGePoint3d& 
             candidates.clear();
             addCandidates(selection, *entity.object(), AcGeMatrix3d::kIdentity, true, p, box, 0,
                           candidates);
-            if (modes & (kSnapInt | kSnapPer))
+            if (modes & (kSnapInt | kSnapPer | kSnapTan))
                 addPieces(selection, *entity.object(), AcGeMatrix3d::kIdentity, p, box, 0, pieces);
             for (const Candidate& c : candidates) {
                 if (!(modes & c.mode))
@@ -692,6 +709,11 @@ std::optional<SnapHit> snapPoint(const Selection& selection, const AcGePoint3d& 
             for (const Piece& piece : pieces)
                 perpendiculars(piece, *from, found);
             take(kSnapPer);
+        }
+        if ((modes & kSnapTan) && from) {
+            for (const Piece& piece : pieces)
+                tangents(piece, *from, found);
+            take(kSnapTan);
         }
         if (best)
             return best;

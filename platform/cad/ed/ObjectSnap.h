@@ -29,15 +29,17 @@ enum SnapMode : int {
     kSnapIns = 64,
     /// The foot of the perpendicular from the request's base point.
     kSnapPer = 128,
+    /// Where a line from the request's base point touches a circle or arc.
+    kSnapTan = 256,
     kSnapNea = 512,
 };
 
 /// Every mode snapPoint finds.
 constexpr int kSnapModesFound = kSnapEnd | kSnapMid | kSnapCen | kSnapNod | kSnapQua | kSnapInt |
-                                kSnapIns | kSnapPer | kSnapNea;
+                                kSnapIns | kSnapPer | kSnapTan | kSnapNea;
 
 /// The modes one typed override names ("end", "MID", "_cen", "qua", "nod",
-/// "int", "ins", "per", "nearest"):
+/// "int", "ins", "per", "tan", "nearest"):
 /// the first three letters count; 0 when it names none.
 int snapModeNamed(std::string_view word);
 
@@ -51,8 +53,8 @@ struct SnapHit {
 /// the points of the modes asked for (entities in block references count
 /// with their points taken to the world by the references), the one nearest to
 /// p inside the box; else, with kSnapNea, the nearest point on the entity
-/// nearest to p. `from` (world) is the base point perpendiculars start
-/// from; without one kSnapPer finds nothing. nullopt when nothing is in
+/// nearest to p. `from` (world) is the base point perpendiculars and
+/// tangents start from; without one kSnapPer and kSnapTan find nothing. nullopt when nothing is in
 /// reach.
 std::optional<SnapHit> snapPoint(const Selection& selection, const AcGePoint3d& p, int modes,
                                  double box, std::optional<AcGePoint3d> from = std::nullopt);

@@ -636,6 +636,11 @@ void MainWindow::paintSnapMarker(QPainter& painter, const ed::SnapHit& hit) cons
         painter.drawPolyline(QPolygonF(
             {QPointF(s.x() - r, s.y()), QPointF(s.x(), s.y()), QPointF(s.x(), s.y() + r)}));
         break;
+    case ed::kSnapTan:
+        // A circle with a line on top of it.
+        painter.drawEllipse(s, r, r);
+        painter.drawLine(QPointF(s.x() - r, s.y() - r), QPointF(s.x() + r, s.y() - r));
+        break;
     case ed::kSnapNea:
         // An hourglass.
         painter.drawPolygon(

@@ -254,6 +254,8 @@ struct PerpendicularCase {
     std::function<void(AcDbDatabase&)> draw;
     AcGePoint3d near;
     AcGePoint3d expected;
+    /// The snap typed before the click: the foot, or a tangent point.
+    const char* typed = "per";
 };
 
 class Perpendicular : public WindowTest, public testing::WithParamInterface<PerpendicularCase> {};
@@ -263,7 +265,7 @@ TEST_P(Perpendicular, TheSecondPointIsTheFootFromTheFirst) {
     c.draw(*editor().database());
     type("LINE");
     type("0,3");
-    type("per");
+    type(c.typed);
     then([&] {
         double d = 3 * pixelSize();
         QTest::mouseClick(&window().view(), Qt::LeftButton, {},
@@ -297,7 +299,27 @@ INSTANTIATE_TEST_SUITE_P(
                 append(db.modelSpaceId(), new AcDbCircle({15, 3, 0}, AcGeVector3d::kZAxis, 2));
             },
             {13, 3.2, 0},
-            {13, 3, 0}}),
+            {13, 3, 0}},
+        // From (0,3) to a circle of radius 5 about (15,3): the line touches
+        // it where the radius makes a right angle with it, acos(1/3) off
+        // the way back to the base.
+        PerpendicularCase{
+            "TangentToACircle",
+            [](AcDbDatabase& db) {
+                append(db.modelSpaceId(), new AcDbCircle({15, 3, 0}, AcGeVector3d::kZAxis, 5));
+            },
+            {13.3, 7.7, 0},
+            {15 - 5.0 / 3, 3 + 5 * std::sqrt(8.0) / 3, 0},
+            "tan"},
+        // The lower half of that circle: only its own tangent point.
+        PerpendicularCase{
+            "TangentToAnArc",
+            [](AcDbDatabase& db) {
+                append(db.modelSpaceId(), new AcDbArc({15, 3, 0}, 5, 2 * kHalfPi, 4 * kHalfPi));
+            },
+            {13.3, -1.7, 0},
+            {15 - 5.0 / 3, 3 - 5 * std::sqrt(8.0) / 3, 0},
+            "_TANgent"}),
     [](const testing::TestParamInfo<PerpendicularCase>& info) {
         return std::string(info.param.name);
     });
