@@ -1239,12 +1239,12 @@ void DbInternals::adoptXData(AcDbObject& obj, PackedXData&& xdata) {
     obj.m_flags |= kModified | kXDataModified;
 }
 
-XDataBuilder::XDataBuilder() : m_packed(std::make_unique<PackedXData>()) {}
+XDataBuilder::XDataBuilder() = default;
 
 XDataBuilder::~XDataBuilder() = default;
 
 void XDataBuilder::clear() {
-    m_packed->clear();
+    m_packedSize = 0;
     m_apps.clear();
     m_count = 0;
     m_bytes = 0;
@@ -1271,8 +1271,103 @@ void XDataBuilder::add(const resbuf& rb) {
         m_merge = m_merge || m_count == 0;
         m_lastWasApp = false;
     }
-    m_bytes += m_packed->appendCounted(rb);
+    pack(rb);
     ++m_count;
+}
+
+char* XDataBuilder::room(std::size_t bytes) {
+    if (m_packedSize + bytes > m_packedRoom) {
+        const std::size_t grown = std::max(m_packedSize + bytes, 2 * m_packedRoom + 256);
+        auto larger = std::make_unique_for_overwrite<char[]>(grown);
+        if (m_packedSize != 0)
+            std::memcpy(larger.get(), m_packed.get(), m_packedSize);
+        m_packed = std::move(larger);
+        m_packedRoom = grown;
+    }
+    char* at = m_packed.get() + m_packedSize;
+    m_packedSize += bytes;
+    return at;
+}
+
+void XDataBuilder::pack(const resbuf& rb) {
+    // The layout of PackedXData::append: the code, then the value by the
+    // code's kind.
+    const ResbufKind kind = acutResbufKind(rb.restype);
+    const char* data = "";
+    std::size_t text = 0;
+    std::size_t valueBytes = 0;
+    switch (kind) {
+    case ResbufKind::kString:
+        if (rb.resval.rstring != nullptr)
+            data = rb.resval.rstring;
+        text = std::strlen(data);
+        valueBytes = 4 + text + 1;
+        break;
+    case ResbufKind::kBinary:
+        if (rb.resval.rbinary.buf != nullptr && rb.resval.rbinary.clen > 0) {
+            data = rb.resval.rbinary.buf;
+            text = static_cast<std::size_t>(rb.resval.rbinary.clen);
+        }
+        valueBytes = 4 + text + 1;
+        break;
+    case ResbufKind::kPoint:
+        valueBytes = 3 * sizeof(double);
+        break;
+    case ResbufKind::kReal:
+    case ResbufKind::kShort:
+    case ResbufKind::kLong:
+        valueBytes = 8;
+        break;
+    case ResbufKind::kEntityName:
+        valueBytes = sizeof(AcDbObjectId);
+        break;
+    case ResbufKind::kNone:
+        break;
+    }
+    char* out = room(sizeof(rb.restype) + valueBytes);
+    std::memcpy(out, &rb.restype, sizeof(rb.restype));
+    out += sizeof(rb.restype);
+    switch (kind) {
+    case ResbufKind::kString:
+    case ResbufKind::kBinary: {
+        const auto length = static_cast<std::uint32_t>(text);
+        std::memcpy(out, &length, sizeof length);
+        std::memcpy(out + sizeof length, data, text);
+        out[sizeof length + text] = '\0';
+        break;
+    }
+    case ResbufKind::kPoint:
+        std::memcpy(out, rb.resval.rpoint, 3 * sizeof(double));
+        break;
+    case ResbufKind::kReal:
+        std::memcpy(out, &rb.resval.rreal, sizeof(double));
+        break;
+    case ResbufKind::kShort: {
+        const auto value = static_cast<Adesk::Int64>(rb.resval.rint);
+        std::memcpy(out, &value, sizeof value);
+        break;
+    }
+    case ResbufKind::kLong: {
+        const auto value = static_cast<Adesk::Int64>(rb.resval.rlong);
+        std::memcpy(out, &value, sizeof value);
+        break;
+    }
+    case ResbufKind::kEntityName: {
+        AcDbObjectId id;
+        acdbGetObjectId(id, rb.resval.rlname);
+        std::memcpy(out, &id, sizeof id);
+        break;
+    }
+    case ResbufKind::kNone:
+        break;
+    }
+    m_bytes += xdataBytesOfKind(kind, text);
+}
+
+PackedXData XDataBuilder::packed() const {
+    PackedXData out;
+    out.assignPacked(m_packed.get(), m_packedSize, m_count);
+    return out;
 }
 
 Acad::ErrorStatus XDataBuilder::giveTo(AcDbObject& obj) {
@@ -1284,9 +1379,10 @@ Acad::ErrorStatus XDataBuilder::giveTo(AcDbObject& obj) {
     if (m_merge || m_lastWasApp || !obj.isWriteEnabled() ||
         (extras != nullptr && !extras->xdata.empty())) {
         // The uncommon chains: setXData decides, from the same items.
+        const PackedXData items = packed();
         std::vector<resbuf> chain;
-        chain.reserve(m_packed->size());
-        m_packed->forEachView([&](const resbuf& rb) { chain.push_back(rb); });
+        chain.reserve(items.size());
+        items.forEachView([&](const resbuf& rb) { chain.push_back(rb); });
         for (std::size_t i = 0; i < chain.size(); ++i) {
             chain[i].rbnext = i + 1 < chain.size() ? &chain[i + 1] : nullptr;
         }
@@ -1296,7 +1392,7 @@ Acad::ErrorStatus XDataBuilder::giveTo(AcDbObject& obj) {
     } else {
         // A copy takes just the room it needs; the builder's buffer stays
         // for the next object.
-        DbInternals::adoptXData(obj, PackedXData(*m_packed));
+        DbInternals::adoptXData(obj, packed());
     }
     clear();
     return es;

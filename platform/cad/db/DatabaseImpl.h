@@ -55,6 +55,12 @@ public:
     /// and answers what it counts against an object's xdata limit (a
     /// reader's XDataBuilder adds every item of a file this way).
     std::size_t appendCounted(const resbuf& rb);
+    /// Replaces the contents with `count` items already packed as append
+    /// packs them (a reader's XDataBuilder).
+    void assignPacked(const char* bytes, std::size_t size, std::size_t count) {
+        m_bytes.assign(bytes, bytes + size);
+        m_count = count;
+    }
     /// Empties it, keeping the room of its buffer.
     void clear() {
         m_bytes.clear();

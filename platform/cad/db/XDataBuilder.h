@@ -42,7 +42,17 @@ public:
     [[nodiscard]] Acad::ErrorStatus giveTo(AcDbObject& obj);
 
 private:
-    std::unique_ptr<PackedXData> m_packed;
+    /// Packs one item at the end of the buffer, as PackedXData::append does.
+    void pack(const resbuf& rb);
+    /// `bytes` more at the end of the buffer, not zeroed (a std::vector
+    /// zeroes what it grows by: a good part of packing an item).
+    char* room(std::size_t bytes);
+    /// The items as PackedXData keeps them: exactly sized.
+    PackedXData packed() const;
+
+    std::unique_ptr<char[]> m_packed; ///< the items, packed as PackedXData keeps them
+    std::size_t m_packedSize = 0;
+    std::size_t m_packedRoom = 0;
     std::string m_apps; ///< the names of the sections so far, each ended by '\0'
     std::size_t m_count = 0;
     std::size_t m_bytes = 0; ///< what the items count against the limit
