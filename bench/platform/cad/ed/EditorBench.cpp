@@ -1,7 +1,8 @@
 // Figures of the editor: commands per second through the whole command loop
 // (script reading, lookup, notifications, prompts), the microseconds of a
 // pick and of a small window selection in a drawing of a million entities,
-// and of an object snap over a reference to a block of many lines.
+// and of an object snap and a pick over a reference to a block of many
+// lines.
 #include "bench/Checked.h"
 #include "platform/cad/db/AcDbBlockTable.h"
 #include "platform/cad/db/AcDbDatabase.h"
@@ -156,47 +157,56 @@ struct LargeBlock {
     AcGeMatrix3d toWorld;
 };
 
+// One drawing per size, shared by the benchmarks of that size.
+LargeBlock& largeBlock(int lines) {
+    static std::map<int, std::unique_ptr<LargeBlock>> drawings;
+    std::unique_ptr<LargeBlock>& made = drawings[lines];
+    if (!made)
+        made = std::make_unique<LargeBlock>(lines);
+    return *made;
+}
+
+// A point beside line i of the block, in the world.
+AcGePoint3d besideLine(const LargeBlock& block, int i, double dx, double dy) {
+    return block.toWorld * AcGePoint3d(i % block.side + dx, i / block.side + dy, 0);
+}
+
 // One snap (END, MID, CEN, INT and NEA) near the start of a random line of
 // the block: the pointer resting over a reference to a large block.
 void BM_SnapInLargeBlock(benchmark::State& state) {
-    static std::map<int, std::unique_ptr<LargeBlock>> drawings;
     const int lines = static_cast<int>(state.range(0));
-    auto& made = drawings[lines];
-    if (!made)
-        made = std::make_unique<LargeBlock>(lines);
-    cad::ed::Selection& sel = made->editor.selection();
+    LargeBlock& block = largeBlock(lines);
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> line(0, lines - 1);
     const int modes = cad::ed::kSnapEnd | cad::ed::kSnapMid | cad::ed::kSnapCen |
                       cad::ed::kSnapInt | cad::ed::kSnapNea;
     std::size_t hits = 0;
     for (auto _ : state) {
-        int i = line(rng);
-        AcGePoint3d p =
-            made->toWorld * AcGePoint3d(i % made->side + 0.02, i / made->side + 0.01, 0);
-        auto hit = cad::ed::snapPoint(sel, p, modes, 0.1);
+        auto hit = cad::ed::snapPoint(block.editor.selection(),
+                                      besideLine(block, line(rng), 0.02, 0.01), modes, 0.1);
         hits += hit ? 1 : 0;
         benchmark::DoNotOptimize(hit);
     }
     if (hits != static_cast<std::size_t>(state.iterations()))
         state.SkipWithError("a snap beside a line's end found nothing");
 }
+BENCHMARK(BM_SnapInLargeBlock)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5);
+
 // A pick near a random line of the block (the reference is what it finds).
 void BM_PickInLargeBlock(benchmark::State& state) {
-    static std::map<int, std::unique_ptr<LargeBlock>> drawings;
     const int lines = static_cast<int>(state.range(0));
-    auto& made = drawings[lines];
-    if (!made)
-        made = std::make_unique<LargeBlock>(lines);
-    cad::ed::Selection& sel = made->editor.selection();
+    LargeBlock& block = largeBlock(lines);
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> line(0, lines - 1);
     std::size_t hits = 0;
     for (auto _ : state) {
-        int i = line(rng);
-        AcGePoint3d p =
-            made->toWorld * AcGePoint3d(i % made->side + 0.25, i / made->side + 0.13, 0);
-        AcDbObjectId id = sel.pick(p, 0.05);
+        AcDbObjectId id =
+            block.editor.selection().pick(besideLine(block, line(rng), 0.25, 0.13), 0.05);
         hits += id.isNull() ? 0 : 1;
         benchmark::DoNotOptimize(id);
     }
@@ -204,13 +214,6 @@ void BM_PickInLargeBlock(benchmark::State& state) {
         state.SkipWithError("a pick on a line of the block missed");
 }
 BENCHMARK(BM_PickInLargeBlock)
-    ->Arg(1000)
-    ->Arg(20000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5);
-
-BENCHMARK(BM_SnapInLargeBlock)
     ->Arg(1000)
     ->Arg(20000)
     ->Arg(200000)
