@@ -612,6 +612,16 @@ void PdfSink::Impl::text(const TextLayout& layout, const Affine2& toPlan) {
     // looked up once (references into the map stay valid as it grows).
     std::vector<std::size_t>* chain = nullptr;
     std::size_t runFont = SIZE_MAX;
+    // A run's codes, two hex digits each, go into the string in pieces
+    // rather than a character at a time (most of what a text costs per
+    // glyph was appending single characters).
+    char pending[128];
+    std::size_t pendingSize = 0;
+    auto flushPending = [&] {
+        m_texts.append(pending, pendingSize);
+        pendingSize = 0;
+    };
+    static const char kHexDigits[] = "0123456789ABCDEF";
     for (const PlacedGlyph& placed : glyphs) {
         if (placed.glyph == nullptr)
             continue;
@@ -619,6 +629,7 @@ void PdfSink::Impl::text(const TextLayout& layout, const Affine2& toPlan) {
             chain = &m_chains[key];
         auto [font, code] = codeIn(*chain, key, {placed.glyph, placed.code});
         if (font != runFont) {
+            flushPending();
             if (runFont != SIZE_MAX)
                 m_texts += ">Tj\n";
             runFont = font;
@@ -634,8 +645,12 @@ void PdfSink::Impl::text(const TextLayout& layout, const Affine2& toPlan) {
             }
             putPoint(s, m.apply({placed.penX, 0.0}), " Tm <");
         }
-        putHex(m_texts, code, 2);
+        if (pendingSize + 2 > sizeof pending)
+            flushPending();
+        pending[pendingSize++] = kHexDigits[(code >> 4) & 0xF];
+        pending[pendingSize++] = kHexDigits[code & 0xF];
     }
+    flushPending();
     if (runFont != SIZE_MAX)
         m_texts += ">Tj\n";
 }
