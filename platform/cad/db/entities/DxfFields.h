@@ -13,30 +13,11 @@ class AcDbDatabase;
 
 namespace cad::dxf_fields {
 
-/// Reads the groups of the current subclass, handing each to onGroup, until
-/// the object ends or the next subclass marker (100), which is left unread.
-/// Answers the filer's status.
-template <class OnGroup>
-Acad::ErrorStatus readSubclass(AcDbDxfFiler* filer, OnGroup&& onGroup) {
-    resbuf rb;
-    while (true) {
-        Acad::ErrorStatus es = filer->readItem(&rb);
-        if (es == Acad::eEndOfObject)
-            break;
-        if (es != Acad::eOk)
-            return es;
-        if (rb.restype == 100) {
-            filer->pushBackItem();
-            break;
-        }
-        onGroup(rb);
-    }
-    return filer->filerStatus();
-}
-
-/// readSubclass through the filer's typed readers: onGroup gets each
+/// Reads the groups of the current subclass until the object ends or the
+/// next subclass marker (100), which is left unread: onGroup gets each
 /// group's code and takes the value it wants with the filer's value readers
 /// (or the helpers below); a group it does not take is passed over.
+/// Answers the filer's status.
 template <class OnGroup>
 Acad::ErrorStatus readSubclassGroups(AcDbDxfFiler* filer, OnGroup&& onGroup) {
     int code = 0;
