@@ -387,6 +387,68 @@ std::size_t PackedXData::decode(std::size_t pos, DxfItem& item) const {
     return pos;
 }
 
+Acad::ErrorStatus PackedXData::fileOut(AcDbDwgFiler& filer) const {
+    // The bytes and values writeDxfItemToDwg files for decode's items,
+    // without a string copied per item (a save files xdata of every entity).
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < m_count && filer.filerStatus() == Acad::eOk; ++i) {
+        short code = 0;
+        pos = unpackValue(m_bytes, pos, code);
+        filer.writeInt16(code);
+        const ResbufKind kind = acutResbufKind(code);
+        switch (kind) {
+        case ResbufKind::kString:
+        case ResbufKind::kBinary: {
+            std::uint32_t n = 0;
+            pos = unpackValue(m_bytes, pos, n);
+            const char* data = m_bytes.data() + pos;
+            if (kind == ResbufKind::kBinary) {
+                filer.writeUInt32(n);
+                filer.writeBytes(data, n);
+            } else if (std::memchr(data, '\0', n) == nullptr) {
+                filer.writeString(data); // terminated where packed
+            } else {
+                filer.writeString(std::string(data, n));
+            }
+            pos += n + 1;
+            break;
+        }
+        case ResbufKind::kPoint:
+            for (int k = 0; k < 3; ++k) {
+                double r = 0.0;
+                pos = unpackValue(m_bytes, pos, r);
+                filer.writeDouble(r);
+            }
+            break;
+        case ResbufKind::kReal: {
+            double r = 0.0;
+            pos = unpackValue(m_bytes, pos, r);
+            filer.writeDouble(r);
+            break;
+        }
+        case ResbufKind::kShort:
+        case ResbufKind::kLong: {
+            Adesk::Int64 v = 0;
+            pos = unpackValue(m_bytes, pos, v);
+            if (kind == ResbufKind::kShort)
+                filer.writeInt16(static_cast<Adesk::Int16>(v));
+            else
+                filer.writeInt32(static_cast<Adesk::Int32>(v));
+            break;
+        }
+        case ResbufKind::kEntityName: {
+            AcDbObjectId id;
+            pos = unpackValue(m_bytes, pos, id);
+            filer.writeSoftPointerId(id);
+            break;
+        }
+        case ResbufKind::kNone:
+            break;
+        }
+    }
+    return filer.filerStatus();
+}
+
 std::size_t PackedXData::packedSize(const resbuf& rb) {
     switch (acutResbufKind(rb.restype)) {
     case ResbufKind::kString:
@@ -1410,12 +1472,8 @@ Acad::ErrorStatus AcDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
         filer->writeSoftPointerId(id);
     filer->writeHardOwnershipId(extensionDictionary());
     filer->writeInt32(static_cast<Adesk::Int32>(m_extras ? m_extras->xdata.size() : 0));
-    if (m_extras) {
-        bool failed = false;
-        m_extras->xdata.forEach([&](const cad::DxfItem& item) {
-            failed = failed || cad::writeDxfItemToDwg(*filer, item) != Acad::eOk;
-        });
-    }
+    if (m_extras)
+        m_extras->xdata.fileOut(*filer);
     return filer->filerStatus();
 }
 

@@ -82,6 +82,10 @@ public:
             fn(static_cast<const DxfItem&>(item));
         }
     }
+    /// Files the items through filer as writeDxfItemToDwg files each, read
+    /// straight from the packed bytes (no item is made); answers the
+    /// filer's status.
+    Acad::ErrorStatus fileOut(AcDbDwgFiler& filer) const;
     /// Calls fn(const resbuf&) for each item in order with the view
     /// dxfItemToResbufView would give (strings point into this buffer).
     template <typename Fn>

@@ -13,6 +13,7 @@
 #include "bench/platform/cad/dxf/BenchDrawing.h"
 #include "platform/cad/db/db.h"
 #include "platform/cad/db/entities/entities.h"
+#include "platform/cad/db/persist/NativeFile.h"
 #include "platform/cad/dxf/Dxf.h"
 
 #include <benchmark/benchmark.h>
@@ -186,8 +187,9 @@ double peakInFreshProcess(Format format, const char* work, const std::filesystem
     return peak;
 }
 
-/// --peak-of FORMAT load|save PATH: prints the peak memory in MB of that
-/// one load, or of saving the drawing loaded from PATH to a scratch file.
+/// --peak-of FORMAT load|save|save-one-thread PATH: prints the peak memory
+/// in MB of that one load, or of saving the drawing loaded from PATH to a
+/// scratch file (on the saving thread alone).
 int peakOf(const char* formatName, const char* work, const char* pathText) {
     const Format format = std::strcmp(formatName, "native") == 0 ? Format::kNative : Format::kDxf;
     const std::filesystem::path path = pathText;
@@ -202,6 +204,8 @@ int peakOf(const char* formatName, const char* work, const char* pathText) {
     if (!db)
         return 1;
     const auto copy = scratchFile(format == Format::kNative ? "-copy.dwg" : "-copy.dxf");
+    if (std::strcmp(work, "save-one-thread") == 0)
+        cad::persist::setNativeFileThreads(1);
     PeakMeter meter;
     const bool saved = save(*db, format, copy, error);
     std::printf("%.3f\n", saved ? meter.doneMB() : 0.0);
@@ -209,8 +213,25 @@ int peakOf(const char* formatName, const char* work, const char* pathText) {
     return saved ? 0 : 1;
 }
 
-void saveBenchmark(benchmark::State& state, Drawing drawing, Format format) {
+/// Whether a native save may file on several threads, or files on the
+/// saving thread alone, as it does on a machine whose cores are busy.
+enum class Threads { kChosen, kOne };
+
+/// Sets the native file's threads for one benchmark, as chosen after it.
+class ThreadsFor {
+public:
+    explicit ThreadsFor(Threads threads) {
+        cad::persist::setNativeFileThreads(threads == Threads::kOne ? 1 : 0);
+    }
+    ~ThreadsFor() { cad::persist::setNativeFileThreads(0); }
+    ThreadsFor(const ThreadsFor&) = delete;
+    ThreadsFor& operator=(const ThreadsFor&) = delete;
+};
+
+void saveBenchmark(benchmark::State& state, Drawing drawing, Format format,
+                   Threads threads = Threads::kChosen) {
     std::unique_ptr<AcDbDatabase> db = makeDrawing(drawing);
+    const ThreadsFor threadsFor(threads);
     const auto path = scratchFile(format == Format::kNative ? ".dwg" : ".dxf");
     for (auto _ : state) {
         state.PauseTiming();
@@ -225,7 +246,8 @@ void saveBenchmark(benchmark::State& state, Drawing drawing, Format format) {
     }
     state.counters["objects"] = db->approxNumObjects();
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-    state.counters["peak_MB"] = peakInFreshProcess(format, "save", path);
+    state.counters["peak_MB"] =
+        peakInFreshProcess(format, threads == Threads::kOne ? "save-one-thread" : "save", path);
     removeScratch(path);
 }
 
@@ -274,6 +296,15 @@ const bool kRegistered = [] {
                 ->Iterations(3)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+            if (format == Format::kNative)
+                benchmark::RegisterBenchmark(
+                    (std::string("BM_NativeSaveOneThread") + suffix).c_str(),
+                    [c](benchmark::State& s) {
+                        saveBenchmark(s, c.drawing, Format::kNative, Threads::kOne);
+                    })
+                    ->Iterations(3)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
             benchmark::RegisterBenchmark(
                 (std::string("BM_") + formatName + "Load" + suffix).c_str(),
                 [c, format](benchmark::State& s) { loadBenchmark(s, c.drawing, format); })

@@ -431,14 +431,15 @@ private:
     std::vector<std::uint32_t> m_chunkStarts;
 };
 
-/// Puts the filed bytes into the file on a thread of its own and counts
-/// their checksum on another, while the next objects are filed: the filer
-/// fills one buffer while the other goes into the file.
+/// Puts the filed bytes into the file and counts their checksum on a
+/// thread of its own, while the next objects are filed: the filer fills
+/// one buffer while the other goes into the file. One thread does both (a
+/// buffer is counted while it is in its cache, then written): each buffer
+/// handed over wakes one thread, not two.
 class BackgroundWriter {
 public:
     BackgroundWriter(base::AtomicFile& file, std::uint32_t crc)
-        : m_file(file), m_crc(crc), m_writing([this] { run(kWrite); }),
-          m_counting([this] { run(kCount); }) {}
+        : m_file(file), m_crc(crc), m_helper([this] { run(); }) {}
     ~BackgroundWriter() { finish(); }
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
@@ -447,50 +448,42 @@ public:
     /// buffer, once the bytes handed over before are in the file.
     void drain(FileDwgFiler& out) {
         std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return m_pending == 0; });
+        m_idle.wait(lock, [this] { return !m_pending; });
         out.swapOutput(m_buffer, m_size, m_capacity);
         m_written += m_size;
-        m_pending = 2;
-        ++m_generation;
-        m_wake.notify_all();
+        m_pending = true;
+        m_wake.notify_one();
     }
     /// Waits until everything handed over is written; answers the checksum
     /// of it all, the header's included.
     std::uint32_t finish() {
         {
             std::unique_lock lock(m_mutex);
-            m_idle.wait(lock, [this] { return m_pending == 0; });
+            m_idle.wait(lock, [this] { return !m_pending; });
             m_stop = true;
-            m_wake.notify_all();
+            m_wake.notify_one();
         }
-        if (m_writing.joinable())
-            m_writing.join();
-        if (m_counting.joinable())
-            m_counting.join();
+        if (m_helper.joinable())
+            m_helper.join();
         return m_crc;
     }
     /// The bytes handed over.
     std::uint64_t written() const { return m_written; }
 
 private:
-    enum Job { kWrite, kCount };
-
-    void run(Job job) {
-        std::uint64_t done = 0;
+    void run() {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [&] { return m_generation != done || m_stop; });
-            if (m_generation == done)
+            m_wake.wait(lock, [&] { return m_pending || m_stop; });
+            if (!m_pending)
                 return;
-            done = m_generation;
             lock.unlock();
-            if (job == kCount)
-                m_crc = base::crc32(m_buffer.get(), m_size, m_crc);
-            else // a failure is kept by the file and reported by its commit
-                (void)m_file.write(m_buffer.get(), m_size);
+            m_crc = base::crc32(m_buffer.get(), m_size, m_crc);
+            // A failure is kept by the file and reported by its commit.
+            (void)m_file.write(m_buffer.get(), m_size);
             lock.lock();
-            if (--m_pending == 0)
-                m_idle.notify_all();
+            m_pending = false;
+            m_idle.notify_one();
         }
     }
 
@@ -503,13 +496,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    /// Buffers handed over so far; each thread has done the ones it counts.
-    std::uint64_t m_generation = 0;
-    /// Threads still busy with the buffer handed over last.
-    int m_pending = 0;
+    /// Whether the buffer handed over last is still being counted and
+    /// written.
+    bool m_pending = false;
     bool m_stop = false;
-    std::thread m_writing;
-    std::thread m_counting;
+    std::thread m_helper;
 };
 
 /// Threads that file a drawing's objects at most.
