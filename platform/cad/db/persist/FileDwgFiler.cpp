@@ -32,31 +32,33 @@ constexpr std::uint8_t tag(DwgItemType type, unsigned form) {
     return static_cast<std::uint8_t>(static_cast<unsigned>(type) | (form << kFormShift));
 }
 
-unsigned realForm(double value) {
+/// Writes the bytes of a real's form at out (none for 0 and 1) and says
+/// the form; answers the byte after them. The form is found and its bytes
+/// written in one go, so a coordinate is looked at once.
+std::uint8_t* putReal(std::uint8_t* out, double value, unsigned& form) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    if (bits == 0)
-        return kZero;
-    if (value == 1.0)
-        return kOne;
+    if (bits == 0) {
+        form = kZero;
+        return out;
+    }
+    if (value == 1.0) {
+        form = kOne;
+        return out;
+    }
     // The range test keeps the conversion defined; NaN fails it and is
     // written whole, with its payload.
-    if (std::fabs(value) <= FLT_MAX && static_cast<double>(static_cast<float>(value)) == value)
-        return kFloat;
-    return kDouble;
-}
-
-std::uint8_t* putReal(std::uint8_t* out, unsigned form, double value) {
-    if (form == kFloat) {
+    if (std::fabs(value) <= FLT_MAX) {
         const float f = static_cast<float>(value);
-        std::memcpy(out, &f, 4);
-        return out + 4;
+        if (static_cast<double>(f) == value) {
+            std::memcpy(out, &f, 4);
+            form = kFloat;
+            return out + 4;
+        }
     }
-    if (form == kDouble) {
-        std::memcpy(out, &value, 8);
-        return out + 8;
-    }
-    return out;
+    std::memcpy(out, &value, 8);
+    form = kDouble;
+    return out + 8;
 }
 
 std::uint8_t* putVarintAt(std::uint8_t* out, std::uint64_t value) {
@@ -211,18 +213,18 @@ void FileDwgFiler::putUnsigned(DwgItemType type, std::uint64_t value) {
     m_size = static_cast<std::size_t>(out - m_out.get());
 }
 
-void FileDwgFiler::putCoordinates(DwgItemType type, const double* values, int count) {
-    std::uint8_t* out = room(2 + 8 * 3);
-    unsigned forms[3];
+template <int N>
+void FileDwgFiler::putCoordinates(DwgItemType type, const double* values) {
+    std::uint8_t* const start = room(2 + 8 * N);
+    std::uint8_t* out = start + 2;
     unsigned packed = 0;
-    for (int i = 0; i < count; ++i) {
-        forms[i] = realForm(values[i]);
-        packed |= forms[i] << (2 * i);
+    for (int i = 0; i < N; ++i) {
+        unsigned form;
+        out = putReal(out, values[i], form);
+        packed |= form << (2 * i);
     }
-    *out++ = tag(type, 0);
-    *out++ = static_cast<std::uint8_t>(packed);
-    for (int i = 0; i < count; ++i)
-        out = putReal(out, forms[i], values[i]);
+    start[0] = tag(type, 0);
+    start[1] = static_cast<std::uint8_t>(packed);
     m_size = static_cast<std::size_t>(out - m_out.get());
 }
 
@@ -282,10 +284,10 @@ Acad::ErrorStatus FileDwgFiler::writeBool(Adesk::Boolean value) {
 }
 
 Acad::ErrorStatus FileDwgFiler::writeDouble(double value) {
-    std::uint8_t* out = room(9);
-    const unsigned form = realForm(value);
-    *out++ = tag(DwgItemType::kDouble, form);
-    out = putReal(out, form, value);
+    std::uint8_t* const start = room(9);
+    unsigned form;
+    std::uint8_t* const out = putReal(start + 1, value, form);
+    start[0] = tag(DwgItemType::kDouble, form);
     m_size = static_cast<std::size_t>(out - m_out.get());
     return m_status;
 }
@@ -316,22 +318,22 @@ Acad::ErrorStatus FileDwgFiler::writeBytes(const void* buffer, Adesk::UInt32 len
 
 Acad::ErrorStatus FileDwgFiler::writePoint2d(const AcGePoint2d& value) {
     const double xy[2] = {value.x, value.y};
-    putCoordinates(DwgItemType::kPoint2d, xy, 2);
+    putCoordinates<2>(DwgItemType::kPoint2d, xy);
     return m_status;
 }
 Acad::ErrorStatus FileDwgFiler::writePoint3d(const AcGePoint3d& value) {
     const double xyz[3] = {value.x, value.y, value.z};
-    putCoordinates(DwgItemType::kPoint3d, xyz, 3);
+    putCoordinates<3>(DwgItemType::kPoint3d, xyz);
     return m_status;
 }
 Acad::ErrorStatus FileDwgFiler::writeVector2d(const AcGeVector2d& value) {
     const double xy[2] = {value.x, value.y};
-    putCoordinates(DwgItemType::kVector2d, xy, 2);
+    putCoordinates<2>(DwgItemType::kVector2d, xy);
     return m_status;
 }
 Acad::ErrorStatus FileDwgFiler::writeVector3d(const AcGeVector3d& value) {
     const double xyz[3] = {value.x, value.y, value.z};
-    putCoordinates(DwgItemType::kVector3d, xyz, 3);
+    putCoordinates<3>(DwgItemType::kVector3d, xyz);
     return m_status;
 }
 Acad::ErrorStatus FileDwgFiler::writeAcDbHandle(const AcDbHandle& value) {

@@ -224,7 +224,8 @@ private:
     void endLongerRun();
     static constexpr std::size_t kNoRun = ~std::size_t{0};
     void putUnsigned(DwgItemType type, std::uint64_t value);
-    void putCoordinates(DwgItemType type, const double* values, int count);
+    template <int N>
+    void putCoordinates(DwgItemType type, const double* values);
     Acad::ErrorStatus putId(DwgItemType kind, const AcDbObjectId& id);
 
     Acad::ErrorStatus fail(Acad::ErrorStatus status);
