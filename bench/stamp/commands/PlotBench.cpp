@@ -16,6 +16,7 @@
 
 #include "stamp/model/Clock.h"
 #include "stamp/model/DateFormats.h"
+#include "stamp/model/UpdateEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +52,10 @@ void BM_Plot10kStamps(benchmark::State& state) {
         vistag::RestorePlotted("",
                                which == kEngineOffSameTexts ? vistag::Now() : vistag::neverTime());
         vistag::RewriteStamps(vistag::kPlotTime, nullptr);
+        // That rewrite ran outside a command, so no command's end has
+        // redrawn its texts yet: the plot measured must not inherit them
+        // (nor those of the rounds run without the engine's reactors).
+        vistag::DrainRefreshList();
         const auto start = std::chrono::steady_clock::now();
         drawing.run(plot);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
