@@ -21,6 +21,9 @@ class AcGeVector3d;
 namespace cad {
 struct DwgItem;
 }
+namespace cad::persist {
+class FileDwgFiler;
+}
 
 class AcDbDwgFiler : public AcRxObject {
     ACRX_DECLARE_MEMBERS(AcDbDwgFiler);
@@ -109,6 +112,16 @@ public:
     /// eNotApplicable from filers whose data does not say its own types.
     virtual Acad::ErrorStatus readNextItem(cad::DwgItem* item);
 
+    /// The native file's writer when this filer is one, else null: the
+    /// classes filed most often (a drawing's texts and lines) write their
+    /// values through it with its inline writers, the same values without
+    /// a virtual call each.
+    cad::persist::FileDwgFiler* nativeFileWriter() const { return m_nativeFileWriter; }
+
 protected:
     AcDbDwgFiler() = default;
+    void setNativeFileWriter(cad::persist::FileDwgFiler* writer) { m_nativeFileWriter = writer; }
+
+private:
+    cad::persist::FileDwgFiler* m_nativeFileWriter = nullptr;
 };

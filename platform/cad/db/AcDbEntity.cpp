@@ -10,6 +10,7 @@
 #include "platform/cad/db/AcDbLayerTable.h"
 #include "platform/cad/db/DatabaseImpl.h"
 #include "platform/cad/db/Linetypes.h"
+#include "platform/cad/db/persist/FileDwgFiler.h"
 
 #include <cmath>
 #include <string>
@@ -264,11 +265,17 @@ Acad::ErrorStatus AcDbEntity::dwgOutFields(AcDbDwgFiler* filer) const {
     Acad::ErrorStatus es = AcDbObject::dwgOutFields(filer);
     if (es != Acad::eOk)
         return es;
-    filer->writeHardPointerId(m_layerId);
-    filer->writeUInt16(m_colorIndex);
     const std::string* linetypeName = linetypeRef();
-    filer->writeString(linetypeName ? linetypeName->c_str() : "");
-    filer->writeDouble(m_linetype ? m_linetype->scale : 1.0);
+    auto file = [&](auto& f) {
+        f.writeHardPointerId(m_layerId);
+        f.writeUInt16(m_colorIndex);
+        f.writeString(linetypeName ? linetypeName->c_str() : "");
+        f.writeDouble(m_linetype ? m_linetype->scale : 1.0);
+    };
+    if (cad::persist::FileDwgFiler* native = filer->nativeFileWriter())
+        file(*native);
+    else
+        file(*filer);
     return filer->filerStatus();
 }
 

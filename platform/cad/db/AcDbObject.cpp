@@ -45,6 +45,7 @@
 #include "platform/cad/db/DatabaseImpl.h"
 #include "platform/cad/db/MemoryDwgFiler.h"
 #include "platform/cad/db/XDataBuilder.h"
+#include "platform/cad/db/persist/FileDwgFiler.h"
 #include "platform/cad/rx/AcRxClass.h"
 
 #include <algorithm>
@@ -1464,14 +1465,20 @@ Acad::ErrorStatus XDataBuilder::giveTo(AcDbObject& obj) {
 
 Acad::ErrorStatus AcDbObject::dwgOutFields(AcDbDwgFiler* filer) const {
     assertReadEnabled();
-    filer->writeSoftPointerId(m_ownerId);
     const std::vector<AcDbObjectId> none;
     const auto& reactorIds = m_extras ? m_extras->persistentReactors : none;
-    filer->writeInt32(static_cast<Adesk::Int32>(reactorIds.size()));
-    for (AcDbObjectId id : reactorIds)
-        filer->writeSoftPointerId(id);
-    filer->writeHardOwnershipId(extensionDictionary());
-    filer->writeInt32(static_cast<Adesk::Int32>(m_extras ? m_extras->xdata.size() : 0));
+    auto file = [&](auto& f) {
+        f.writeSoftPointerId(m_ownerId);
+        f.writeInt32(static_cast<Adesk::Int32>(reactorIds.size()));
+        for (AcDbObjectId id : reactorIds)
+            f.writeSoftPointerId(id);
+        f.writeHardOwnershipId(extensionDictionary());
+        f.writeInt32(static_cast<Adesk::Int32>(m_extras ? m_extras->xdata.size() : 0));
+    };
+    if (cad::persist::FileDwgFiler* native = filer->nativeFileWriter())
+        file(*native);
+    else
+        file(*filer);
     if (m_extras)
         m_extras->xdata.fileOut(*filer);
     return filer->filerStatus();

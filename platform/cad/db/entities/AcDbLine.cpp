@@ -4,6 +4,7 @@
 #include "platform/cad/db/AcDbDwgFiler.h"
 #include "platform/cad/db/AcDbExtents.h"
 #include "platform/cad/db/entities/DxfFields.h"
+#include "platform/cad/db/persist/FileDwgFiler.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
 
 #include <cmath>
@@ -105,10 +106,16 @@ Acad::ErrorStatus AcDbLine::getGeomExtents(AcDbExtents& extents) const {
 Acad::ErrorStatus AcDbLine::dwgOutFields(AcDbDwgFiler* filer) const {
     if (Acad::ErrorStatus es = AcDbEntity::dwgOutFields(filer); es != Acad::eOk)
         return es;
-    filer->writePoint3d(m_start);
-    filer->writePoint3d(m_end);
-    filer->writeDouble(m_thickness);
-    filer->writeVector3d(m_normal);
+    auto file = [this](auto& f) {
+        f.writePoint3d(m_start);
+        f.writePoint3d(m_end);
+        f.writeDouble(m_thickness);
+        f.writeVector3d(m_normal);
+    };
+    if (cad::persist::FileDwgFiler* native = filer->nativeFileWriter())
+        file(*native);
+    else
+        file(*filer);
     return filer->filerStatus();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/cad/db/DbInternals.h"
 #include "platform/cad/db/entities/DxfFields.h"
 #include "platform/cad/db/entities/TextMetrics.h"
+#include "platform/cad/db/persist/FileDwgFiler.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
 #include "platform/cad/ge/Angles.h"
 #include "platform/cad/ge/Ocs.h"
@@ -402,19 +403,25 @@ Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& extents) const {
 Acad::ErrorStatus AcDbText::dwgOutFields(AcDbDwgFiler* filer) const {
     if (Acad::ErrorStatus es = AcDbEntity::dwgOutFields(filer); es != Acad::eOk)
         return es;
-    filer->writePoint3d(m_position);
-    filer->writePoint3d(m_alignment);
-    filer->writeVector3d(m_normal);
-    filer->writeDouble(m_thickness);
-    filer->writeDouble(m_height);
-    filer->writeDouble(m_rotation);
-    filer->writeDouble(m_widthFactor);
-    filer->writeDouble(m_oblique);
-    filer->writeHardPointerId(m_style);
-    filer->writeString(m_string);
-    filer->writeInt16(m_generation);
-    filer->writeUInt8(m_horizontal);
-    filer->writeUInt8(m_vertical);
+    auto file = [this](auto& f) {
+        f.writePoint3d(m_position);
+        f.writePoint3d(m_alignment);
+        f.writeVector3d(m_normal);
+        f.writeDouble(m_thickness);
+        f.writeDouble(m_height);
+        f.writeDouble(m_rotation);
+        f.writeDouble(m_widthFactor);
+        f.writeDouble(m_oblique);
+        f.writeHardPointerId(m_style);
+        f.writeString(m_string);
+        f.writeInt16(m_generation);
+        f.writeUInt8(m_horizontal);
+        f.writeUInt8(m_vertical);
+    };
+    if (cad::persist::FileDwgFiler* native = filer->nativeFileWriter())
+        file(*native);
+    else
+        file(*filer);
     return filer->filerStatus();
 }
 

@@ -19,56 +19,15 @@ namespace cad::persist {
 namespace {
 
 constexpr unsigned kTypeBits = 0x1F;
-constexpr unsigned kFormShift = 5;
-constexpr unsigned kVarintForm = 7;
-
-// The forms of a real (a double, or one coordinate of a point).
-constexpr unsigned kZero = 0;
-constexpr unsigned kOne = 1;
-constexpr unsigned kFloat = 2;
-constexpr unsigned kDouble = 3;
-
-constexpr std::uint8_t tag(DwgItemType type, unsigned form) {
-    return static_cast<std::uint8_t>(static_cast<unsigned>(type) | (form << kFormShift));
-}
-
-/// Writes the bytes of a real's form at out (none for 0 and 1) and says
-/// the form; answers the byte after them. The form is found and its bytes
-/// written in one go, so a coordinate is looked at once.
-std::uint8_t* putReal(std::uint8_t* out, double value, unsigned& form) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    if (bits == 0) {
-        form = kZero;
-        return out;
-    }
-    if (value == 1.0) {
-        form = kOne;
-        return out;
-    }
-    // The range test keeps the conversion defined; NaN fails it and is
-    // written whole, with its payload.
-    if (std::fabs(value) <= FLT_MAX) {
-        const float f = static_cast<float>(value);
-        if (static_cast<double>(f) == value) {
-            std::memcpy(out, &f, 4);
-            form = kFloat;
-            return out + 4;
-        }
-    }
-    std::memcpy(out, &value, 8);
-    form = kDouble;
-    return out + 8;
-}
-
-std::uint8_t* putVarintAt(std::uint8_t* out, std::uint64_t value) {
-    while (value >= 0x80) {
-        *out++ = static_cast<std::uint8_t>(value | 0x80);
-        value >>= 7;
-    }
-    *out++ = static_cast<std::uint8_t>(value);
-    return out;
-}
+using filed::kDouble;
+using filed::kFloat;
+using filed::kFormShift;
+using filed::kOne;
+using filed::kVarintForm;
+using filed::kZero;
+using filed::putVarintAt;
+using filed::tag;
+using filed::zigzag;
 
 std::size_t varintSize(std::uint64_t value) {
     std::size_t n = 1;
@@ -77,10 +36,6 @@ std::size_t varintSize(std::uint64_t value) {
         ++n;
     }
     return n;
-}
-
-constexpr std::uint64_t zigzag(std::int64_t value) {
-    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
 }
 
 constexpr std::int64_t unzigzag(std::uint64_t value) {
@@ -94,7 +49,9 @@ constexpr std::uint64_t kMaxRun = 1u << 28;
 
 FileDwgFiler::FileDwgFiler(AcDbDatabase* database, const std::vector<std::uint32_t>* positionOfStub,
                            std::uint32_t objects)
-    : m_database(database), m_positionOfStub(positionOfStub), m_objects(objects) {}
+    : m_database(database), m_positionOfStub(positionOfStub), m_objects(objects) {
+    setNativeFileWriter(this);
+}
 
 FileDwgFiler::FileDwgFiler(AcDbDatabase* database, const std::vector<AcDbObjectId>* ids)
     : m_database(database), m_ids(ids) {}
@@ -202,32 +159,6 @@ void FileDwgFiler::endLongerRun() {
     }
 }
 
-void FileDwgFiler::putUnsigned(DwgItemType type, std::uint64_t value) {
-    std::uint8_t* out = room(11);
-    if (value < kVarintForm) {
-        *out++ = tag(type, static_cast<unsigned>(value));
-    } else {
-        *out++ = tag(type, kVarintForm);
-        out = putVarintAt(out, value);
-    }
-    m_size = static_cast<std::size_t>(out - m_out.get());
-}
-
-template <int N>
-void FileDwgFiler::putCoordinates(DwgItemType type, const double* values) {
-    std::uint8_t* const start = room(2 + 8 * N);
-    std::uint8_t* out = start + 2;
-    unsigned packed = 0;
-    for (int i = 0; i < N; ++i) {
-        unsigned form;
-        out = putReal(out, values[i], form);
-        packed |= form << (2 * i);
-    }
-    start[0] = tag(type, 0);
-    start[1] = static_cast<std::uint8_t>(packed);
-    m_size = static_cast<std::size_t>(out - m_out.get());
-}
-
 Acad::ErrorStatus FileDwgFiler::putId(DwgItemType kind, const AcDbObjectId& id) {
     std::uint64_t position = 0;
     const ObjectStub* stub = id.stub();
@@ -250,24 +181,8 @@ Acad::ErrorStatus FileDwgFiler::writeInt8(Adesk::Int8 value) {
     putUnsigned(DwgItemType::kInt8, zigzag(value));
     return m_status;
 }
-Acad::ErrorStatus FileDwgFiler::writeInt16(Adesk::Int16 value) {
-    putUnsigned(DwgItemType::kInt16, zigzag(value));
-    return m_status;
-}
-Acad::ErrorStatus FileDwgFiler::writeInt32(Adesk::Int32 value) {
-    putUnsigned(DwgItemType::kInt32, zigzag(value));
-    return m_status;
-}
 Acad::ErrorStatus FileDwgFiler::writeInt64(Adesk::Int64 value) {
     putUnsigned(DwgItemType::kInt64, zigzag(value));
-    return m_status;
-}
-Acad::ErrorStatus FileDwgFiler::writeUInt8(Adesk::UInt8 value) {
-    putUnsigned(DwgItemType::kUInt8, value);
-    return m_status;
-}
-Acad::ErrorStatus FileDwgFiler::writeUInt16(Adesk::UInt16 value) {
-    putUnsigned(DwgItemType::kUInt16, value);
     return m_status;
 }
 Acad::ErrorStatus FileDwgFiler::writeUInt32(Adesk::UInt32 value) {
@@ -280,31 +195,6 @@ Acad::ErrorStatus FileDwgFiler::writeUInt64(Adesk::UInt64 value) {
 }
 Acad::ErrorStatus FileDwgFiler::writeBool(Adesk::Boolean value) {
     putUnsigned(DwgItemType::kBool, value ? 1 : 0);
-    return m_status;
-}
-
-Acad::ErrorStatus FileDwgFiler::writeDouble(double value) {
-    std::uint8_t* const start = room(9);
-    unsigned form;
-    std::uint8_t* const out = putReal(start + 1, value, form);
-    start[0] = tag(DwgItemType::kDouble, form);
-    m_size = static_cast<std::size_t>(out - m_out.get());
-    return m_status;
-}
-
-Acad::ErrorStatus FileDwgFiler::writeString(const char* value) {
-    const std::size_t n = value != nullptr ? std::strlen(value) : 0;
-    putUnsigned(DwgItemType::kString, n);
-    if (n > 0)
-        std::memcpy(room(n), value, n);
-    m_size += n;
-    return m_status;
-}
-
-Acad::ErrorStatus FileDwgFiler::writeString(const std::string& value) {
-    putUnsigned(DwgItemType::kString, value.size());
-    std::memcpy(room(value.size()), value.data(), value.size());
-    m_size += value.size();
     return m_status;
 }
 
@@ -321,38 +211,18 @@ Acad::ErrorStatus FileDwgFiler::writePoint2d(const AcGePoint2d& value) {
     putCoordinates<2>(DwgItemType::kPoint2d, xy);
     return m_status;
 }
-Acad::ErrorStatus FileDwgFiler::writePoint3d(const AcGePoint3d& value) {
-    const double xyz[3] = {value.x, value.y, value.z};
-    putCoordinates<3>(DwgItemType::kPoint3d, xyz);
-    return m_status;
-}
 Acad::ErrorStatus FileDwgFiler::writeVector2d(const AcGeVector2d& value) {
     const double xy[2] = {value.x, value.y};
     putCoordinates<2>(DwgItemType::kVector2d, xy);
-    return m_status;
-}
-Acad::ErrorStatus FileDwgFiler::writeVector3d(const AcGeVector3d& value) {
-    const double xyz[3] = {value.x, value.y, value.z};
-    putCoordinates<3>(DwgItemType::kVector3d, xyz);
     return m_status;
 }
 Acad::ErrorStatus FileDwgFiler::writeAcDbHandle(const AcDbHandle& value) {
     putUnsigned(DwgItemType::kHandle, value.value());
     return m_status;
 }
-Acad::ErrorStatus FileDwgFiler::writeHardOwnershipId(const AcDbHardOwnershipId& value) {
-    return putId(DwgItemType::kHardOwnershipId, value);
-}
 Acad::ErrorStatus FileDwgFiler::writeSoftOwnershipId(const AcDbSoftOwnershipId& value) {
     return putId(DwgItemType::kSoftOwnershipId, value);
 }
-Acad::ErrorStatus FileDwgFiler::writeHardPointerId(const AcDbHardPointerId& value) {
-    return putId(DwgItemType::kHardPointerId, value);
-}
-Acad::ErrorStatus FileDwgFiler::writeSoftPointerId(const AcDbSoftPointerId& value) {
-    return putId(DwgItemType::kSoftPointerId, value);
-}
-
 // --- reading -------------------------------------------------------------------
 
 namespace {

@@ -31,7 +31,11 @@
 
 #include "platform/cad/db/AcDbDwgFiler.h"
 #include "platform/cad/db/FiledItem.h"
+#include "platform/cad/ge/AcGePoint3d.h"
+#include "platform/cad/ge/AcGeVector3d.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,6 +49,66 @@ struct ObjectStub;
 }
 
 namespace cad::persist {
+
+/// The pieces of the values' encoding the inline writers below use.
+namespace filed {
+
+constexpr unsigned kFormShift = 5;
+constexpr unsigned kVarintForm = 7;
+
+// The forms of a real (a double, or one coordinate of a point).
+constexpr unsigned kZero = 0;
+constexpr unsigned kOne = 1;
+constexpr unsigned kFloat = 2;
+constexpr unsigned kDouble = 3;
+
+constexpr std::uint8_t tag(DwgItemType type, unsigned form) {
+    return static_cast<std::uint8_t>(static_cast<unsigned>(type) | (form << kFormShift));
+}
+
+/// Writes the bytes of a real's form at out (none for 0 and 1) and says
+/// the form; answers the byte after them. The form is found and its bytes
+/// written in one go, so a coordinate is looked at once.
+inline std::uint8_t* putReal(std::uint8_t* out, double value, unsigned& form) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits == 0) {
+        form = kZero;
+        return out;
+    }
+    if (value == 1.0) {
+        form = kOne;
+        return out;
+    }
+    // The range test keeps the conversion defined; NaN fails it and is
+    // written whole, with its payload.
+    if (std::fabs(value) <= FLT_MAX) {
+        const float f = static_cast<float>(value);
+        if (static_cast<double>(f) == value) {
+            std::memcpy(out, &f, 4);
+            form = kFloat;
+            return out + 4;
+        }
+    }
+    std::memcpy(out, &value, 8);
+    form = kDouble;
+    return out + 8;
+}
+
+inline std::uint8_t* putVarintAt(std::uint8_t* out, std::uint64_t value) {
+    while (value >= 0x80) {
+        *out++ = static_cast<std::uint8_t>(value | 0x80);
+        value >>= 7;
+    }
+    *out++ = static_cast<std::uint8_t>(value);
+    return out;
+}
+
+constexpr std::uint64_t zigzag(std::int64_t value) {
+    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+}
+
+} // namespace filed
 
 class FileDwgFiler final : public AcDbDwgFiler {
 public:
@@ -263,5 +327,96 @@ private:
     const std::uint8_t* m_in = nullptr;  ///< next byte to read
     const std::uint8_t* m_end = nullptr; ///< one past the last byte of the input
 };
+
+// The writers of the values most objects file, inline: the classes filed
+// most often call them through nativeFileWriter() without a virtual call.
+
+inline void FileDwgFiler::putUnsigned(DwgItemType type, std::uint64_t value) {
+    std::uint8_t* out = room(11);
+    if (value < filed::kVarintForm) {
+        *out++ = filed::tag(type, static_cast<unsigned>(value));
+    } else {
+        *out++ = filed::tag(type, filed::kVarintForm);
+        out = filed::putVarintAt(out, value);
+    }
+    m_size = static_cast<std::size_t>(out - m_out.get());
+}
+
+template <int N>
+inline void FileDwgFiler::putCoordinates(DwgItemType type, const double* values) {
+    std::uint8_t* const start = room(2 + 8 * N);
+    std::uint8_t* out = start + 2;
+    unsigned packed = 0;
+    for (int i = 0; i < N; ++i) {
+        unsigned form;
+        out = filed::putReal(out, values[i], form);
+        packed |= form << (2 * i);
+    }
+    start[0] = filed::tag(type, 0);
+    start[1] = static_cast<std::uint8_t>(packed);
+    m_size = static_cast<std::size_t>(out - m_out.get());
+}
+
+inline Acad::ErrorStatus FileDwgFiler::writeInt16(Adesk::Int16 value) {
+    putUnsigned(DwgItemType::kInt16, filed::zigzag(value));
+    return m_status;
+}
+inline Acad::ErrorStatus FileDwgFiler::writeInt32(Adesk::Int32 value) {
+    putUnsigned(DwgItemType::kInt32, filed::zigzag(value));
+    return m_status;
+}
+inline Acad::ErrorStatus FileDwgFiler::writeUInt8(Adesk::UInt8 value) {
+    putUnsigned(DwgItemType::kUInt8, value);
+    return m_status;
+}
+inline Acad::ErrorStatus FileDwgFiler::writeUInt16(Adesk::UInt16 value) {
+    putUnsigned(DwgItemType::kUInt16, value);
+    return m_status;
+}
+
+inline Acad::ErrorStatus FileDwgFiler::writeDouble(double value) {
+    std::uint8_t* const start = room(9);
+    unsigned form;
+    std::uint8_t* const out = filed::putReal(start + 1, value, form);
+    start[0] = filed::tag(DwgItemType::kDouble, form);
+    m_size = static_cast<std::size_t>(out - m_out.get());
+    return m_status;
+}
+
+inline Acad::ErrorStatus FileDwgFiler::writeString(const char* value) {
+    const std::size_t n = value != nullptr ? std::strlen(value) : 0;
+    putUnsigned(DwgItemType::kString, n);
+    if (n > 0)
+        std::memcpy(room(n), value, n);
+    m_size += n;
+    return m_status;
+}
+
+inline Acad::ErrorStatus FileDwgFiler::writeString(const std::string& value) {
+    putUnsigned(DwgItemType::kString, value.size());
+    std::memcpy(room(value.size()), value.data(), value.size());
+    m_size += value.size();
+    return m_status;
+}
+
+inline Acad::ErrorStatus FileDwgFiler::writePoint3d(const AcGePoint3d& value) {
+    const double xyz[3] = {value.x, value.y, value.z};
+    putCoordinates<3>(DwgItemType::kPoint3d, xyz);
+    return m_status;
+}
+inline Acad::ErrorStatus FileDwgFiler::writeVector3d(const AcGeVector3d& value) {
+    const double xyz[3] = {value.x, value.y, value.z};
+    putCoordinates<3>(DwgItemType::kVector3d, xyz);
+    return m_status;
+}
+inline Acad::ErrorStatus FileDwgFiler::writeHardOwnershipId(const AcDbHardOwnershipId& value) {
+    return putId(DwgItemType::kHardOwnershipId, value);
+}
+inline Acad::ErrorStatus FileDwgFiler::writeHardPointerId(const AcDbHardPointerId& value) {
+    return putId(DwgItemType::kHardPointerId, value);
+}
+inline Acad::ErrorStatus FileDwgFiler::writeSoftPointerId(const AcDbSoftPointerId& value) {
+    return putId(DwgItemType::kSoftPointerId, value);
+}
 
 } // namespace cad::persist
