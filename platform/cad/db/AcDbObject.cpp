@@ -389,6 +389,15 @@ std::size_t PackedXData::decode(std::size_t pos, DxfItem& item) const {
 }
 
 Acad::ErrorStatus PackedXData::fileOut(AcDbDwgFiler& filer) const {
+    if (persist::FileDwgFiler* native = filer.nativeFileWriter())
+        fileOutTo(*native);
+    else
+        fileOutTo(filer);
+    return filer.filerStatus();
+}
+
+template <typename Filer>
+void PackedXData::fileOutTo(Filer& filer) const {
     // The bytes and values writeDxfItemToDwg files for decode's items,
     // without a string copied per item (a save files xdata of every entity).
     std::size_t pos = 0;
@@ -447,7 +456,6 @@ Acad::ErrorStatus PackedXData::fileOut(AcDbDwgFiler& filer) const {
             break;
         }
     }
-    return filer.filerStatus();
 }
 
 std::size_t PackedXData::packedSize(const resbuf& rb) {

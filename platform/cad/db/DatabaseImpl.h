@@ -102,6 +102,8 @@ private:
     /// Decodes the item at pos into item; answers the position after it.
     std::size_t decode(std::size_t pos, DxfItem& item) const;
     std::size_t decodeView(std::size_t pos, resbuf& rb) const;
+    template <typename Filer>
+    void fileOutTo(Filer& filer) const;
     void packBytes(const char* data, std::size_t size);
 
     std::vector<char> m_bytes;

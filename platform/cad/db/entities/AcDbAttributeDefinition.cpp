@@ -4,6 +4,7 @@
 #include "platform/cad/db/AcDbDwgFiler.h"
 #include "platform/cad/db/entities/AcDbAttribute.h"
 #include "platform/cad/db/entities/DxfFields.h"
+#include "platform/cad/db/persist/FileDwgFiler.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
 
 #include <cstring>
@@ -308,9 +309,15 @@ Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefini
 Acad::ErrorStatus AcDbAttribute::dwgOutFields(AcDbDwgFiler* filer) const {
     if (Acad::ErrorStatus es = AcDbText::dwgOutFields(filer); es != Acad::eOk)
         return es;
-    filer->writeString(m_tag);
-    filer->writeUInt8(m_flags);
-    filer->writeUInt16(m_fieldLength);
+    auto file = [this](auto& f) {
+        f.writeString(m_tag);
+        f.writeUInt8(m_flags);
+        f.writeUInt16(m_fieldLength);
+    };
+    if (cad::persist::FileDwgFiler* native = filer->nativeFileWriter())
+        file(*native);
+    else
+        file(*filer);
     return filer->filerStatus();
 }
 

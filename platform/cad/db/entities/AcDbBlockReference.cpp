@@ -12,6 +12,7 @@
 #include "platform/cad/db/entities/AcDbAttributeDefinition.h"
 #include "platform/cad/db/entities/AcDbObjectIterator.h"
 #include "platform/cad/db/entities/DxfFields.h"
+#include "platform/cad/db/persist/FileDwgFiler.h"
 #include "platform/cad/ge/Angles.h"
 #include "platform/cad/ge/Ocs.h"
 
@@ -313,16 +314,22 @@ Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& entitySet) const
 Acad::ErrorStatus AcDbBlockReference::dwgOutFields(AcDbDwgFiler* filer) const {
     if (Acad::ErrorStatus es = AcDbEntity::dwgOutFields(filer); es != Acad::eOk)
         return es;
-    filer->writeHardPointerId(m_block);
-    filer->writePoint3d(m_position);
-    filer->writeDouble(m_scale.sx);
-    filer->writeDouble(m_scale.sy);
-    filer->writeDouble(m_scale.sz);
-    filer->writeDouble(m_rotation);
-    filer->writeVector3d(m_normal);
-    filer->writeInt32(static_cast<Adesk::Int32>(m_attributes.size()));
-    for (AcDbObjectId id : m_attributes)
-        filer->writeHardOwnershipId(id);
+    auto file = [this](auto& f) {
+        f.writeHardPointerId(m_block);
+        f.writePoint3d(m_position);
+        f.writeDouble(m_scale.sx);
+        f.writeDouble(m_scale.sy);
+        f.writeDouble(m_scale.sz);
+        f.writeDouble(m_rotation);
+        f.writeVector3d(m_normal);
+        f.writeInt32(static_cast<Adesk::Int32>(m_attributes.size()));
+        for (AcDbObjectId id : m_attributes)
+            f.writeHardOwnershipId(id);
+    };
+    if (cad::persist::FileDwgFiler* native = filer->nativeFileWriter())
+        file(*native);
+    else
+        file(*filer);
     return filer->filerStatus();
 }
 

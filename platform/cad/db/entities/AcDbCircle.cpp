@@ -5,6 +5,7 @@
 #include "platform/cad/db/AcDbExtents.h"
 #include "platform/cad/db/entities/AcDbArc.h"
 #include "platform/cad/db/entities/DxfFields.h"
+#include "platform/cad/db/persist/FileDwgFiler.h"
 #include "platform/cad/ge/AcGeMatrix3d.h"
 #include "platform/cad/ge/Angles.h"
 #include "platform/cad/ge/Ocs.h"
@@ -135,10 +136,16 @@ Acad::ErrorStatus AcDbCircle::getGeomExtents(AcDbExtents& extents) const {
 Acad::ErrorStatus AcDbCircle::dwgOutFields(AcDbDwgFiler* filer) const {
     if (Acad::ErrorStatus es = AcDbEntity::dwgOutFields(filer); es != Acad::eOk)
         return es;
-    filer->writePoint3d(m_center);
-    filer->writeDouble(m_radius);
-    filer->writeVector3d(m_normal);
-    filer->writeDouble(m_thickness);
+    auto file = [this](auto& f) {
+        f.writePoint3d(m_center);
+        f.writeDouble(m_radius);
+        f.writeVector3d(m_normal);
+        f.writeDouble(m_thickness);
+    };
+    if (cad::persist::FileDwgFiler* native = filer->nativeFileWriter())
+        file(*native);
+    else
+        file(*filer);
     return filer->filerStatus();
 }
 
