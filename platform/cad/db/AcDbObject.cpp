@@ -523,45 +523,57 @@ void PackedXData::append(const resbuf& rb) {
     ++m_count;
 }
 
-std::size_t PackedXData::appendCounted(const resbuf& rb) {
-    const ResbufKind kind = acutResbufKind(rb.restype);
+namespace {
+
+/// An item's value as PackedXData::append lays it out after its code: the
+/// code's kind, the value's bytes, and a string's or a binary chunk's data
+/// and length.
+struct PackedValue {
+    ResbufKind kind = ResbufKind::kNone;
     const char* data = "";
     std::size_t text = 0;
-    std::size_t valueBytes = 0;
-    switch (kind) {
+    std::size_t bytes = 0;
+};
+
+PackedValue packedValueOf(const resbuf& rb) {
+    PackedValue v;
+    v.kind = acutResbufKind(rb.restype);
+    switch (v.kind) {
     case ResbufKind::kString:
         if (rb.resval.rstring != nullptr)
-            data = rb.resval.rstring;
-        text = std::strlen(data);
-        valueBytes = 4 + text + 1;
+            v.data = rb.resval.rstring;
+        v.text = std::strlen(v.data);
+        v.bytes = 4 + v.text + 1;
         break;
     case ResbufKind::kBinary:
         if (rb.resval.rbinary.buf != nullptr && rb.resval.rbinary.clen > 0) {
-            data = rb.resval.rbinary.buf;
-            text = static_cast<std::size_t>(rb.resval.rbinary.clen);
+            v.data = rb.resval.rbinary.buf;
+            v.text = static_cast<std::size_t>(rb.resval.rbinary.clen);
         }
-        valueBytes = 4 + text + 1;
+        v.bytes = 4 + v.text + 1;
         break;
     case ResbufKind::kPoint:
-        valueBytes = 3 * sizeof(double);
+        v.bytes = 3 * sizeof(double);
         break;
     case ResbufKind::kReal:
     case ResbufKind::kShort:
     case ResbufKind::kLong:
-        valueBytes = 8;
+        v.bytes = 8;
         break;
     case ResbufKind::kEntityName:
-        valueBytes = sizeof(AcDbObjectId);
+        v.bytes = sizeof(AcDbObjectId);
         break;
     case ResbufKind::kNone:
         break;
     }
-    const std::size_t at = m_bytes.size();
-    const std::size_t size = at + sizeof(rb.restype) + valueBytes;
-    if (size > m_bytes.capacity())
-        m_bytes.reserve(std::max(size, 2 * m_bytes.capacity()));
-    m_bytes.resize(size);
-    char* out = m_bytes.data() + at;
+    return v;
+}
+
+/// The code and the value at `out`, which has room for both.
+void writePacked(char* out, const resbuf& rb, const PackedValue& value) {
+    const ResbufKind kind = value.kind;
+    const char* data = value.data;
+    const std::size_t text = value.text;
     std::memcpy(out, &rb.restype, sizeof(rb.restype));
     out += sizeof(rb.restype);
     switch (kind) {
@@ -598,8 +610,20 @@ std::size_t PackedXData::appendCounted(const resbuf& rb) {
     case ResbufKind::kNone:
         break;
     }
+}
+
+} // namespace
+
+std::size_t PackedXData::appendCounted(const resbuf& rb) {
+    const PackedValue value = packedValueOf(rb);
+    const std::size_t at = m_bytes.size();
+    const std::size_t size = at + sizeof(rb.restype) + value.bytes;
+    if (size > m_bytes.capacity())
+        m_bytes.reserve(std::max(size, 2 * m_bytes.capacity()));
+    m_bytes.resize(size);
+    writePacked(m_bytes.data() + at, rb, value);
     ++m_count;
-    return xdataBytesOfKind(kind, text);
+    return xdataBytesOfKind(value.kind, value.text);
 }
 
 std::size_t PackedXData::decodeView(std::size_t pos, resbuf& rb) const {
@@ -1361,78 +1385,9 @@ char* XDataBuilder::room(std::size_t bytes) {
 }
 
 void XDataBuilder::pack(const resbuf& rb) {
-    // The layout of PackedXData::append: the code, then the value by the
-    // code's kind.
-    const ResbufKind kind = acutResbufKind(rb.restype);
-    const char* data = "";
-    std::size_t text = 0;
-    std::size_t valueBytes = 0;
-    switch (kind) {
-    case ResbufKind::kString:
-        if (rb.resval.rstring != nullptr)
-            data = rb.resval.rstring;
-        text = std::strlen(data);
-        valueBytes = 4 + text + 1;
-        break;
-    case ResbufKind::kBinary:
-        if (rb.resval.rbinary.buf != nullptr && rb.resval.rbinary.clen > 0) {
-            data = rb.resval.rbinary.buf;
-            text = static_cast<std::size_t>(rb.resval.rbinary.clen);
-        }
-        valueBytes = 4 + text + 1;
-        break;
-    case ResbufKind::kPoint:
-        valueBytes = 3 * sizeof(double);
-        break;
-    case ResbufKind::kReal:
-    case ResbufKind::kShort:
-    case ResbufKind::kLong:
-        valueBytes = 8;
-        break;
-    case ResbufKind::kEntityName:
-        valueBytes = sizeof(AcDbObjectId);
-        break;
-    case ResbufKind::kNone:
-        break;
-    }
-    char* out = room(sizeof(rb.restype) + valueBytes);
-    std::memcpy(out, &rb.restype, sizeof(rb.restype));
-    out += sizeof(rb.restype);
-    switch (kind) {
-    case ResbufKind::kString:
-    case ResbufKind::kBinary: {
-        const auto length = static_cast<std::uint32_t>(text);
-        std::memcpy(out, &length, sizeof length);
-        std::memcpy(out + sizeof length, data, text);
-        out[sizeof length + text] = '\0';
-        break;
-    }
-    case ResbufKind::kPoint:
-        std::memcpy(out, rb.resval.rpoint, 3 * sizeof(double));
-        break;
-    case ResbufKind::kReal:
-        std::memcpy(out, &rb.resval.rreal, sizeof(double));
-        break;
-    case ResbufKind::kShort: {
-        const auto value = static_cast<Adesk::Int64>(rb.resval.rint);
-        std::memcpy(out, &value, sizeof value);
-        break;
-    }
-    case ResbufKind::kLong: {
-        const auto value = static_cast<Adesk::Int64>(rb.resval.rlong);
-        std::memcpy(out, &value, sizeof value);
-        break;
-    }
-    case ResbufKind::kEntityName: {
-        AcDbObjectId id;
-        acdbGetObjectId(id, rb.resval.rlname);
-        std::memcpy(out, &id, sizeof id);
-        break;
-    }
-    case ResbufKind::kNone:
-        break;
-    }
-    m_bytes += xdataBytesOfKind(kind, text);
+    const PackedValue value = packedValueOf(rb);
+    writePacked(room(sizeof(rb.restype) + value.bytes), rb, value);
+    m_bytes += xdataBytesOfKind(value.kind, value.text);
 }
 
 PackedXData XDataBuilder::packed() const {
