@@ -245,6 +245,19 @@ std::optional<lisp::NamePair> LispBridge::entLast() {
     return entityName(m_editor.selection().last());
 }
 
+std::optional<lisp::NamePair> LispBridge::entNext(std::optional<lisp::NamePair> after) {
+    AcDbObjectId id;
+    if (after) {
+        ads_name name = {static_cast<long>(after->first), static_cast<long>(after->second)};
+        if (acdbGetObjectId(id, name) != Acad::eOk)
+            return std::nullopt;
+    }
+    AcDbObjectId next = m_editor.selection().next(id);
+    if (next.isNull())
+        return std::nullopt;
+    return entityName(next);
+}
+
 std::optional<lisp::NamePair> LispBridge::handEnt(std::string_view handle) {
     AcDbDatabase* db = m_editor.database();
     if (!db || handle.empty())

@@ -41,6 +41,7 @@ public:
     lisp::HostStatus setVar(std::string_view name, const lisp::Value& value) override;
     lisp::HostStatus command(std::span<const lisp::Value> tokens) override;
     std::optional<lisp::NamePair> entLast() override;
+    std::optional<lisp::NamePair> entNext(std::optional<lisp::NamePair> after) override;
     std::optional<lisp::NamePair> handEnt(std::string_view handle) override;
     std::optional<lisp::Value> entGet(lisp::NamePair entity) override;
     std::optional<lisp::NamePair> ssGet(const lisp::SelectionRequest& request) override;

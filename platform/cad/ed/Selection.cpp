@@ -422,6 +422,65 @@ std::vector<AcDbObjectId> Selection::all(const resbuf* filter) const {
     return found;
 }
 
+AcDbObjectId Selection::next(AcDbObjectId after) const {
+    if (!m_db)
+        return {};
+    const AcDbObjectId spaces[2] = {m_db->modelSpaceId(), m_db->paperSpaceId()};
+    int space = 0;
+    std::size_t from = 0;
+    if (!after.isNull()) {
+        if (after.isErased())
+            return {};
+        AcDbObjectId owner;
+        std::size_t position = 0;
+        bool placed = false;
+        if (m_walk.entity == after) {
+            AcDbObjectPointer<AcDbBlockTableRecord> record(m_walk.space, AcDb::kForRead);
+            placed = record && m_walk.position < record->entityIds().size() &&
+                     record->entityIds()[m_walk.position] == after;
+            owner = m_walk.space;
+            position = m_walk.position;
+        }
+        if (!placed) {
+            AcDbObjectPointer<AcDbEntity> entity(after, AcDb::kForRead);
+            if (!entity)
+                return {};
+            owner = entity->ownerId();
+            AcDbObjectPointer<AcDbBlockTableRecord> record(owner, AcDb::kForRead);
+            if (!record)
+                return {};
+            const std::vector<AcDbObjectId>& ids = record->entityIds();
+            auto found = std::find(ids.begin(), ids.end(), after);
+            if (found == ids.end())
+                return {};
+            position = static_cast<std::size_t>(found - ids.begin());
+        }
+        if (owner == spaces[0])
+            space = 0;
+        else if (owner == spaces[1])
+            space = 1;
+        else
+            return {};
+        from = position + 1;
+    }
+    for (; space < 2; ++space, from = 0) {
+        AcDbObjectPointer<AcDbBlockTableRecord> record(spaces[space], AcDb::kForRead);
+        if (!record)
+            continue;
+        const std::vector<AcDbObjectId>& ids = record->entityIds();
+        for (std::size_t i = from; i < ids.size(); ++i) {
+            if (ids[i].isErased())
+                continue;
+            AcDbObjectPointer<AcDbEntity> entity(ids[i], AcDb::kForRead);
+            if (!entity)
+                continue;
+            m_walk = {ids[i], spaces[space], i};
+            return ids[i];
+        }
+    }
+    return {};
+}
+
 std::vector<AcDbObjectId> Selection::livePickfirst() const {
     std::vector<AcDbObjectId> live;
     for (AcDbObjectId id : m_pickfirst.ids())

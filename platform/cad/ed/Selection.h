@@ -107,6 +107,12 @@ public:
     std::vector<AcDbObjectId> all(const resbuf* filter) const;
     /// The last entity of the drawing that is not erased; null when none.
     AcDbObjectId last() const;
+    /// The entity after `after` in the order of all(): model space, then
+    /// paper space, each in drawing order, erased ones passed over; the
+    /// first with a null `after`. Null past the last, and for an `after`
+    /// that is erased or in neither space. A walk from one entity to the
+    /// next costs the same in any drawing.
+    AcDbObjectId next(AcDbObjectId after) const;
     /// Whether the entity's DXF groups pass a filter list: groups compare
     /// by value (strings as wildcard patterns, without regard to case for
     /// names), "-4" groups "<AND" "AND>" "<OR" "OR>" "<NOT" "NOT>" "<XOR"
@@ -144,6 +150,14 @@ private:
     mutable std::unique_ptr<SpatialIndex> m_index;
     mutable bool m_dirty = true;
     BlockContentsCache m_blocks;
+    /// Where next() answered last: the entity, its space and its position
+    /// there, so that a walk does not search for its place again.
+    struct WalkPlace {
+        AcDbObjectId entity;
+        AcDbObjectId space;
+        std::size_t position = 0;
+    };
+    mutable WalkPlace m_walk;
     /// The block references in the index, and those whose box is stale.
     mutable std::unordered_set<SpatialIndex::Key> m_references;
     mutable std::unordered_set<SpatialIndex::Key> m_staleReferences;

@@ -428,14 +428,8 @@ int ads_entnext(const ads_name ent, ads_name result) {
     Editor* ed = editor();
     if (!ed || !result)
         return RTERROR;
-    std::vector<AcDbObjectId> all = ed->selection().all(nullptr);
-    if (!ent)
-        return !all.empty() && setName(all.front(), result) ? RTNORM : RTERROR;
-    AcDbObjectId id = idOf(ent);
-    for (std::size_t i = 0; i + 1 < all.size(); ++i)
-        if (all[i] == id)
-            return setName(all[i + 1], result) ? RTNORM : RTERROR;
-    return RTERROR;
+    AcDbObjectId next = ed->selection().next(ent ? idOf(ent) : AcDbObjectId());
+    return !next.isNull() && setName(next, result) ? RTNORM : RTERROR;
 }
 
 int ads_handent(const char* handle, ads_name entres) {

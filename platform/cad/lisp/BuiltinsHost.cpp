@@ -88,6 +88,12 @@ void registerHostFunctions(Interpreter& lisp) {
     });
     lisp.defineSubr("ENTLAST", 0, 0,
                     [](Interpreter& lisp, Arguments) { return nameOrNil(lisp.host().entLast()); });
+    lisp.defineSubr("ENTNEXT", 0, 1, [](Interpreter& lisp, Arguments args) {
+        std::optional<NamePair> after;
+        if (!args.empty())
+            after = requireEntityName(args[0]);
+        return nameOrNil(lisp.host().entNext(after));
+    });
     lisp.defineSubr("HANDENT", 1, 1, [](Interpreter& lisp, Arguments args) {
         return nameOrNil(lisp.host().handEnt(requireString(args[0])));
     });

@@ -83,6 +83,8 @@ public:
 
     /// The last entity of the drawing that is not erased.
     virtual std::optional<NamePair> entLast() = 0;
+    /// The entity after `after` (the first without one), in drawing order.
+    virtual std::optional<NamePair> entNext(std::optional<NamePair> after) = 0;
     /// The entity of a handle (hexadecimal text), when it exists.
     virtual std::optional<NamePair> handEnt(std::string_view handle) = 0;
     /// The entity's list of (group . value) pairs, when the host has one.

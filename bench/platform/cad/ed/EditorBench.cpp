@@ -16,6 +16,7 @@
 #include "platform/cad/ed/ObjectSnap.h"
 #include "platform/cad/ed/Prompts.h"
 #include "platform/cad/ed/Selection.h"
+#include "platform/cad/ed/ads.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -119,6 +120,27 @@ void BM_WindowIn1MEntities(benchmark::State& state) {
         static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WindowIn1MEntities)->Unit(benchmark::kMicrosecond);
+
+// A walk over the whole drawing with ads_entnext, as a program lists it.
+void BM_EntnextWalk1MEntities(benchmark::State& state) {
+    drawing();
+    std::size_t steps = 0;
+    for (auto _ : state) {
+        ads_name at, next;
+        int rc = ads_entnext(nullptr, at);
+        while (rc == RTNORM) {
+            ++steps;
+            rc = ads_entnext(at, next);
+            at[0] = next[0];
+            at[1] = next[1];
+        }
+    }
+    if (steps != 1000000 * static_cast<std::size_t>(state.iterations()))
+        state.SkipWithError("the walk did not visit every entity once");
+    state.counters["ns/step"] = benchmark::Counter(
+        static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EntnextWalk1MEntities)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A block of n short lines on a square grid one unit apart, and one
 // reference to it, turned and scaled, as the only entity of model space.

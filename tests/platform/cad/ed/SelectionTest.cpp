@@ -4,6 +4,7 @@
 #include "DrawingFixture.h"
 #include "EditorHarness.h"
 
+#include "platform/cad/db/AcDbOpenObject.h"
 #include "platform/cad/ed/CommandStack.h"
 #include "platform/cad/ed/Prompts.h"
 #include "platform/cad/ed/Selection.h"
@@ -119,6 +120,47 @@ TEST_F(Selection, ObjectSnapNearest) {
     ads_point far = {60, 60, 0};
     EXPECT_EQ(ads_osnap(far, "NEA", q), RTERROR);
     EXPECT_EQ(ads_osnap(p, "END", q), RTERROR);
+}
+
+TEST_F(Selection, EntnextWalksTheDrawingInOrderPassingOverErasedOnes) {
+    cad::ed::Selection& sel = host.editor.selection();
+    auto walk = [] {
+        std::vector<std::string> handles;
+        ads_name at, next;
+        int rc = ads_entnext(nullptr, at);
+        while (rc == RTNORM) {
+            handles.push_back(handleOfName(at));
+            rc = ads_entnext(at, next);
+            at[0] = next[0];
+            at[1] = next[1];
+        }
+        return handles;
+    };
+    std::vector<std::string> expected;
+    for (AcDbObjectId id : sel.all(nullptr))
+        expected.push_back(handleOf(id));
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(walk(), expected);
+    {
+        AcDbObjectPointer<AcDbEntity> circleOpen(circle, AcDb::kForWrite);
+        ASSERT_EQ(circleOpen->erase(), Acad::eOk);
+    }
+    std::vector<std::string> without = expected;
+    without.erase(without.begin() + 1);
+    EXPECT_EQ(walk(), without);
+    // From an erased entity, or one inside a block, there is no next one.
+    ads_name from, next;
+    ASSERT_EQ(acdbGetAdsName(from, circle), Acad::eOk);
+    EXPECT_EQ(ads_entnext(from, next), RTERROR);
+    ASSERT_EQ(acdbGetAdsName(from, innerCircle), Acad::eOk);
+    EXPECT_EQ(ads_entnext(from, next), RTERROR);
+    std::string out = host.run("(cdr (assoc 5 (entget (entnext))))\n"
+                               "(cdr (assoc 5 (entget (entnext (entnext)))))\n"
+                               "(entnext (handent \"" +
+                               handleOf(outerRef) + "\"))\n");
+    EXPECT_NE(out.find("\"" + without[0] + "\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"" + without[1] + "\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\nnil"), std::string::npos) << out;
 }
 
 TEST_F(Selection, ObjectSnapOfEveryModeAndFromLisp) {

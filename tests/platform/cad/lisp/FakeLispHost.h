@@ -41,6 +41,7 @@ public:
     }
 
     std::optional<NamePair> entLast() override { return lastEntity; }
+    std::optional<NamePair> entNext(std::optional<NamePair>) override { return std::nullopt; }
     std::optional<NamePair> handEnt(std::string_view handle) override {
         auto found = handles.find(std::string(handle));
         if (found == handles.end())
