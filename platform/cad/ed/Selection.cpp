@@ -214,6 +214,7 @@ void Selection::attach(AcDbDatabase* db) {
     m_index.reset();
     m_dirty = true;
     m_blocks.clear();
+    m_walk = {};
 }
 
 void Selection::detach() {
@@ -221,6 +222,7 @@ void Selection::detach() {
     m_index.reset();
     m_dirty = true;
     m_blocks.clear();
+    m_walk = {};
 }
 
 bool Selection::inIndexedSpace(const AcDbObject& object) const {
@@ -429,7 +431,7 @@ AcDbObjectId Selection::next(AcDbObjectId after) const {
     int space = 0;
     std::size_t from = 0;
     if (!after.isNull()) {
-        if (after.isErased())
+        if (after.isErased() || after.database() != m_db)
             return {};
         AcDbObjectId owner;
         std::size_t position = 0;

@@ -154,6 +154,12 @@ TEST_F(Selection, EntnextWalksTheDrawingInOrderPassingOverErasedOnes) {
     EXPECT_EQ(ads_entnext(from, next), RTERROR);
     ASSERT_EQ(acdbGetAdsName(from, innerCircle), Acad::eOk);
     EXPECT_EQ(ads_entnext(from, next), RTERROR);
+    // Nor from an entity of another drawing than the current one.
+    AcDbDatabase other(true);
+    AcDbObjectId elsewhere = addLine(other, AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+    addLine(other, AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0));
+    ASSERT_EQ(acdbGetAdsName(from, elsewhere), Acad::eOk);
+    EXPECT_EQ(ads_entnext(from, next), RTERROR);
     std::string out = host.run("(cdr (assoc 5 (entget (entnext))))\n"
                                "(cdr (assoc 5 (entget (entnext (entnext)))))\n"
                                "(entnext (handent \"" +
